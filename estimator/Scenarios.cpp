@@ -1,0 +1,22 @@
+#include "estimator/Scenarios.h"
+
+#include "estimator/Sivia.h"
+#include "plot/Repere.h"
+
+void setPrior(box& prior) {
+  prior.item(1) = Interval(-2, 8);
+  prior.item(2) = Interval(0.01, 3);
+}
+
+void runParametersView(DrawingSurface& form, const box& prior, int q) {
+  const PlotFrame frame(form, prior.item(1).inf(), prior.item(1).sup(), prior.item(2).inf(),
+                        prior.item(2).sup());
+  frame.drawBox(prior, clWhite, clWhite, bsSolid);
+  runSivia(frame, prior, q, ModeParameters);
+}
+
+void runDataView(DrawingSurface& form, const box& prior, int q) {
+  const PlotFrame frame(form, -1, 8, -2, 4);
+  frame.clear();
+  runSivia(frame, prior, q, ModeData);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "interval/Box.h"
+#include "platform/Surface.h"
+
+// The two runs that the window's buttons start, written once so that the
+// window and the headless renderer draw exactly the same calls.
+
+// The prior domain of (p1, p2): [-2, 8] x [0.01, 3].
+void setPrior(box& prior);
+
+// The parameter view: a frame over the prior, the prior painted white, then
+// the run in ModeParameters.
+void runParametersView(DrawingSurface& form, const box& prior, int q);
+
+// The data view: the fixed frame [-1, 8] x [-2, 4], cleared, then the run in
+// ModeData.
+void runDataView(DrawingSurface& form, const box& prior, int q);

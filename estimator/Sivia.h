@@ -1,0 +1,33 @@
+#pragma once
+
+#include "interval/Box.h"
+#include "interval/Interval.h"
+#include "plot/Repere.h"
+
+inline constexpr int ModeParameters = 1;  // paint the paving of the parameter plane
+inline constexpr int ModeData = 2;        // draw the measurements and the feasible curves
+
+// Module state, rewritten at the start of every run.
+extern PlotFrame gFrame;  // all drawing of a run goes through it
+extern box gData;         // six measurements; component k was taken at time k
+extern int gOutliers;     // q: exactly this many measurements must be contradicted
+extern int gMode;         // any value other than the two modes draws nothing
+
+// Classifies a parameter box (p1, p2) against the six measurements with
+// exactly gOutliers outliers. In ModeData an accepted box also draws the
+// model curve of its midpoint. Makes no heap allocation.
+[[nodiscard]] TriBool testBox(const box& X);
+
+// The inclusion test the paver asks; testBox unless a caller substitutes one.
+using BoxTest = TriBool (*)(const box&);
+
+// Paves X by bisection down to the resolution and returns its verdict. In
+// ModeParameters it paints each largest box of uniform verdict when its
+// sibling disagrees, and every box below the resolution white.
+[[nodiscard]] TriBool sivia(const box& X, BoxTest test = testBox);
+
+inline constexpr double kResolution = 0.005;
+
+// One whole run: stores the frame, q and the mode, writes the measurement
+// set, paves the prior and draws the view.
+void runSivia(const PlotFrame& frame, const box& prior, int q, int mode);

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Colors.h"
+
+class TCanvas;
+
+// Which pen or brush setting a write touched.
+enum class CanvasProperty : std::uint8_t { BrushColor, BrushStyle, PenColor, PenStyle, PenWidth };
+
+// Fill of the following Rectangle and Ellipse calls. Settings persist.
+class TBrush {
+ public:
+  TBrush(const TBrush&) = delete;
+  TBrush& operator=(const TBrush&) = delete;
+
+  void setColor(TColor color);
+  void setStyle(TBrushStyle style);
+  [[nodiscard]] TColor color() const noexcept { return color_; }
+  [[nodiscard]] TBrushStyle style() const noexcept { return style_; }
+
+ private:
+  friend class TCanvas;
+  explicit TBrush(TCanvas& owner) noexcept : owner_(owner) {}
+
+  TCanvas& owner_;
+  TColor color_ = clWhite;
+  TBrushStyle style_ = bsSolid;
+};
+
+// Outline of Rectangle and Ellipse, and the line of LineTo. Settings persist.
+class TPen {
+ public:
+  TPen(const TPen&) = delete;
+  TPen& operator=(const TPen&) = delete;
+
+  void setColor(TColor color);
+  void setStyle(TPenStyle style);
+  void setWidth(int width);
+  [[nodiscard]] TColor color() const noexcept { return color_; }
+  [[nodiscard]] TPenStyle style() const noexcept { return style_; }
+  [[nodiscard]] int width() const noexcept { return width_; }
+
+ private:
+  friend class TCanvas;
+  explicit TPen(TCanvas& owner) noexcept : owner_(owner) {}
+
+  TCanvas& owner_;
+  TColor color_ = clBlack;
+  TPenStyle style_ = psSolid;
+  int width_ = 1;
+};
+
+// The drawing seam: a canvas with a brush and a pen and four pixel
+// operations on 32-bit int coordinates (origin top left, y downwards).
+// A new canvas has a solid white brush and a solid black pen of width 1.
+class TCanvas {
+ public:
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+  virtual ~TCanvas() = default;
+
+  TBrush Brush{*this};
+  TPen Pen{*this};
+
+  // The area spanned by the two corners, in either order: outline with the
+  // pen, interior with the brush.
+  virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
+  // The ellipse inscribed in the area that Rectangle would cover.
+  virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
+  // Sets the current position.
+  virtual void MoveTo(int x, int y) = 0;
+  // A line with the pen from the current position to (x, y), which becomes
+  // the current position.
+  virtual void LineTo(int x, int y) = 0;
+
+ protected:
+  // A canvas that wants to see every pen and brush write (even of the value
+  // already set) passes true and overrides propertyWritten; the others pay
+  // nothing for it.
+  explicit TCanvas(bool observesWrites = false) noexcept : observesWrites_(observesWrites) {}
+  virtual void propertyWritten(CanvasProperty /*property*/, std::int32_t /*value*/) {}
+
+ private:
+  friend class TBrush;
+  friend class TPen;
+  void written(CanvasProperty property, std::int32_t value) {
+    if (observesWrites_) {
+      propertyWritten(property, value);
+    }
+  }
+
+  bool observesWrites_;
+};
+
+inline void TBrush::setColor(TColor color) {
+  color_ = color;
+  owner_.written(CanvasProperty::BrushColor, color);
+}
+inline void TBrush::setStyle(TBrushStyle style) {
+  style_ = style;
+  owner_.written(CanvasProperty::BrushStyle, style);
+}
+inline void TPen::setColor(TColor color) {
+  color_ = color;
+  owner_.written(CanvasProperty::PenColor, color);
+}
+inline void TPen::setStyle(TPenStyle style) {
+  style_ = style;
+  owner_.written(CanvasProperty::PenStyle, style);
+}
+inline void TPen::setWidth(int width) {
+  width_ = width;
+  owner_.written(CanvasProperty::PenWidth, width);
+}

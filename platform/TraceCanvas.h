@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/Canvas.h"
+
+// Writes one text line per canvas access, in order:
+//   Brush.Color 0xFFFFFF | Brush.Style 0 | Pen.Color 0x808080 | Pen.Style 0 |
+//   Pen.Width 1 | Rectangle X1 Y1 X2 Y2 | Ellipse X1 Y1 X2 Y2 | MoveTo X Y |
+//   LineTo X Y
+// Colours as 0x and six upper-case hex digits, everything else decimal.
+// Output is buffered; flush() or destruction writes what is pending.
+class TraceCanvas final : public TCanvas {
+ public:
+  // Appends to out.
+  explicit TraceCanvas(std::string& out);
+  // Writes to out, which stays open; check ok() after flush().
+  explicit TraceCanvas(std::FILE* out);
+  ~TraceCanvas() override;
+
+  void Rectangle(int x1, int y1, int x2, int y2) override;
+  void Ellipse(int x1, int y1, int x2, int y2) override;
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+
+  void flush();
+  // False once a write to the file has failed.
+  [[nodiscard]] bool ok() const noexcept { return ok_; }
+
+ protected:
+  void propertyWritten(CanvasProperty property, std::int32_t value) override;
+
+ private:
+  // implementation detail: a fixed buffer, flushed when nearly full
+  std::string* string_ = nullptr;
+  std::FILE* file_ = nullptr;
+  bool ok_ = true;
+  char buffer_[1 << 16];
+  std::size_t used_ = 0;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "interval/Box.h"
+#include "interval/Interval.h"
+#include "platform/Colors.h"
+#include "platform/Surface.h"
+
+// Ties the world rectangle xRange x yRange to a surface's client area (world
+// y upwards) and draws on its canvas. The pixel mapping is computed afresh
+// from the current client size at every call, with float factors and
+// truncation toward zero, so a frame stays right when the surface is resized.
+class PlotFrame {
+ public:
+  // Both ranges the point 0, no surface: never drawn with.
+  PlotFrame() noexcept = default;
+  // x and y bounds each put in order by hull construction.
+  PlotFrame(DrawingSurface& form, double x1, double x2, double y1, double y2) noexcept;
+
+  // Paints the whole client area white (brush and pen white).
+  void clear() const;
+  // Components 1 (horizontal) and 2 (vertical) as a rectangle; a box flagged
+  // empty draws nothing and changes no setting.
+  void drawBox(const box& b, TColor brushColor, TColor penColor, TBrushStyle brushStyle) const;
+  // A circle of radius pixels around the world point, filled with whatever
+  // brush the canvas holds.
+  void drawPoint(double x, double y, TColor color, int radius) const;
+  // The world segment; the pen width is 1 again afterwards.
+  void drawSegment(double x1, double y1, double x2, double y2, TColor color, TPenStyle penStyle,
+                   int penWidth) const;
+  // Every measurement as a solid rectangle (times widened by eps, values
+  // widened by eps), then both axes in black through the world origin. A
+  // values box flagged empty draws nothing.
+  void drawMeasurements(const box& values, const box& times, TColor color, double eps) const;
+
+  Interval yRange;
+  Interval xRange;
+  DrawingSurface* form = nullptr;
+
+ private:
+  struct Mapping {
+    float sx;
+    float ox;
+    float sy;
+    float oy;
+  };
+  [[nodiscard]] Mapping mapping() const;
+};
