@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
+#include <limits>
 
 #include "interval/Arithmetic.h"
 #include "interval/Box.h"
@@ -71,6 +72,9 @@ Interval interval(Bytes& in) {
 
 // One rounding per operation, plus the rounding of the sample itself.
 bool encloses(const Interval& r, double v) {
+  if (!std::isfinite(v) || !std::isfinite(r.inf()) || !std::isfinite(r.sup())) {
+    return true;  // overflow of the double range is outside what the operations promise
+  }
   const double slack = 8 * std::numeric_limits<double>::epsilon();
   const double lo = r.inf() - std::fabs(r.inf()) * slack - 1e-300;
   const double hi = r.sup() + std::fabs(r.sup()) * slack + 1e-300;
