@@ -72,7 +72,8 @@ TriBool testBox(const box& X) {
       ++nPossible;
     }
   }
-  const int nRequired = 6 - gOutliers;
+  // Any 32-bit q is accepted; 6 - q must not overflow for the lowest ones.
+  const long long nRequired = 6LL - gOutliers;
   if (nCertain == nRequired && nPossible == nRequired) {
     if (gMode == ModeData) {
       drawCurve(x1.mid(), x2.mid());

@@ -1,1 +1,356 @@
-// placeholder
+#include "platform/RasterCanvas.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Products of two 33-bit magnitudes: every geometric quantity below is
+// computed exactly, whatever the int arguments.
+__extension__ typedef unsigned __int128 U128;
+
+using I64 = std::int64_t;
+using U64 = std::uint64_t;
+
+QRgb toRgb(TColor color) noexcept {
+  const auto c = static_cast<std::uint32_t>(color);
+  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+U64 magnitude(I64 v) noexcept {
+  return v < 0 ? 0 - static_cast<U64>(v) : static_cast<U64>(v);
+}
+
+// Columns lo..hi of one row; empty when lo > hi.
+struct Span {
+  I64 lo;
+  I64 hi;
+  [[nodiscard]] bool empty() const noexcept { return lo > hi; }
+};
+
+constexpr Span kNoSpan{0, -1};
+
+Span intersect(Span a, Span b) noexcept {
+  return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)};
+}
+
+// The pixels a Rectangle call covers: columns l..r-1, rows t..b-1.
+struct Area {
+  I64 l;
+  I64 t;
+  I64 r;
+  I64 b;
+  [[nodiscard]] bool empty() const noexcept { return l == r || t == b; }
+};
+
+Area coveredArea(int x1, int y1, int x2, int y2) noexcept {
+  return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+// The pixels of a 32-bit image, fetched (and so detached) only once
+// something is known to be visible.
+class Pixels {
+ public:
+  explicit Pixels(QImage& image) noexcept : image_(image) {
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+        format == QImage::Format_ARGB32_Premultiplied) {
+      width_ = image.width();
+      height_ = image.height();
+    }
+  }
+
+  [[nodiscard]] I64 width() const noexcept { return width_; }
+  [[nodiscard]] I64 height() const noexcept { return height_; }
+  // Whether any pixel of columns l..r-1, rows t..b-1 lies in the image.
+  [[nodiscard]] bool sees(const Area& a) const noexcept {
+    return a.l < a.r && a.t < a.b && a.r > 0 && a.l < width_ && a.b > 0 && a.t < height_;
+  }
+
+  QRgb* row(I64 y) {
+    if (bits_ == nullptr) {
+      bits_ = image_.bits();
+      stride_ = image_.bytesPerLine();
+    }
+    return reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * stride_);
+  }
+
+  // Paints columns lo..hi of row y, clipped to the image width.
+  void fill(I64 y, I64 lo, I64 hi, QRgb color) {
+    lo = std::max<I64>(lo, 0);
+    hi = std::min(hi, width_ - 1);
+    if (lo <= hi) {
+      QRgb* line = row(y);
+      std::fill(line + lo, line + hi + 1, color);
+    }
+  }
+
+ private:
+  QImage& image_;
+  uchar* bits_ = nullptr;
+  qsizetype stride_ = 0;
+  I64 width_ = 0;
+  I64 height_ = 0;
+};
+
+// ---- Ellipse --------------------------------------------------------------
+
+U64 isqrt(U64 q) noexcept {
+  auto root = static_cast<U64>(std::sqrt(static_cast<double>(q)));
+  while (static_cast<U128>(root) * root > q) {
+    --root;
+  }
+  while (static_cast<U128>(root + 1) * (root + 1) <= q) {
+    ++root;
+  }
+  return root;
+}
+
+// The columns of row j whose pixel centres lie in the closed ellipse
+// inscribed in the area. In doubled coordinates X = 2i+1-(l+r) and
+// Y = 2j+1-(t+b) a centre is inside when X²h² + Y²w² <= w²h².
+Span ellipseRow(const Area& a, I64 j) noexcept {
+  if (j < a.t || j >= a.b) {
+    return kNoSpan;
+  }
+  const U64 w = static_cast<U64>(a.r - a.l);
+  const U64 h = static_cast<U64>(a.b - a.t);
+  const U64 y = magnitude(2 * j + 1 - (a.t + a.b));  // at most h-1
+  const U64 hh = h * h;
+  // X² <= w²(h²-Y²)/h², and X² is an integer.
+  const auto bound = static_cast<U64>(static_cast<U128>(w * w) * (hh - y * y) / hh);
+  U64 m = isqrt(bound);
+  // X has the parity of w+1.
+  if ((m & 1u) != ((w + 1) & 1u)) {
+    if (m == 0) {
+      return kNoSpan;
+    }
+    --m;
+  }
+  const I64 twiceCentre = a.l + a.r - 1;
+  const auto half = static_cast<I64>(m);
+  return {(twiceCentre - half) / 2, (twiceCentre + half) / 2};
+}
+
+// An inside pixel is painted with the brush when every pixel up to pen
+// steps left, right, up and down is inside too. Rows shrink monotonically
+// away from the centre, so of the rows j-pen..j+pen the farther of the two
+// ends is the narrowest.
+Span ellipseInterior(const Area& a, I64 j, Span inside, I64 pen) noexcept {
+  const Span shrunk{inside.lo + pen, inside.hi - pen};
+  return intersect(shrunk, intersect(ellipseRow(a, j - pen), ellipseRow(a, j + pen)));
+}
+
+void paintEllipseRow(Pixels& pixels, I64 y, Span inside, Span interior, QRgb pen, QRgb brush) {
+  if (interior.empty()) {
+    pixels.fill(y, inside.lo, inside.hi, pen);
+    return;
+  }
+  pixels.fill(y, inside.lo, interior.lo - 1, pen);
+  pixels.fill(y, interior.lo, interior.hi, brush);
+  pixels.fill(y, interior.hi + 1, inside.hi, pen);
+}
+
+// Dots are mostly 2x2 areas: the rows of every area up to this size with
+// a pen of width 1 are computed once, from the general rule.
+constexpr int kSmall = 4;
+
+struct SmallRow {
+  Span inside;
+  Span interior;
+};
+using SmallEllipse = std::array<SmallRow, kSmall>;
+
+const auto kSmallEllipses = [] {
+  std::array<std::array<SmallEllipse, kSmall>, kSmall> table{};
+  for (int w = 1; w <= kSmall; ++w) {
+    for (int h = 1; h <= kSmall; ++h) {
+      const Area area{0, 0, w, h};
+      for (int j = 0; j < h; ++j) {
+        const Span inside = ellipseRow(area, j);
+        table[w - 1][h - 1][j] = {inside, ellipseInterior(area, j, inside, 1)};
+      }
+    }
+  }
+  return table;
+}();
+
+Span shifted(Span s, I64 by) noexcept {
+  return {s.lo + by, s.hi + by};
+}
+
+// ---- LineTo ---------------------------------------------------------------
+
+// The pixels of a line from (x0, y0), one per step k = 0..steps-1 along the
+// major axis, the minor coordinate advancing by round(k * minor / major),
+// halves rounded away from the start.
+class LinePixels {
+ public:
+  LinePixels(I64 x0, I64 y0, I64 x1, I64 y1) noexcept
+      : x0_(x0), y0_(y0), sx_(x1 < x0 ? -1 : 1), sy_(y1 < y0 ? -1 : 1) {
+    const U64 dx = magnitude(x1 - x0);
+    const U64 dy = magnitude(y1 - y0);
+    xMajor_ = dx >= dy;
+    major_ = xMajor_ ? dx : dy;
+    minor_ = xMajor_ ? dy : dx;
+  }
+
+  [[nodiscard]] I64 steps() const noexcept { return static_cast<I64>(major_); }
+  [[nodiscard]] I64 x(I64 k) const noexcept { return x0_ + sx_ * (xMajor_ ? k : offset(k)); }
+  [[nodiscard]] I64 y(I64 k) const noexcept { return y0_ + sy_ * (xMajor_ ? offset(k) : k); }
+
+  // The steps, as a range first..last (possibly empty), whose pixel lies
+  // in rows yLo..yHi.
+  [[nodiscard]] Span stepsInRows(I64 yLo, I64 yHi) const noexcept {
+    // Distances from y0 along the line's vertical direction.
+    const I64 dLo = sy_ > 0 ? yLo - y0_ : y0_ - yHi;
+    const I64 dHi = sy_ > 0 ? yHi - y0_ : y0_ - yLo;
+    Span k = xMajor_ ? Span{firstOffsetAtLeast(dLo), lastOffsetAtMost(dHi)} : Span{dLo, dHi};
+    return intersect(k, {0, steps() - 1});
+  }
+
+ private:
+  [[nodiscard]] I64 offset(I64 k) const noexcept {
+    const U128 twice = 2 * static_cast<U128>(static_cast<U64>(k)) * minor_ + major_;
+    return static_cast<I64>(twice / (2 * static_cast<U128>(major_)));
+  }
+
+  // offset(k) >= t  <=>  2k·minor >= (2t-1)·major.
+  [[nodiscard]] I64 firstOffsetAtLeast(I64 t) const noexcept {
+    if (t <= 0) {
+      return 0;
+    }
+    if (static_cast<U64>(t) > minor_) {
+      return steps();
+    }
+    const U128 num = (2 * static_cast<U128>(static_cast<U64>(t)) - 1) * major_;
+    const U128 den = 2 * static_cast<U128>(minor_);
+    return static_cast<I64>(std::min<U128>((num + den - 1) / den, major_));
+  }
+
+  [[nodiscard]] I64 lastOffsetAtMost(I64 t) const noexcept {
+    if (t < 0) {
+      return -1;
+    }
+    if (static_cast<U64>(t) >= minor_) {
+      return steps() - 1;
+    }
+    return firstOffsetAtLeast(t + 1) - 1;
+  }
+
+  I64 x0_;
+  I64 y0_;
+  I64 sx_;
+  I64 sy_;
+  bool xMajor_ = true;
+  U64 major_ = 0;
+  U64 minor_ = 0;
+};
+
+// Each line pixel paints a pen x pen square, from (x-before, y-before). Per
+// row the squares that reach it come from consecutive steps whose columns
+// are contiguous, so a row is one span, found without walking the line.
+void paintLine(Pixels& pixels, const LinePixels& line, I64 pen, QRgb color) {
+  const I64 before = (pen - 1) / 2;
+  const I64 last = line.steps() - 1;
+  const Area reach{std::min(line.x(0), line.x(last)) - before,
+                   std::min(line.y(0), line.y(last)) - before,
+                   std::max(line.x(0), line.x(last)) - before + pen,
+                   std::max(line.y(0), line.y(last)) - before + pen};
+  if (!pixels.sees(reach)) {
+    return;
+  }
+  const I64 rowEnd = std::min(reach.b, pixels.height());
+  for (I64 y = std::max<I64>(reach.t, 0); y < rowEnd; ++y) {
+    const Span k = line.stepsInRows(y + before - pen + 1, y + before);
+    if (k.empty()) {
+      continue;
+    }
+    const I64 xa = line.x(k.lo);
+    const I64 xb = line.x(k.hi);
+    pixels.fill(y, std::min(xa, xb) - before, std::max(xa, xb) - before + pen - 1, color);
+  }
+}
+
+}  // namespace
+
+RasterCanvas::RasterCanvas(QImage& image) : image_(&image) {}
+
+void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  haveLastEllipse_ = false;
+  Pixels pixels(*image_);
+  const Area a = coveredArea(x1, y1, x2, y2);
+  if (!pixels.sees(a)) {
+    return;
+  }
+  const I64 pen = std::max(Pen.width(), 1);
+  const QRgb penRgb = toRgb(Pen.color());
+  const QRgb brushRgb = toRgb(Brush.color());
+  const I64 rowEnd = std::min(a.b, pixels.height());
+  for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
+    if (y < a.t + pen || y >= a.b - pen) {
+      pixels.fill(y, a.l, a.r - 1, penRgb);
+      continue;
+    }
+    pixels.fill(y, a.l, std::min(a.l + pen, a.r) - 1, penRgb);
+    pixels.fill(y, a.l + pen, a.r - pen - 1, brushRgb);
+    pixels.fill(y, std::max(a.r - pen, a.l), a.r - 1, penRgb);
+  }
+}
+
+void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  const LastEllipse call{
+      x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width(), image_->cacheKey()};
+  if (haveLastEllipse_ && call == lastEllipse_) {
+    return;
+  }
+  Pixels pixels(*image_);
+  const Area a = coveredArea(x1, y1, x2, y2);
+  if (pixels.sees(a)) {
+    const I64 pen = std::max(Pen.width(), 1);
+    const QRgb penRgb = toRgb(Pen.color());
+    const QRgb brushRgb = toRgb(Brush.color());
+    const I64 rowBegin = std::max<I64>(a.t, 0);
+    const I64 rowEnd = std::min(a.b, pixels.height());
+    if (pen == 1 && a.r - a.l <= kSmall && a.b - a.t <= kSmall) {
+      const SmallEllipse& rows = kSmallEllipses[a.r - a.l - 1][a.b - a.t - 1];
+      for (I64 y = rowBegin; y < rowEnd; ++y) {
+        const SmallRow& row = rows[static_cast<std::size_t>(y - a.t)];
+        paintEllipseRow(pixels, y, shifted(row.inside, a.l), shifted(row.interior, a.l), penRgb,
+                        brushRgb);
+      }
+    } else {
+      for (I64 y = rowBegin; y < rowEnd; ++y) {
+        const Span inside = ellipseRow(a, y);
+        if (!inside.empty()) {
+          paintEllipseRow(pixels, y, inside, ellipseInterior(a, y, inside, pen), penRgb, brushRgb);
+        }
+      }
+    }
+  }
+  lastEllipse_ = call;
+  // Painting detached the image and so moved its key on.
+  lastEllipse_.imageKey = image_->cacheKey();
+  haveLastEllipse_ = true;
+}
+
+void RasterCanvas::MoveTo(int x, int y) {
+  haveLastEllipse_ = false;
+  penX_ = x;
+  penY_ = y;
+}
+
+void RasterCanvas::LineTo(int x, int y) {
+  haveLastEllipse_ = false;
+  const int fromX = penX_;
+  const int fromY = penY_;
+  penX_ = x;
+  penY_ = y;
+  if (fromX == x && fromY == y) {
+    return;
+  }
+  Pixels pixels(*image_);
+  paintLine(pixels, LinePixels(fromX, fromY, x, y), std::max(Pen.width(), 1), toRgb(Pen.color()));
+}

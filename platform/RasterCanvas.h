@@ -13,6 +13,7 @@ class RasterCanvas final : public TCanvas {
  public:
   // Draws into image, which must outlive the canvas; the image may be
   // replaced or resized between calls (it is read afresh at every call).
+  // An image that is not 32-bit RGB is left alone.
   explicit RasterCanvas(QImage& image);
 
   void Rectangle(int x1, int y1, int x2, int y2) override;
@@ -23,7 +24,25 @@ class RasterCanvas final : public TCanvas {
   [[nodiscard]] QImage& image() noexcept { return *image_; }
 
  private:
+  // The previous drawing call when it was an Ellipse, with everything its
+  // pixels depend on. Repeating it would paint the same pixels the same
+  // colours, so it is dropped; the image's cache key changes whenever the
+  // image is written, replaced or resized through QImage.
+  struct LastEllipse {
+    int x1;
+    int y1;
+    int x2;
+    int y2;
+    TColor pen;
+    TColor brush;
+    int penWidth;
+    qint64 imageKey;
+    bool operator==(const LastEllipse&) const = default;
+  };
+
   QImage* image_;
   int penX_ = 0;
   int penY_ = 0;
+  LastEllipse lastEllipse_{};
+  bool haveLastEllipse_ = false;
 };

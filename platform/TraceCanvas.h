@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/Canvas.h"
 
@@ -32,7 +33,16 @@ class TraceCanvas final : public TCanvas {
   void propertyWritten(CanvasProperty property, std::int32_t value) override;
 
  private:
-  // implementation detail: a fixed buffer, flushed when nearly full
+  // Room for the longest line (a Rectangle with four INT_MIN).
+  static constexpr std::size_t kLineRoom = 64;
+
+  // Where the next line goes; drains the buffer first when it is nearly full.
+  char* lineStart();
+  void lineEnd(const char* end) noexcept { used_ = static_cast<std::size_t>(end - buffer_); }
+  void fourInts(std::string_view name, int a, int b, int c, int d);
+  void twoInts(std::string_view name, int a, int b);
+  void drain();
+
   std::string* string_ = nullptr;
   std::FILE* file_ = nullptr;
   bool ok_ = true;

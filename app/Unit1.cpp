@@ -1,0 +1,246 @@
+#include "app/Unit1.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <utility>
+
+#include "estimator/Scenarios.h"
+#include "platform/Colors.h"
+#include "platform/StrToInt.h"
+#include "ui_Unit1.h"
+
+TForm1* Form1 = nullptr;
+box gPrior(2, true);
+
+// Outside any namespace, as Q_INIT_RESOURCE requires; the resources live in
+// a static library, which the linker would otherwise leave out.
+static void loadResources() {
+  [[maybe_unused]] static const bool loaded = [] {
+    Q_INIT_RESOURCE(sivia);
+    return true;
+  }();
+}
+
+namespace {
+
+// A run makes millions of canvas requests; reading the clock at each would
+// cost more than some of the drawing, and every 64th is soon enough.
+constexpr qint64 kRepaintIntervalMs = 50;
+constexpr unsigned kCallsPerClockCheck = 64;
+
+QRgb toRgb(TColor color) {
+  return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+void showMessageBox(const QString& message) {
+  QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                        message);
+}
+
+ErrorReporter& errorReporter() {
+  static ErrorReporter reporter = showMessageBox;
+  return reporter;
+}
+
+}  // namespace
+
+ErrorReporter setErrorReporter(ErrorReporter reporter) {
+  if (!reporter) {
+    reporter = showMessageBox;
+  }
+  return std::exchange(errorReporter(), std::move(reporter));
+}
+
+void reportError(const QString& message) {
+  errorReporter()(message);
+}
+
+void showException(const Exception& error) {
+  reportError(QString::fromStdString(error.Message()));
+}
+
+// Lasts as long as a run draws: busy cursor, progressive repaints, and the
+// finished picture shown once the event loop is back.
+class TForm1::RunScope {
+ public:
+  explicit RunScope(TForm1& form) : form_(form) {
+    // Every run starts from the face colour, as on a fresh window: the
+    // views' own whitening can miss an edge row by the float mapping.
+    form_.growPicture(form_.size());
+    form_.image_.fill(toRgb(clBtnFace));
+    form_.running_ = true;
+    form_.canvasCalls_ = 0;
+    form_.sinceRepaint_.start();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+  ~RunScope() {
+    QGuiApplication::restoreOverrideCursor();
+    form_.running_ = false;
+    form_.update();
+  }
+
+ private:
+  TForm1& form_;
+};
+
+TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window), save_(QKeySequence::Save, this) {
+  loadResources();
+  Ui::TForm1 form;
+  form.setupUi(this);
+  Edit1 = form.Edit1;
+  Data = form.Data;
+  Parameters = form.Parameters;
+  // uic applies only the size of a top-level form, not its place.
+  move(192, 107);
+  // paintEvent covers every pixel with the picture.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  growPicture(size());
+
+  const std::pair<QPushButton*, Handler> clickHandlers[] = {
+      {Data, &TForm1::DataClick},
+      {Parameters, &TForm1::ParametersClick},
+  };
+  for (const auto& [button, handler] : clickHandlers) {
+    connect(button, &QPushButton::clicked, this,
+            [this, sender = button, handler = handler] { dispatch(handler, sender); });
+  }
+  connect(&save_, &QShortcut::activated, this, &TForm1::askAndSavePicture);
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) {
+    Form1 = nullptr;
+  }
+}
+
+void TForm1::ParametersClick(QObject* /*sender*/) {
+  hideControls();
+  setPrior(gPrior);
+  const int q = StrToInt(Edit1->text().toStdString());
+  const RunScope run(*this);
+  runParametersView(*this, gPrior, q);
+}
+
+void TForm1::DataClick(QObject* /*sender*/) {
+  hideControls();
+  setPrior(gPrior);
+  const int q = StrToInt(Edit1->text().toStdString());
+  const RunScope run(*this);
+  runDataView(*this, gPrior, q);
+}
+
+void TForm1::FormClick(QObject* /*sender*/) {
+  Parameters->show();
+  Data->show();
+  Edit1->show();
+}
+
+TCanvas& TForm1::Canvas() {
+  if (running_ && ++canvasCalls_ % kCallsPerClockCheck == 0 &&
+      sinceRepaint_.elapsed() >= kRepaintIntervalMs) {
+    repaint();
+    sinceRepaint_.restart();
+  }
+  return canvas_;
+}
+
+int TForm1::ClientWidth() const {
+  return width();
+}
+
+int TForm1::ClientHeight() const {
+  return height();
+}
+
+QImage TForm1::picture() const {
+  return image_.copy(0, 0, width(), height());
+}
+
+QString TForm1::savePicture(const QString& fileName) const {
+  QSaveFile file(fileName);
+  if (file.open(QIODevice::WriteOnly) && picture().save(&file, "PNG") && file.commit()) {
+    return {};
+  }
+  return tr("Cannot save the picture to '%1': %2").arg(fileName, file.errorString());
+}
+
+void TForm1::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.drawImage(event->rect().topLeft(), image_, event->rect());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  growPicture(size());
+  QWidget::resizeEvent(event);
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    leftPressed_ = true;
+  }
+  event->accept();
+}
+
+// A click is a press and a release of the left button, both on the form.
+void TForm1::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    return;
+  }
+  event->accept();
+  if (std::exchange(leftPressed_, false) && rect().contains(event->position().toPoint())) {
+    dispatch(&TForm1::FormClick, this);
+  }
+}
+
+// Where a click reaches a handler: an Exception that leaves it is shown to
+// the user, and the program goes on.
+void TForm1::dispatch(Handler handler, QObject* sender) {
+  try {
+    (this->*handler)(sender);
+  } catch (const Exception& error) {
+    showException(error);
+  }
+}
+
+void TForm1::hideControls() {
+  Edit1->hide();
+  Data->hide();
+  Parameters->hide();
+}
+
+// New area in the face colour, old pixels kept at the top left; the image
+// never shrinks, so shrinking and growing back keeps the picture.
+void TForm1::growPicture(QSize size) {
+  const QSize grown = image_.size().expandedTo(size);
+  if (grown == image_.size()) {
+    return;
+  }
+  QImage image(grown, QImage::Format_RGB32);
+  image.fill(toRgb(clBtnFace));
+  if (!image_.isNull()) {
+    QPainter painter(&image);
+    painter.drawImage(0, 0, image_);
+  }
+  image_ = std::move(image);
+}
+
+void TForm1::askAndSavePicture() {
+  const QString fileName = QFileDialog::getSaveFileName(
+      this, tr("Save picture"), QStringLiteral("sivia.png"), tr("PNG images (*.png)"));
+  if (fileName.isEmpty()) {
+    return;
+  }
+  if (const QString error = savePicture(fileName); !error.isEmpty()) {
+    reportError(error);
+  }
+}

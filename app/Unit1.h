@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QShortcut>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "interval/Box.h"
+#include "platform/Exception.h"
+#include "platform/RasterCanvas.h"
+#include "platform/Surface.h"
+
+class QLineEdit;
+class QPushButton;
+
+// The main window: a text box for the outlier count q, a button for each
+// view and, once a run has hidden them, a click on the free area to bring
+// them back. Runs draw into an image of the client area that the window
+// paints, so a picture survives being covered, minimised or moved.
+class TForm1 final : public QWidget, public DrawingSurface {
+  Q_OBJECT
+
+ public:
+  // The owner only owns the window: it stays a top-level window.
+  explicit TForm1(QWidget* owner = nullptr);
+  ~TForm1() override;
+
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Data = nullptr;
+  QPushButton* Parameters = nullptr;
+
+  // The sender is not used. Both button handlers throw EConvertError for
+  // text that is not an integer, after hiding the controls.
+  void ParametersClick(QObject* sender);
+  void DataClick(QObject* sender);
+  void FormClick(QObject* sender);
+
+  // During a run, also repaints the window now and then, so the picture
+  // builds up on screen while nothing else is processed.
+  [[nodiscard]] TCanvas& Canvas() override;
+  [[nodiscard]] int ClientWidth() const override;
+  [[nodiscard]] int ClientHeight() const override;
+
+  // What the client area shows, at its current size.
+  [[nodiscard]] QImage picture() const;
+  // Writes picture() as PNG; an existing file is replaced only by a complete
+  // one. Returns why it failed, empty on success.
+  [[nodiscard]] QString savePicture(const QString& fileName) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  class RunScope;
+  using Handler = void (TForm1::*)(QObject*);
+
+  void dispatch(Handler handler, QObject* sender);
+  void hideControls();
+  void growPicture(QSize size);
+  void askAndSavePicture();
+
+  QImage image_;  // at least the client size; the canvas reads it afresh
+  RasterCanvas canvas_{image_};
+  QShortcut save_;
+  bool running_ = false;
+  bool leftPressed_ = false;
+  unsigned canvasCalls_ = 0;
+  QElapsedTimer sinceRepaint_;
+};
+
+// The one main window, while it exists.
+extern TForm1* Form1;
+
+// The prior domain that both views pave; rewritten before every run.
+extern box gPrior;
+
+// Shows an error message to the user; the standard critical message box by
+// default. Tests substitute a recorder so that no modal box blocks them.
+using ErrorReporter = std::function<void(const QString& message)>;
+// Returns the reporter it replaces; an empty one restores the message box.
+ErrorReporter setErrorReporter(ErrorReporter reporter);
+void reportError(const QString& message);
+void showException(const Exception& error);

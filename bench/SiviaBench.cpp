@@ -1,0 +1,343 @@
+// The two views, the feasibility test alone, and the floor of the data view:
+// the sample arithmetic of every accepted box with no canvas at all. Each
+// data case reports its time as a ratio to the floor for the same q, measured
+// in the same process.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "estimator/Scenarios.h"
+#include "estimator/Sivia.h"
+#include "platform/Canvas.h"
+#include "platform/Surface.h"
+#include "platform/TraceCanvas.h"
+
+#ifdef SIVIA_BENCH_RASTER
+#include <QImage>
+
+#include "platform/RasterCanvas.h"
+#endif
+
+namespace {
+
+std::atomic<std::uint64_t> gAllocations{0};
+
+}  // namespace
+
+// Counts every heap allocation of the process, so that a case can report how
+// many happened inside its timed loop.
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    return p;
+  }
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t /*size*/) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+// The window's client area.
+constexpr int kWidth = 680;
+constexpr int kHeight = 441;
+constexpr int kSamplesPerCurve = 10001;
+
+// What a paving at one q decides, whatever the mode: every tested box and the
+// midpoints of the accepted ones, in the order the test saw them.
+struct Paving {
+  struct Midpoint {
+    double c1;
+    double c2;
+  };
+  std::vector<Midpoint> accepted;
+  std::int64_t tested = 0;
+  [[nodiscard]] std::int64_t samples() const {
+    return static_cast<std::int64_t>(accepted.size()) * kSamplesPerCurve;
+  }
+};
+
+Paving* gRecording = nullptr;
+
+TriBool recordingTest(const box& x) {
+  ++gRecording->tested;
+  const TriBool v = testBox(x);
+  if (v == TriTrue) {
+    gRecording->accepted.push_back({x.item(1).mid(), x.item(2).mid()});
+  }
+  return v;
+}
+
+const Paving& paving(int q) {
+  static std::map<int, Paving> cache;
+  auto [it, added] = cache.try_emplace(q);
+  if (added) {
+    box prior(2, true);
+    setPrior(prior);
+    // A run in no mode writes the measurements and q and draws nothing; the
+    // recording pass then sees the same verdicts as either view.
+    runSivia(PlotFrame(), prior, q, 0);
+    gRecording = &it->second;
+    (void)sivia(prior, recordingTest);
+    gRecording = nullptr;
+  }
+  return it->second;
+}
+
+// The arithmetic of drawCurve and of PlotFrame::drawPoint on the data frame,
+// with the four truncations summed instead of drawn. Like drawPoint, each
+// sample takes the factors from a client size read afresh, which the
+// optimiser may not assume constant.
+std::int64_t sampleArithmetic(const Paving& paving, int width, int height) {
+  constexpr double kTwoPi = 6.283;
+  const Interval xRange(-1, 8);
+  const Interval yRange(-2, 4);
+  std::int64_t sum = 0;
+  for (const Paving::Midpoint& m : paving.accepted) {
+    for (int l = 0; l <= 10000; ++l) {
+      const double t = l * 0.001;
+      const double h = std::sqrt(kTwoPi * m.c2);
+      const double y = std::exp(((t - m.c1) * (-0.5)) * (t - m.c1) / m.c2) * (1 / h);
+      benchmark::DoNotOptimize(width);
+      benchmark::DoNotOptimize(height);
+      const double w = width;
+      const float sx = static_cast<float>(w / xRange.width());
+      const float ox = static_cast<float>(-static_cast<double>(sx) * xRange.inf());
+      const double hh = height;
+      const float sy = static_cast<float>(hh / -yRange.width());
+      const float oy = static_cast<float>(-static_cast<double>(sy) * yRange.sup());
+      const double p = static_cast<double>(sx) * t + ox;
+      const double r = static_cast<double>(sy) * y + oy;
+      sum += static_cast<int>(p - 1) + static_cast<int>(r - 1) + static_cast<int>(p + 1) +
+             static_cast<int>(r + 1);
+    }
+  }
+  return sum;
+}
+
+double secondsOf(auto&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Best of three, measured once per q and kept for the whole process.
+double floorSeconds(int q) {
+  static std::map<int, double> cache;
+  auto [it, added] = cache.try_emplace(q);
+  if (added) {
+    const Paving& p = paving(q);
+    double best = 0;
+    for (int i = 0; i < 3; ++i) {
+      const double s =
+          secondsOf([&] { benchmark::DoNotOptimize(sampleArithmetic(p, kWidth, kHeight)); });
+      best = (i == 0 || s < best) ? s : best;
+    }
+    it->second = best;
+  }
+  return it->second;
+}
+
+void setDataCounters(benchmark::State& state, int q) {
+  const Paving& p = paving(q);
+  state.counters["samples"] = static_cast<double>(p.samples());
+  state.counters["accepted"] = static_cast<double>(p.accepted.size());
+  state.counters["tested"] = static_cast<double>(p.tested);
+}
+
+// Runs body once per iteration and reports its wall time over the floor.
+void runAgainstFloor(benchmark::State& state, int q, auto&& body) {
+  const double floor = floorSeconds(q);
+  double total = 0;
+  for (auto _ : state) {
+    total += secondsOf(body);
+  }
+  setDataCounters(state, q);
+  state.counters["floor_ratio"] = total / static_cast<double>(state.iterations()) / floor;
+}
+
+// Counts the canvas calls and, when asked, the pen and brush writes: the
+// lines a trace would hold. Draws nothing.
+class CountingCanvas final : public TCanvas {
+ public:
+  explicit CountingCanvas(bool observesWrites) : TCanvas(observesWrites) {}
+  void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++rectangles; }
+  void Ellipse(int x1, int y1, int x2, int y2) override {
+    const Dot dot{x1, y1, x2, y2, Pen.color(), Brush.color()};
+    if (ellipses == 0 || !(dot == last_)) {
+      ++distinctEllipses;
+    }
+    ++ellipses;
+    last_ = dot;
+  }
+  void MoveTo(int /*x*/, int /*y*/) override { ++others; }
+  void LineTo(int /*x*/, int /*y*/) override { ++others; }
+
+  std::int64_t rectangles = 0;
+  std::int64_t ellipses = 0;
+  std::int64_t distinctEllipses = 0;  // differing from the call just before
+  std::int64_t others = 0;
+  std::int64_t writes = 0;
+
+ protected:
+  void propertyWritten(CanvasProperty /*property*/, std::int32_t /*value*/) override { ++writes; }
+
+ private:
+  struct Dot {
+    int x1;
+    int y1;
+    int x2;
+    int y2;
+    TColor pen;
+    TColor brush;
+    bool operator==(const Dot&) const = default;
+  };
+  Dot last_{};
+};
+
+box priorBox() {
+  box prior(2, true);
+  setPrior(prior);
+  return prior;
+}
+
+// The calls of one whole view, counted once per view and q.
+const CountingCanvas& viewCalls(void (*view)(DrawingSurface&, const box&, int), int q) {
+  static std::map<std::pair<void (*)(DrawingSurface&, const box&, int), int>, CountingCanvas> cache;
+  auto [it, added] = cache.try_emplace({view, q}, true);
+  if (added) {
+    OffscreenSurface surface(it->second, kWidth, kHeight);
+    view(surface, priorBox(), q);
+  }
+  return it->second;
+}
+
+void BM_Floor(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const Paving& p = paving(q);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sampleArithmetic(p, kWidth, kHeight));
+  }
+  setDataCounters(state, q);
+}
+BENCHMARK(BM_Floor)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+
+// The frame and the estimator alone: every call reaches a canvas that only
+// counts, and no write is observed.
+void BM_DataNullCanvas(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  CountingCanvas canvas(false);
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
+}
+BENCHMARK(BM_DataNullCanvas)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_DataTraceToNull(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  if (sink == nullptr) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  bool ok = true;
+  runAgainstFloor(state, q, [&] {
+    TraceCanvas canvas(sink);
+    OffscreenSurface surface(canvas, kWidth, kHeight);
+    runDataView(surface, prior, q);
+    canvas.flush();
+    ok = ok && canvas.ok();
+  });
+  std::fclose(sink);
+  if (!ok) {
+    state.SkipWithError("writing the trace failed");
+  }
+  const CountingCanvas& calls = viewCalls(runDataView, q);
+  state.counters["lines"] =
+      static_cast<double>(calls.rectangles + calls.ellipses + calls.others + calls.writes);
+}
+BENCHMARK(BM_DataTraceToNull)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A few boxes of the edge cases, each classified in the parameter view
+// (which never draws from the test).
+struct TestCase {
+  const char* name;
+  double p1Lower;
+  double p1Upper;
+  double p2Lower;
+  double p2Upper;
+  int q;
+};
+constexpr TestCase kTestCases[] = {
+    {"whole prior, undecided", -2, 8, 0.01, 3, 0}, {"accepted at q=4", 7.9, 8, 0.01, 0.02, 4},
+    {"rejected at q=0", 7.9, 8, 0.01, 0.02, 0},    {"rejected at q=5", 7.9, 8, 0.01, 0.02, 5},
+    {"boundary box", 1.5, 1.505, 0.5, 0.505, 1},
+};
+
+void BM_TestBox(benchmark::State& state) {
+  const TestCase& c = kTestCases[state.range(0)];
+  state.SetLabel(c.name);
+  runSivia(PlotFrame(), priorBox(), c.q, 0);
+  gMode = ModeParameters;
+  box x(2, true);
+  x.item(1) = Interval(c.p1Lower, c.p1Upper);
+  x.item(2) = Interval(c.p2Lower, c.p2Upper);
+  const std::uint64_t before = gAllocations.load();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(testBox(x));
+  }
+  const std::uint64_t allocations = gAllocations.load() - before;
+  gMode = 0;
+  state.counters["allocations_per_call"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TestBox)->DenseRange(0, std::size(kTestCases) - 1);
+
+#ifdef SIVIA_BENCH_RASTER
+
+void BM_DataRaster(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  RasterCanvas canvas(image);
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
+  state.counters["distinct_dots"] = static_cast<double>(viewCalls(runDataView, q).distinctEllipses);
+}
+BENCHMARK(BM_DataRaster)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+
+void BM_Parameters(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  RasterCanvas canvas(image);
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  for (auto _ : state) {
+    runParametersView(surface, prior, q);
+  }
+  const Paving& p = paving(q);
+  state.counters["tested"] = static_cast<double>(p.tested);
+  state.counters["accepted"] = static_cast<double>(p.accepted.size());
+  state.counters["rectangles"] = static_cast<double>(viewCalls(runParametersView, q).rectangles);
+}
+BENCHMARK(BM_Parameters)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

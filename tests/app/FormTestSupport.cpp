@@ -1,0 +1,108 @@
+#include "FormTestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "estimator/Scenarios.h"
+#include "platform/RasterCanvas.h"
+#include "platform/Surface.h"
+
+QRgb toRgb(TColor color) {
+  return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+QImage referencePicture(QSize size, std::initializer_list<Run> runs) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(toRgb(clBtnFace));
+  RasterCanvas canvas(image);
+  OffscreenSurface surface(canvas, size.width(), size.height());
+  box prior(2, true);
+  for (const Run& run : runs) {
+    setPrior(prior);
+    if (run.view == View::Parameters) {
+      runParametersView(surface, prior, run.q);
+    } else {
+      runDataView(surface, prior, run.q);
+    }
+  }
+  return image;
+}
+
+QString describeDifference(const QImage& actual, const QImage& expected) {
+  if (actual.size() != expected.size()) {
+    return QStringLiteral("size %1x%2, expected %3x%4")
+        .arg(actual.width())
+        .arg(actual.height())
+        .arg(expected.width())
+        .arg(expected.height());
+  }
+  QString first;
+  int differing = 0;
+  for (int y = 0; y < actual.height(); ++y) {
+    for (int x = 0; x < actual.width(); ++x) {
+      const QRgb a = actual.pixel(x, y) | 0xFF000000;
+      const QRgb e = expected.pixel(x, y) | 0xFF000000;
+      if (a != e) {
+        if (differing++ == 0) {
+          first = QStringLiteral("pixel (%1, %2) is %3, expected %4")
+                      .arg(x)
+                      .arg(y)
+                      .arg(QColor(a).name(), QColor(e).name());
+        }
+      }
+    }
+  }
+  return differing == 0 ? QString()
+                        : QStringLiteral("%1; %2 pixels differ").arg(first).arg(differing);
+}
+
+QString describeNotUniform(const QImage& image, const QRect& area, QRgb color) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb p = image.pixel(x, y) | 0xFF000000;
+      if (p != (color | 0xFF000000)) {
+        return QStringLiteral("pixel (%1, %2) is %3, expected %4")
+            .arg(x)
+            .arg(y)
+            .arg(QColor(p).name(), QColor(color).name());
+      }
+    }
+  }
+  return {};
+}
+
+ErrorRecorder::ErrorRecorder()
+    : previous_(setErrorReporter(
+          [messages = messages_](const QString& message) { messages->append(message); })) {}
+
+ErrorRecorder::~ErrorRecorder() {
+  setErrorReporter(std::move(previous_));
+}
+
+ShownForm::ShownForm() {
+  form_.show();
+  if (!QTest::qWaitForWindowExposed(&form_)) {
+    qWarning("the window was not exposed");
+  }
+}
+
+void clickFreeArea(TForm1& form) {
+  QTest::mouseClick(&form, Qt::LeftButton, {}, QPoint(20, 20));
+}
+
+void runView(TForm1& form, View view, const QString& text) {
+  form.Edit1->setText(text);
+  QTest::mouseClick(view == View::Parameters ? form.Parameters : form.Data, Qt::LeftButton);
+}
+
+QString describeControls(TForm1& form, bool visible) {
+  const std::pair<const char*, QWidget*> controls[] = {
+      {"Edit1", form.Edit1}, {"Data", form.Data}, {"Parameters", form.Parameters}};
+  for (const auto& [name, control] : controls) {
+    if (control->isVisible() != visible) {
+      return QStringLiteral("%1 is %2").arg(name, visible ? "hidden" : "visible");
+    }
+  }
+  return {};
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <memory>
+
+#include "app/Unit1.h"
+#include "platform/Colors.h"
+
+enum class View { Parameters, Data };
+
+[[nodiscard]] QRgb toRgb(TColor color);
+
+struct Run {
+  View view;
+  int q;
+};
+
+// What the shared scenario code draws for the runs, one after the other, on
+// one raster canvas over a face-coloured image; for one run, that is what
+// the headless renderer does.
+[[nodiscard]] QImage referencePicture(QSize size, std::initializer_list<Run> runs);
+[[nodiscard]] inline QImage referencePicture(View view, int q, QSize size) {
+  return referencePicture(size, {{view, q}});
+}
+
+// Empty when equal; else the sizes or the first differing pixel, with the
+// number of differing pixels.
+[[nodiscard]] QString describeDifference(const QImage& actual, const QImage& expected);
+
+// Every pixel of the area in the colour, or the first one that is not.
+[[nodiscard]] QString describeNotUniform(const QImage& image, const QRect& area, QRgb color);
+
+// Takes over the error reporter while it lives and keeps the messages.
+class ErrorRecorder {
+ public:
+  ErrorRecorder();
+  ErrorRecorder(const ErrorRecorder&) = delete;
+  ErrorRecorder& operator=(const ErrorRecorder&) = delete;
+  ~ErrorRecorder();
+
+  [[nodiscard]] const QStringList& messages() const { return *messages_; }
+
+ private:
+  std::shared_ptr<QStringList> messages_ = std::make_shared<QStringList>();
+  ErrorReporter previous_;
+};
+
+// A shown window, exposed, with the error reporter recording.
+class ShownForm {
+ public:
+  ShownForm();
+  [[nodiscard]] TForm1& operator*() { return form_; }
+  [[nodiscard]] TForm1* operator->() { return &form_; }
+  [[nodiscard]] const ErrorRecorder& errors() const { return errors_; }
+
+ private:
+  ErrorRecorder errors_;
+  TForm1 form_;
+};
+
+// A press and release of the left button on a spot of the client area that
+// no control covers.
+void clickFreeArea(TForm1& form);
+
+// Types the text into Edit1 and clicks the view's button.
+void runView(TForm1& form, View view, const QString& text);
+
+// Edit1, Data and Parameters all visible (true) or all hidden (false); else
+// which one is not.
+[[nodiscard]] QString describeControls(TForm1& form, bool visible);

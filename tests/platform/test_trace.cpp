@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/TeeCanvas.h"
+#include "platform/TraceCanvas.h"
+
+namespace {
+
+// "" when equal, else the first line that differs, which reads better than
+// two megabyte-long strings.
+std::string firstDifference(const std::string& got, const std::string& want) {
+  std::size_t line = 1;
+  std::size_t begin = 0;
+  const std::size_t common = std::min(got.size(), want.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (got[i] != want[i]) {
+      const auto lineOf = [begin](const std::string& s) {
+        return s.substr(begin, s.find('\n', begin) - begin);
+      };
+      return "line " + std::to_string(line) + ": got \"" + lineOf(got) + "\", want \"" +
+             lineOf(want) + "\"";
+    }
+    if (got[i] == '\n') {
+      ++line;
+      begin = i + 1;
+    }
+  }
+  if (got.size() != want.size()) {
+    return "lengths " + std::to_string(got.size()) + " and " + std::to_string(want.size()) +
+           " after line " + std::to_string(line);
+  }
+  return "";
+}
+
+std::string readAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char chunk[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    text.append(chunk, n);
+  }
+  return text;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+TEST(TraceCanvas, WritesOneLinePerAccess) {
+  std::string out = "earlier\n";
+  {
+    TraceCanvas trace(out);
+    trace.Brush.setColor(clWhite);
+    trace.Brush.setStyle(bsSolid);
+    trace.Pen.setColor(clGray);
+    trace.Pen.setColor(clGray);
+    trace.Pen.setStyle(psSolid);
+    trace.Pen.setWidth(1);
+    trace.Pen.setColor(clRed);
+    trace.Brush.setColor(0x0A0B0C);
+    trace.Pen.setColor(static_cast<TColor>(0x7F345678));
+    trace.Pen.setWidth(-3);
+    trace.Rectangle(0, -5, INT_MAX, INT_MIN);
+    trace.Ellipse(-1, -1, 1, 1);
+    trace.MoveTo(INT_MIN, 0);
+    trace.LineTo(10, -123456789);
+  }
+  EXPECT_EQ(out,
+            "earlier\n"
+            "Brush.Color 0xFFFFFF\n"
+            "Brush.Style 0\n"
+            "Pen.Color 0x808080\n"
+            "Pen.Color 0x808080\n"
+            "Pen.Style 0\n"
+            "Pen.Width 1\n"
+            "Pen.Color 0x0000FF\n"
+            "Brush.Color 0x0A0B0C\n"
+            "Pen.Color 0x345678\n"
+            "Pen.Width -3\n"
+            "Rectangle 0 -5 2147483647 -2147483648\n"
+            "Ellipse -1 -1 1 1\n"
+            "MoveTo -2147483648 0\n"
+            "LineTo 10 -123456789\n");
+}
+
+TEST(TraceCanvas, FlushDeliversWhatIsPending) {
+  std::string out;
+  TraceCanvas trace(out);
+  trace.MoveTo(1, 2);
+  trace.flush();
+  EXPECT_EQ(out, "MoveTo 1 2\n");
+  trace.LineTo(3, 4);
+  trace.flush();
+  EXPECT_EQ(out, "MoveTo 1 2\nLineTo 3 4\n");
+}
+
+// Many varied calls, enough to fill the buffer several times over.
+void drawMany(TCanvas& canvas) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
+  std::uniform_int_distribution<int> small(-1000, 1000);
+  const auto value = [&] { return random() % 4 == 0 ? any(random) : small(random); };
+  for (int i = 0; i < 30000; ++i) {
+    switch (random() % 9) {
+      case 0:
+        canvas.Rectangle(value(), value(), value(), value());
+        break;
+      case 1:
+        canvas.Ellipse(value(), value(), value(), value());
+        break;
+      case 2:
+        canvas.MoveTo(value(), value());
+        break;
+      case 3:
+        canvas.LineTo(value(), value());
+        break;
+      case 4:
+        canvas.Brush.setColor(any(random));
+        break;
+      case 5:
+        canvas.Pen.setColor(any(random));
+        break;
+      case 6:
+        canvas.Pen.setWidth(value());
+        break;
+      case 7:
+        canvas.Brush.setStyle(static_cast<TBrushStyle>(value()));
+        break;
+      default:
+        canvas.Pen.setStyle(static_cast<TPenStyle>(value()));
+        break;
+    }
+  }
+}
+
+// The same calls, formatted the slow and obvious way.
+class PrintfCanvas final : public TCanvas {
+ public:
+  PrintfCanvas() : TCanvas(true) {}
+  std::string text;
+
+  void Rectangle(int x1, int y1, int x2, int y2) override { four("Rectangle", x1, y1, x2, y2); }
+  void Ellipse(int x1, int y1, int x2, int y2) override { four("Ellipse", x1, y1, x2, y2); }
+  void MoveTo(int x, int y) override { line("MoveTo %d %d\n", x, y); }
+  void LineTo(int x, int y) override { line("LineTo %d %d\n", x, y); }
+
+ protected:
+  void propertyWritten(CanvasProperty property, std::int32_t v) override {
+    const unsigned rgb = static_cast<unsigned>(v) & 0xFFFFFFu;
+    switch (property) {
+      case CanvasProperty::BrushColor:
+        line("Brush.Color 0x%06X\n", rgb);
+        break;
+      case CanvasProperty::BrushStyle:
+        line("Brush.Style %d\n", v);
+        break;
+      case CanvasProperty::PenColor:
+        line("Pen.Color 0x%06X\n", rgb);
+        break;
+      case CanvasProperty::PenStyle:
+        line("Pen.Style %d\n", v);
+        break;
+      case CanvasProperty::PenWidth:
+        line("Pen.Width %d\n", v);
+        break;
+    }
+  }
+
+ private:
+  void four(const char* name, int a, int b, int c, int d) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%s %d %d %d %d\n", name, a, b, c, d);
+    text += buf;
+  }
+  template <typename... Args>
+  void line(const char* format, Args... args) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, format, args...);
+    text += buf;
+  }
+};
+
+TEST(TraceCanvas, StringAndFileSinksMatchPrintfAcrossBufferRefills) {
+  PrintfCanvas expected;
+  drawMany(expected);
+  ASSERT_GT(expected.text.size(), std::size_t{4} << 16);
+
+  std::string viaString;
+  {
+    TraceCanvas trace(viaString);
+    drawMany(trace);
+  }
+  EXPECT_EQ(firstDifference(viaString, expected.text), "");
+
+  const File file(std::tmpfile());
+  ASSERT_NE(file, nullptr);
+  {
+    TraceCanvas trace(file.get());
+    drawMany(trace);
+    trace.flush();
+    EXPECT_TRUE(trace.ok());
+  }
+  EXPECT_EQ(firstDifference(readAll(file.get()), expected.text), "");
+}
+
+TEST(TraceCanvas, DestructionDeliversToTheFile) {
+  const File file(std::tmpfile());
+  ASSERT_NE(file, nullptr);
+  {
+    TraceCanvas trace(file.get());
+    trace.Ellipse(1, 2, 3, 4);
+  }
+  EXPECT_EQ(readAll(file.get()), "Ellipse 1 2 3 4\n");
+}
+
+TEST(TraceCanvas, OkTurnsFalseWhenTheFileRefusesTheText) {
+  struct Sink {
+    const char* name;
+    const char* path;
+    const char* mode;
+    int lines;
+  };
+  char readOnly[] = "/tmp/trace_readonly_XXXXXX";
+  const int fd = mkstemp(readOnly);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const Sink sinks[] = {
+      // fwrite fails at once.
+      {"read-only handle", readOnly, "r", 1},
+      // One line sits in the stdio buffer: only fflush fails.
+      {"full device, one line", "/dev/full", "w", 1},
+      // More than the stdio buffer: fwrite itself fails.
+      {"full device, many lines", "/dev/full", "w", 5000},
+  };
+  for (const Sink& sink : sinks) {
+    SCOPED_TRACE(sink.name);
+    const File file(std::fopen(sink.path, sink.mode));
+    if (file == nullptr) {
+      ADD_FAILURE() << "cannot open " << sink.path;
+      continue;
+    }
+    TraceCanvas trace(file.get());
+    EXPECT_TRUE(trace.ok());
+    for (int i = 0; i < sink.lines; ++i) {
+      trace.Rectangle(i, i, -i, -i);
+    }
+    trace.flush();
+    EXPECT_FALSE(trace.ok());
+    trace.MoveTo(0, 0);
+    trace.flush();
+    EXPECT_FALSE(trace.ok()) << "a failure is not forgotten";
+  }
+  std::remove(readOnly);
+}
+
+// Logs each access with the name of the canvas that saw it.
+class RecordingCanvas final : public TCanvas {
+ public:
+  RecordingCanvas(std::string name, std::vector<std::string>& log)
+      : TCanvas(true), name_(std::move(name)), log_(log) {}
+
+  void Rectangle(int x1, int y1, int x2, int y2) override { record("Rectangle", {x1, y1, x2, y2}); }
+  void Ellipse(int x1, int y1, int x2, int y2) override { record("Ellipse", {x1, y1, x2, y2}); }
+  void MoveTo(int x, int y) override { record("MoveTo", {x, y}); }
+  void LineTo(int x, int y) override { record("LineTo", {x, y}); }
+
+ protected:
+  void propertyWritten(CanvasProperty property, std::int32_t value) override {
+    static constexpr const char* kNames[] = {"Brush.Color", "Brush.Style", "Pen.Color", "Pen.Style",
+                                             "Pen.Width"};
+    record(kNames[static_cast<int>(property)], {value});
+  }
+
+ private:
+  void record(const char* what, std::initializer_list<int> values) {
+    std::string entry = name_ + " " + what;
+    for (const int v : values) {
+      entry += " " + std::to_string(v);
+    }
+    log_.push_back(entry);
+  }
+
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+TEST(TeeCanvas, ForwardsEachAccessToFirstThenSecond) {
+  std::vector<std::string> log;
+  RecordingCanvas first("first", log);
+  RecordingCanvas second("second", log);
+  TeeCanvas tee(first, second);
+  tee.Pen.setColor(clRed);
+  tee.Pen.setColor(clRed);
+  tee.Brush.setColor(clBlue);
+  tee.Brush.setStyle(bsSolid);
+  tee.Pen.setStyle(psSolid);
+  tee.Pen.setWidth(3);
+  tee.Rectangle(1, 2, 3, 4);
+  tee.Ellipse(-1, -2, -3, -4);
+  tee.MoveTo(5, 6);
+  tee.LineTo(INT_MIN, INT_MAX);
+  const std::vector<std::string> want = {"first Pen.Color 255",
+                                         "second Pen.Color 255",
+                                         "first Pen.Color 255",
+                                         "second Pen.Color 255",
+                                         "first Brush.Color 16711680",
+                                         "second Brush.Color 16711680",
+                                         "first Brush.Style 0",
+                                         "second Brush.Style 0",
+                                         "first Pen.Style 0",
+                                         "second Pen.Style 0",
+                                         "first Pen.Width 3",
+                                         "second Pen.Width 3",
+                                         "first Rectangle 1 2 3 4",
+                                         "second Rectangle 1 2 3 4",
+                                         "first Ellipse -1 -2 -3 -4",
+                                         "second Ellipse -1 -2 -3 -4",
+                                         "first MoveTo 5 6",
+                                         "second MoveTo 5 6",
+                                         "first LineTo -2147483648 2147483647",
+                                         "second LineTo -2147483648 2147483647"};
+  EXPECT_EQ(log, want);
+  // The values land in the canvases' own pen and brush, which they draw with.
+  for (const TCanvas* canvas : std::initializer_list<const TCanvas*>{&first, &second}) {
+    EXPECT_EQ(canvas->Pen.color(), clRed);
+    EXPECT_EQ(canvas->Pen.width(), 3);
+    EXPECT_EQ(canvas->Brush.color(), clBlue);
+  }
+}
+
+TEST(TeeCanvas, TwoTracesThroughATeeEqualADirectTrace) {
+  std::string direct;
+  {
+    TraceCanvas trace(direct);
+    drawMany(trace);
+  }
+  std::string a;
+  std::string b;
+  {
+    TraceCanvas first(a);
+    TraceCanvas second(b);
+    TeeCanvas tee(first, second);
+    drawMany(tee);
+  }
+  EXPECT_EQ(firstDifference(a, direct), "");
+  EXPECT_EQ(firstDifference(b, direct), "");
+}
+
+}  // namespace

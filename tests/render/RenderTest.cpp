@@ -1,0 +1,613 @@
+#include "render/Render.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "estimator/Scenarios.h"
+#include "interval/Box.h"
+#include "platform/Surface.h"
+#include "platform/TraceCanvas.h"
+
+namespace {
+
+// The view colours as a PNG reads back (QRgb, 0xAARRGGBB).
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kOlive = 0xFF808000;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kGrey = 0xFF808080;
+constexpr QRgb kSilver = 0xFFC0C0C0;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kFace = 0xFFF0F0F0;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string readStream(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char buffer[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, n);
+  }
+  return text;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// renderMain in-process; out replaces the captured standard output.
+Outcome runRender(QStringList args, std::FILE* out = nullptr) {
+  args.prepend(QStringLiteral("sivia-render"));
+  const FilePtr captured(std::tmpfile());
+  const FilePtr err(std::tmpfile());
+  Outcome run;
+  run.status = renderMain(args, out != nullptr ? out : captured.get(), err.get());
+  run.out = readStream(captured.get());
+  run.err = readStream(err.get());
+  return run;
+}
+
+enum class View { Parameters, Data };
+
+// The trace of the scenario run directly, the reference for the renderer.
+std::string scenarioTrace(View view, int q, int width, int height) {
+  std::string trace;
+  TraceCanvas canvas(trace);
+  OffscreenSurface surface(canvas, width, height);
+  box prior(2, true);
+  setPrior(prior);
+  if (view == View::Parameters) {
+    runParametersView(surface, prior, q);
+  } else {
+    runDataView(surface, prior, q);
+  }
+  canvas.flush();
+  return trace;
+}
+
+// "" when equal, else the first line that differs: traces run to megabytes.
+std::string firstDifference(const std::string& actual, const std::string& expected) {
+  std::size_t line = 1;
+  std::size_t a = 0;
+  std::size_t e = 0;
+  while (a < actual.size() || e < expected.size()) {
+    const std::size_t aEnd = std::min(actual.find('\n', a), actual.size());
+    const std::size_t eEnd = std::min(expected.find('\n', e), expected.size());
+    const std::string got = a < actual.size() ? actual.substr(a, aEnd - a) : "<end>";
+    const std::string want = e < expected.size() ? expected.substr(e, eEnd - e) : "<end>";
+    if (got != want) {
+      return "line " + std::to_string(line) + ": got '" + got + "', expected '" + want + "'";
+    }
+    a = aEnd + 1;
+    e = eEnd + 1;
+    ++line;
+  }
+  return "";
+}
+
+std::string hex(QRgb colour) {
+  return "0x" + QString::number(colour, 16).toUpper().toStdString();
+}
+
+std::map<QRgb, long> colourCounts(const QImage& image) {
+  std::map<QRgb, long> counts;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      ++counts[image.pixel(x, y)];
+    }
+  }
+  return counts;
+}
+
+long countOf(const std::map<QRgb, long>& counts, QRgb colour) {
+  const auto found = counts.find(colour);
+  return found != counts.end() ? found->second : 0;
+}
+
+std::string describe(const std::map<QRgb, long>& counts) {
+  std::string text;
+  for (const auto& [colour, count] : counts) {
+    text += hex(colour) + " x" + std::to_string(count) + " ";
+  }
+  return text;
+}
+
+QByteArray fileContents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Every entry below dir, so a leftover temporary file shows up.
+QStringList listing(const QString& dir) {
+  QStringList entries;
+  QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    entries << QDir(dir).relativeFilePath(it.next());
+  }
+  entries.sort();
+  return entries;
+}
+
+class RenderTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  [[nodiscard]] QString path(const QString& name) const { return dir_.filePath(name); }
+
+  // An argument "@name" stands for the file name inside the test's folder.
+  [[nodiscard]] QStringList arguments(const std::vector<const char*>& args) const {
+    QStringList result;
+    for (const char* arg : args) {
+      const QString text = QString::fromUtf8(arg);
+      result << (text.startsWith(u'@') ? path(text.mid(1)) : text);
+    }
+    return result;
+  }
+
+  [[nodiscard]] QImage renderPng(QStringList args) const {
+    const QString png = path(QStringLiteral("picture.png"));
+    args << QStringLiteral("--output") << png;
+    const Outcome run = runRender(args);
+    EXPECT_EQ(run.status, kRenderOk) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    QImage image(png, "PNG");
+    EXPECT_FALSE(image.isNull()) << "no PNG at " << png.toStdString();
+    return image;
+  }
+
+  static void expectPixel(const QImage& image, int x, int y, QRgb expected, const char* what) {
+    ASSERT_TRUE(image.valid(x, y)) << what << " at (" << x << ", " << y << ") is off the picture";
+    EXPECT_EQ(hex(image.pixel(x, y)), hex(expected)) << what << " at (" << x << ", " << y << ")";
+  }
+
+  QTemporaryDir dir_;
+};
+
+// --- bad command lines ---------------------------------------------------
+
+struct BadInputCase {
+  const char* name;
+  std::vector<const char*> args;
+  std::vector<const char*> mentions;  // all must appear in the message
+};
+
+void PrintTo(const BadInputCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class BadInput : public RenderTest, public testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(BadInput, OneLineOnStandardErrorAndStatus2) {
+  const BadInputCase& row = GetParam();
+  const Outcome run = runRender(arguments(row.args));
+  EXPECT_EQ(run.status, kRenderBadUsage);
+  EXPECT_EQ(run.out, "");
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.rfind("sivia-render: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not exactly one line: " << run.err;
+  for (const char* mention : row.mentions) {
+    EXPECT_NE(run.err.find(mention), std::string::npos)
+        << "no \"" << mention << "\" in " << run.err;
+  }
+  EXPECT_EQ(listing(dir_.path()), QStringList()) << "something was written";
+}
+
+const BadInputCase kBadInput[] = {
+    {"UnknownLongOption", {"--colour", "red", "--output", "@p.png"}, {"'--colour'", "--view"}},
+    {"UnknownShortOption", {"-x", "--output", "@p.png"}, {"'-x'", "--size"}},
+    {"ValueForAFlag", {"--help=yes"}, {"'--help'"}},
+    {"MissingView", {"--output", "@p.png", "--view"}, {"'--view'", "parameters or data"}},
+    {"MissingOutliers", {"--trace", "-", "--outliers"}, {"'--outliers'", "integer"}},
+    {"MissingSize", {"--output", "@p.png", "--size"}, {"'--size'", "WxH", "1 to 8192"}},
+    {"MissingOutput", {"--output"}, {"'--output'", "file name"}},
+    {"MissingTrace", {"--trace"}, {"'--trace'", "standard output"}},
+    {"ViewCapitalised", {"--view", "Data", "--trace", "-"}, {"'Data'", "parameters or data"}},
+    {"ViewMisspelt",
+     {"--view", "parameter", "--trace", "-"},
+     {"'parameter'", "parameters or data"}},
+    {"ViewEmpty", {"--view=", "--trace", "-"}, {"view ''", "parameters or data"}},
+    {"OutliersFraction", {"--outliers", "2.5", "--trace", "-"}, {"'2.5'", "32-bit"}},
+    {"OutliersWord", {"--outliers", "two", "--trace", "-"}, {"'two'", "32-bit"}},
+    {"OutliersEmpty", {"--outliers=", "--trace", "-"}, {"''", "32-bit"}},
+    {"OutliersHex", {"--outliers", "0x10", "--trace", "-"}, {"'0x10'", "32-bit"}},
+    {"OutliersInnerSpace", {"--outliers", "1 2", "--trace", "-"}, {"'1 2'", "32-bit"}},
+    {"OutliersAboveInt32", {"--outliers", "2147483648", "--trace", "-"}, {"'2147483648'"}},
+    {"OutliersBelowInt32", {"--outliers", "-2147483649", "--trace", "-"}, {"'-2147483649'"}},
+    {"SizeOneNumber", {"--size", "680", "--trace", "-"}, {"'680'", "WxH"}},
+    {"SizeNoHeight", {"--size", "680x", "--trace", "-"}, {"'680x'", "WxH"}},
+    {"SizeNoWidth", {"--size", "x441", "--trace", "-"}, {"'x441'", "WxH"}},
+    {"SizeCapitalX", {"--size", "680X441", "--trace", "-"}, {"'680X441'", "WxH"}},
+    {"SizeSpaced", {"--size", "680 x 441", "--trace", "-"}, {"'680 x 441'", "WxH"}},
+    {"SizeSurroundingSpace", {"--size", " 680x441", "--trace", "-"}, {"' 680x441'", "WxH"}},
+    {"SizeSigned", {"--size", "+680x441", "--trace", "-"}, {"'+680x441'", "WxH"}},
+    {"SizeNegative", {"--size", "680x-441", "--trace", "-"}, {"'680x-441'", "WxH"}},
+    {"SizeThreeSides", {"--size", "680x441x2", "--trace", "-"}, {"'680x441x2'", "WxH"}},
+    {"SizeComma", {"--size", "680,441", "--trace", "-"}, {"'680,441'", "WxH"}},
+    {"SizeEmpty", {"--size=", "--trace", "-"}, {"size ''", "WxH"}},
+    {"SizeZeroWidth",
+     {"--size", "0x441", "--trace", "-"},
+     {"'0x441'", "out of range", "1 to 8192"}},
+    {"SizeZeroHeight", {"--size", "680x0", "--trace", "-"}, {"'680x0'", "out of range"}},
+    {"SizeTooWide", {"--size", "8193x441", "--trace", "-"}, {"'8193x441'", "out of range"}},
+    {"SizeTooHigh", {"--size", "680x8193", "--trace", "-"}, {"'680x8193'", "out of range"}},
+    {"SizeOverflowing", {"--size", "4294967297x1", "--trace", "-"}, {"'4294967297x1'", "range"}},
+    {"NoOutputAtAll", {}, {"no output", "--output", "--trace"}},
+    {"NoOutputAmongOptions", {"--view", "data", "--outliers", "2"}, {"no output"}},
+    {"PositionalArgument", {"paving.png", "--output", "@p.png"}, {"'paving.png'"}},
+    {"PositionalAfterDoubleDash", {"--output", "@p.png", "--", "--view"}, {"'--view'"}},
+    {"RepeatedOption",
+     {"--view", "data", "--view", "parameters", "--trace", "-"},
+     {"'--view'", "more than once"}},
+    {"PngToStandardOutput", {"--output", "-"}, {"'-'", "file name"}},
+    {"EmptyPngName", {"--output="}, {"''", "file name"}},
+    {"EmptyTraceName", {"--trace="}, {"''", "file name"}},
+    {"SameFileForBoth", {"--output", "@same", "--trace", "@same"}, {"same'", "two different"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, BadInput, testing::ValuesIn(kBadInput),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- what the options select ---------------------------------------------
+
+struct ScenarioCase {
+  const char* name;
+  std::vector<const char*> args;  // --trace - is added
+  View view;
+  int q;
+  int width;
+  int height;
+};
+
+void PrintTo(const ScenarioCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Scenario : public RenderTest, public testing::WithParamInterface<ScenarioCase> {};
+
+TEST_P(Scenario, TraceIsTheScenarioRunOnTheRequestedSize) {
+  const ScenarioCase& row = GetParam();
+  const Outcome run =
+      runRender(arguments(row.args) << QStringLiteral("--trace") << QStringLiteral("-"));
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(run.out.empty());
+  EXPECT_EQ(firstDifference(run.out, scenarioTrace(row.view, row.q, row.width, row.height)), "");
+}
+
+const ScenarioCase kScenarios[] = {
+    {"Defaults", {}, View::Parameters, 0, 680, 441},
+    {"DataView", {"--view", "data"}, View::Data, 0, 680, 441},
+    {"ExplicitParameters",
+     {"--view", "parameters", "--outliers", "1"},
+     View::Parameters,
+     1,
+     680,
+     441},
+    {"WidthBeforeHeight", {"--size", "321x123", "--outliers", "2"}, View::Parameters, 2, 321, 123},
+    {"NegativeOutliers", {"--outliers", "-1", "--size", "120x80"}, View::Parameters, -1, 120, 80},
+    {"MoreOutliersThanData", {"--outliers", "7", "--view", "data"}, View::Data, 7, 680, 441},
+    {"AllOutliersData", {"--outliers=6", "--view=data"}, View::Data, 6, 680, 441},
+    {"PaddedOutliers", {"--outliers", " 3 ", "--size", "200x100"}, View::Parameters, 3, 200, 100},
+    {"SignedOutliers", {"--outliers", "+2", "--size", "90x60"}, View::Parameters, 2, 90, 60},
+    {"LargestOutliers", {"--outliers", "2147483647"}, View::Parameters, 2147483647, 680, 441},
+    {"LeadingZeros", {"--size", "0090x060"}, View::Parameters, 0, 90, 60},
+    {"SmallestSize", {"--size", "1x1", "--view", "data"}, View::Data, 0, 1, 1},
+    {"LargestSize", {"--size", "8192x8192"}, View::Parameters, 0, 8192, 8192},
+    {"TallSize", {"--size", "1x8192", "--outliers", "6"}, View::Parameters, 6, 1, 8192},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, Scenario, testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the picture -----------------------------------------------------------
+
+TEST_F(RenderTest, PngHasTheRequestedSize) {
+  for (const auto& [size, width, height] :
+       {std::tuple{"321x123", 321, 123}, std::tuple{"1x1", 1, 1}, std::tuple{"7x300", 7, 300}}) {
+    SCOPED_TRACE(size);
+    const QImage image = renderPng({QStringLiteral("--size"), QString::fromLatin1(size)});
+    EXPECT_EQ(image.width(), width);
+    EXPECT_EQ(image.height(), height);
+  }
+}
+
+TEST_F(RenderTest, ParametersWithoutOutliersIsTheBluePriorOutlinedInOlive) {
+  // 200 x 150: the prior maps to Rectangle(0, 150, 201, 0), so its olive ring
+  // shows on the top and bottom rows and the left column; the right side of
+  // the ring falls on column 200, off the picture.
+  const QImage image = renderPng({QStringLiteral("--size"), QStringLiteral("200x150")});
+  ASSERT_EQ(image.size(), QSize(200, 150));
+  expectPixel(image, 100, 75, kBlue, "centre");
+  expectPixel(image, 1, 1, kBlue, "inside the top-left corner");
+  expectPixel(image, 198, 148, kBlue, "inside the bottom-right corner");
+  expectPixel(image, 199, 75, kBlue, "right column");
+  expectPixel(image, 0, 75, kOlive, "left column");
+  expectPixel(image, 100, 0, kOlive, "top row");
+  expectPixel(image, 100, 149, kOlive, "bottom row");
+  const std::map<QRgb, long> counts = colourCounts(image);
+  EXPECT_EQ(countOf(counts, kOlive), 200 + 200 + 148) << describe(counts);
+  EXPECT_EQ(countOf(counts, kBlue), 199L * 148L) << describe(counts);
+}
+
+TEST_F(RenderTest, FaceColourShowsWhereThePriorMissesTheClientArea) {
+  // 680 x 441: the prior's bottom edge maps to row 440.99999 and truncates to
+  // 440, so the last row keeps the background the window shows before a run.
+  const QImage image = renderPng({});
+  ASSERT_EQ(image.size(), QSize(680, 441));
+  for (const int x : {0, 340, 679}) {
+    expectPixel(image, x, 440, kFace, "last row");
+  }
+  expectPixel(image, 340, 439, kOlive, "bottom of the prior's outline");
+  expectPixel(image, 340, 220, kBlue, "centre");
+}
+
+TEST_F(RenderTest, ParametersWithTwoOutliersShowsThePaving) {
+  const QImage image = renderPng({QStringLiteral("--outliers"), QStringLiteral("2")});
+  ASSERT_EQ(image.size(), QSize(680, 441));
+  const std::map<QRgb, long> counts = colourCounts(image);
+  EXPECT_GT(countOf(counts, kGrey), 0) << "no feasible box: " << describe(counts);
+  EXPECT_GT(countOf(counts, kSilver), 0) << "no infeasible box: " << describe(counts);
+  EXPECT_GT(countOf(counts, kWhite), 0) << "no undecided box: " << describe(counts);
+  // The prior is undecided as a whole, so it is never painted red or blue.
+  EXPECT_EQ(counts.count(kBlue) + counts.count(kRed), 0u) << describe(counts);
+}
+
+TEST_F(RenderTest, DataWithoutOutliersShowsMeasurementsAndAxes) {
+  // 900 x 600 over [-1, 8] x [-2, 4]: column = 100 t + 100, row = 400 - 100 y.
+  const QImage image = renderPng({QStringLiteral("--view"), QStringLiteral("data"),
+                                  QStringLiteral("--size"), QStringLiteral("900x600")});
+  ASSERT_EQ(image.size(), QSize(900, 600));
+  expectPixel(image, 500, 385, kBlack, "measurement 4 [0.1, 0.2] at t = 4");
+  expectPixel(image, 500, 379, kBlack, "measurement 4 widened by 0.02");
+  expectPixel(image, 500, 370, kWhite, "above measurement 4");
+  expectPixel(image, 300, 300, kBlack, "measurement 2 [0.3, 2] at t = 2");
+  expectPixel(image, 700, 450, kBlack, "measurement 6 [-1, 0.1] at t = 6");
+  expectPixel(image, 350, 300, kWhite, "between measurements 2 and 3");
+  expectPixel(image, 50, 400, kBlack, "time axis");
+  expectPixel(image, 850, 400, kBlack, "time axis");
+  expectPixel(image, 100, 50, kBlack, "value axis");
+  expectPixel(image, 100, 550, kBlack, "value axis");
+  expectPixel(image, 700, 100, kWhite, "background");
+  const std::map<QRgb, long> counts = colourCounts(image);
+  EXPECT_EQ(counts.count(kGrey), 0u) << "a curve with no feasible box: " << describe(counts);
+}
+
+// --- where the trace goes ---------------------------------------------------
+
+TEST_F(RenderTest, TraceOnStandardOutputEqualsTraceFile) {
+  const QStringList run = {QStringLiteral("--outliers"), QStringLiteral("1"),
+                           QStringLiteral("--size"), QStringLiteral("160x100")};
+  const Outcome toStdout =
+      runRender(QStringList(run) << QStringLiteral("--trace") << QStringLiteral("-"));
+  ASSERT_EQ(toStdout.status, kRenderOk) << toStdout.err;
+  const QString file = path(QStringLiteral("run.trace"));
+  const Outcome toFile = runRender(QStringList(run) << QStringLiteral("--trace") << file);
+  ASSERT_EQ(toFile.status, kRenderOk) << toFile.err;
+  EXPECT_EQ(toFile.out, "") << "success must print nothing";
+  EXPECT_EQ(toFile.err, "");
+  ASSERT_FALSE(toStdout.out.empty());
+  EXPECT_EQ(firstDifference(fileContents(file).toStdString(), toStdout.out), "");
+}
+
+TEST_F(RenderTest, BothOutputsMatchEachOutputAlone) {
+  const QStringList run = {QStringLiteral("--outliers"), QStringLiteral("3"),
+                           QStringLiteral("--size"), QStringLiteral("240x160")};
+  const QString bothPng = path(QStringLiteral("both.png"));
+  const QString bothTrace = path(QStringLiteral("both.trace"));
+  const Outcome both = runRender(QStringList(run) << QStringLiteral("--output") << bothPng
+                                                  << QStringLiteral("--trace") << bothTrace);
+  ASSERT_EQ(both.status, kRenderOk) << both.err;
+  EXPECT_EQ(both.out, "");
+
+  const QString aloneTrace = path(QStringLiteral("alone.trace"));
+  ASSERT_EQ(runRender(QStringList(run) << QStringLiteral("--trace") << aloneTrace).status,
+            kRenderOk);
+  EXPECT_EQ(firstDifference(fileContents(bothTrace).toStdString(),
+                            fileContents(aloneTrace).toStdString()),
+            "");
+
+  const QString alonePng = path(QStringLiteral("alone.png"));
+  ASSERT_EQ(runRender(QStringList(run) << QStringLiteral("--output") << alonePng).status,
+            kRenderOk);
+  const QImage fromBoth(bothPng, "PNG");
+  const QImage fromAlone(alonePng, "PNG");
+  ASSERT_FALSE(fromBoth.isNull());
+  EXPECT_TRUE(fromBoth == fromAlone) << "the picture changes when a trace is taken too";
+}
+
+// --- failed writes ----------------------------------------------------------
+
+struct WriteFailureCase {
+  const char* name;
+  std::vector<const char*> args;
+  const char* failing;  // the path the message must name, "@..." as in args
+};
+
+void PrintTo(const WriteFailureCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+// Every row starts from an existing old.png, old.trace and an empty folder.
+class WriteFailure : public RenderTest, public testing::WithParamInterface<WriteFailureCase> {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    writeFile(QStringLiteral("old.png"), "an older picture");
+    writeFile(QStringLiteral("old.trace"), "an older trace\n");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
+    before_ = listing(dir_.path());
+  }
+
+  void writeFile(const QString& name, const QByteArray& contents) const {
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(contents), contents.size());
+  }
+
+  void expectNothingChanged() const {
+    EXPECT_EQ(fileContents(path(QStringLiteral("old.png"))), QByteArray("an older picture"));
+    EXPECT_EQ(fileContents(path(QStringLiteral("old.trace"))), QByteArray("an older trace\n"));
+    EXPECT_EQ(listing(dir_.path()), before_) << "a file was left behind or removed";
+  }
+
+  QStringList before_;
+};
+
+TEST_P(WriteFailure, NamesThePathExitsWith1AndChangesNothing) {
+  const WriteFailureCase& row = GetParam();
+  const Outcome run = runRender(arguments(row.args));
+  EXPECT_EQ(run.status, kRenderWriteFailed) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string failing = arguments({row.failing}).first().toStdString();
+  EXPECT_NE(run.err.find("'" + failing + "': "), std::string::npos)
+      << "the message does not name " << failing << ": " << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not exactly one line: " << run.err;
+  expectNothingChanged();
+}
+
+const WriteFailureCase kWriteFailures[] = {
+    {"PngIntoMissingFolder", {"--output", "@missing/p.png"}, "@missing/p.png"},
+    {"PngOntoFolder", {"--output", "@folder"}, "@folder"},
+    {"TraceIntoMissingFolder", {"--trace", "@missing/t.trace"}, "@missing/t.trace"},
+    {"TraceOntoFolder", {"--trace", "@folder", "--view", "data"}, "@folder"},
+    {"TraceFailsPngKept", {"--output", "@old.png", "--trace", "@folder"}, "@folder"},
+    {"PngFailsTraceKept",
+     {"--output", "@missing/p.png", "--trace", "@old.trace"},
+     "@missing/p.png"},
+    {"PngOntoFolderTraceKept", {"--trace", "@old.trace", "--output", "@folder"}, "@folder"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Targets, WriteFailure, testing::ValuesIn(kWriteFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WriteFailure, FullStandardOutputKeepsTheOldPicture) {
+  const FilePtr full(std::fopen("/dev/full", "w"));
+  if (!full) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  const Outcome run = runRender({QStringLiteral("--trace"), QStringLiteral("-"),
+                                 QStringLiteral("--output"), path(QStringLiteral("old.png"))},
+                                full.get());
+  EXPECT_EQ(run.status, kRenderWriteFailed);
+  EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
+  expectNothingChanged();
+}
+
+TEST_F(WriteFailure, ReadOnlyFolderKeepsTheOldPicture) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root writes into read-only folders";
+  }
+  const QString folder = path(QStringLiteral("folder"));
+  writeFile(QStringLiteral("folder/kept.png"), "kept");
+  ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+  const Outcome run = runRender({QStringLiteral("--output"), folder + QStringLiteral("/kept.png")});
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(run.status, kRenderWriteFailed);
+  EXPECT_NE(run.err.find("kept.png"), std::string::npos) << run.err;
+  EXPECT_EQ(fileContents(folder + QStringLiteral("/kept.png")), QByteArray("kept"));
+}
+
+// --- help and version -------------------------------------------------------
+
+TEST(RenderInfo, HelpListsEveryOptionOnStandardOutput) {
+  for (const char* flag : {"--help", "-h"}) {
+    SCOPED_TRACE(flag);
+    const Outcome run = runRender({QString::fromLatin1(flag)});
+    EXPECT_EQ(run.status, kRenderOk);
+    EXPECT_EQ(run.err, "");
+    for (const char* part : {"--view", "parameters", "data", "--outliers", "--size", "680x441",
+                             "8192", "--output", "--trace", "--version"}) {
+      EXPECT_NE(run.out.find(part), std::string::npos) << "no \"" << part << "\" in\n" << run.out;
+    }
+  }
+}
+
+TEST(RenderInfo, VersionIsTheProjectVersion) {
+  const Outcome run = runRender({QStringLiteral("--version")});
+  EXPECT_EQ(run.status, kRenderOk);
+  EXPECT_EQ(run.out, "sivia-render " SIVIA_VERSION "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// --- the executable ---------------------------------------------------------
+
+struct Process {
+  int status = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+// Runs the built binary with no display of any kind in its environment.
+Process runBinary(const QStringList& args) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    env.remove(QString::fromLatin1(name));
+  }
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(SIVIA_RENDER_BINARY), args);
+  Process result;
+  if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+    result.err = "did not run: " + process.errorString().toUtf8() + process.readAllStandardError();
+    return result;
+  }
+  result.status = process.exitCode();
+  result.out = process.readAllStandardOutput();
+  result.err = process.readAllStandardError();
+  return result;
+}
+
+TEST_F(RenderTest, BinaryWritesPictureAndTraceWithoutDisplay) {
+  const QString png = path(QStringLiteral("data.png"));
+  const Process run =
+      runBinary({QStringLiteral("--view"), QStringLiteral("data"), QStringLiteral("--size"),
+                 QStringLiteral("90x60"), QStringLiteral("--output"), png,
+                 QStringLiteral("--trace"), QStringLiteral("-")});
+  ASSERT_EQ(run.status, kRenderOk) << run.err.toStdString();
+  EXPECT_EQ(run.err.toStdString(), "");
+  EXPECT_EQ(firstDifference(run.out.toStdString(), scenarioTrace(View::Data, 0, 90, 60)), "");
+  EXPECT_EQ(QImage(png, "PNG").size(), QSize(90, 60));
+}
+
+TEST(RenderBinary, RejectsBadSizeWithStatus2) {
+  const Process run = runBinary({QStringLiteral("--size"), QStringLiteral("0x441"),
+                                 QStringLiteral("--trace"), QStringLiteral("-")});
+  EXPECT_EQ(run.status, kRenderBadUsage) << run.err.toStdString();
+  EXPECT_EQ(run.out.toStdString(), "");
+  EXPECT_TRUE(run.err.startsWith("sivia-render: ") && run.err.count('\n') == 1 &&
+              run.err.contains("'0x441'"))
+      << run.err.toStdString();
+}
+
+TEST(RenderBinary, PrintsItsVersion) {
+  const Process run = runBinary({QStringLiteral("--version")});
+  EXPECT_EQ(run.status, kRenderOk) << run.err.toStdString();
+  EXPECT_EQ(run.out.toStdString(), "sivia-render " SIVIA_VERSION "\n");
+}
+
+}  // namespace
