@@ -86,8 +86,8 @@ class EventCanvas final : public TCanvas {
 
  protected:
   void propertyWritten(CanvasProperty property, std::int32_t value) override {
-    static const char* const names[] = {"Brush.Color ", "Brush.Style ", "Pen.Color ",
-                                        "Pen.Style ", "Pen.Width "};
+    static const char* const names[] = {"Brush.Color ", "Brush.Style ", "Pen.Color ", "Pen.Style ",
+                                        "Pen.Width "};
     pending_ += names[static_cast<int>(property)];
     if (property == CanvasProperty::BrushColor || property == CanvasProperty::PenColor) {
       appendColour(value);

@@ -56,9 +56,9 @@ TEST_F(FeasibilityTest, OutlierCountsOutsideZeroToSixRejectEveryBox) {
   const box boxes[] = {est::prior(), makeBox(7.9, 8, 0.01, 0.02), makeBox(2, 3, 0.5, 1)};
   for (const int q : {7, 8, 100, INT_MAX, -1, -6, -100, INT_MIN}) {
     for (const box& x : boxes) {
-      SCOPED_TRACE("q = " + std::to_string(q) + ", box [" + std::to_string(x.item(1).inf()) +
-                   ", " + std::to_string(x.item(1).sup()) + "] x [" +
-                   std::to_string(x.item(2).inf()) + ", " + std::to_string(x.item(2).sup()) + "]");
+      SCOPED_TRACE("q = " + std::to_string(q) + ", box [" + std::to_string(x.item(1).inf()) + ", " +
+                   std::to_string(x.item(1).sup()) + "] x [" + std::to_string(x.item(2).inf()) +
+                   ", " + std::to_string(x.item(2).sup()) + "]");
       EXPECT_EQ(verdict(x, q, ModeData), TriFalse);
     }
   }

@@ -60,7 +60,7 @@ TriBool scriptedTest(const box& x) {
 // "test L", "grey R", "silver L", "white LL": what the trace should show.
 std::string expectedText(const std::vector<std::string>& events, bool paints) {
   const std::map<std::string, std::vector<int>> corners = {
-      {"L", {0, 256, 513, -1}},  {"R", {512, 256, 1025, -1}},  {"LL", {0, 256, 257, -1}},
+      {"L", {0, 256, 513, -1}},    {"R", {512, 256, 1025, -1}}, {"LL", {0, 256, 257, -1}},
       {"LR", {256, 256, 513, -1}}, {"RL", {512, 256, 769, -1}}, {"RR", {768, 256, 1025, -1}}};
   const std::map<std::string, std::pair<TColor, TColor>> colours = {
       {"grey", {clGray, clBlack}}, {"silver", {clSilver, clWhite}}, {"white", {clWhite, clWhite}}};
@@ -88,7 +88,9 @@ struct PavingCase {
   std::vector<std::string> events;
 };
 
-void PrintTo(const PavingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PavingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const PavingCase kPavingCases[] = {
     {"DecidedTrueByFirstTest", TriTrue, TriMaybe, TriMaybe, TriTrue, {"test P"}},
@@ -287,8 +289,8 @@ TEST_P(OutlierCountTest, BoundaryReachesTwentyOneBisections) {
     const long depth = est::depthBelowPrior(t);
     deepest = std::max(deepest, depth);
     undecidedAtTwenty += depth == 20 && t.verdict == TriMaybe ? 1 : 0;
-    ASSERT_GE(std::max(t.sup1 - t.inf1, t.sup2 - t.inf2), 0.005) << "tested below resolution: "
-                                                                  << t;
+    ASSERT_GE(std::max(t.sup1 - t.inf1, t.sup2 - t.inf2), 0.005)
+        << "tested below resolution: " << t;
   }
   EXPECT_EQ(deepest, 20);
   EXPECT_GT(undecidedAtTwenty, 0u) << "no box bisected into the 21st level";

@@ -28,7 +28,7 @@ TEST(RunTest, RewritesTheWholeStateBeforeItStarts) {
 
   runSivia(frame, est::makeBox(0, 0.001, 0, 0.001), 3, 0);
 
-  const std::pair<double, double> measurements[] = {{0, 0.2}, {0.3, 2},  {0.3, 2},
+  const std::pair<double, double> measurements[] = {{0, 0.2},   {0.3, 2}, {0.3, 2},
                                                     {0.1, 0.2}, {0.4, 2}, {-1, 0.1}};
   for (int k = 1; k <= 6; ++k) {
     SCOPED_TRACE("measurement " + std::to_string(k));
@@ -113,9 +113,8 @@ TEST(ParametersViewTest, TwoOutliersPaintThePaving) {
 // 680 x 441 over [-1, 8] x [-2, 4]: sx = ox = 75.55555725097656, sy = -73.5,
 // oy = 294. Measurement k is [k - 0.02, k + 0.02] x [lower - 0.02, upper + 0.02].
 std::string measurementPlot() {
-  const int rectangles[6][4] = {{149, 295, 153, 276}, {225, 273, 229, 144},
-                                {300, 273, 304, 144}, {376, 288, 380, 276},
-                                {451, 266, 455, 144}, {527, 368, 531, 284}};
+  const int rectangles[6][4] = {{149, 295, 153, 276}, {225, 273, 229, 144}, {300, 273, 304, 144},
+                                {376, 288, 380, 276}, {451, 266, 455, 144}, {527, 368, 531, 284}};
   std::string text;
   for (const auto& r : rectangles) {
     text += trace::boxLines(clBlack, clBlack, r[0], r[1], r[2], r[3]);

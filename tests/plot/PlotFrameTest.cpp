@@ -28,7 +28,9 @@ struct PrimitiveCase {
   const char* expected;
 };
 
-void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PrimitiveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Frame A: 100 x 100 over [0, 10] x [0, 10]: sx = 10, ox = 0, sy = -10, oy = 100.
 // Frame B: 100 x 100 over [0, 3] x [0, 3]: sx = 33.33333206176758, oy = 100.

@@ -66,8 +66,8 @@ inline std::string colorText(TColor color) {
 // The lines that drawBox writes for a solid box with the given colours.
 inline std::string boxLines(TColor brush, TColor pen, int x1, int y1, int x2, int y2) {
   return "Brush.Style 0\nBrush.Color " + colorText(brush) + "\nPen.Color " + colorText(pen) +
-         "\nRectangle " + std::to_string(x1) + " " + std::to_string(y1) + " " +
-         std::to_string(x2) + " " + std::to_string(y2) + "\n";
+         "\nRectangle " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) +
+         " " + std::to_string(y2) + "\n";
 }
 
 // One Rectangle call with the brush and pen colours that the trace had set
@@ -79,8 +79,8 @@ struct Paint {
   std::size_t line;  // index of the Rectangle line
 };
 
-inline std::vector<Paint> paints(const std::vector<std::string>& lines,
-                                 long long brush = clWhite, long long pen = clBlack) {
+inline std::vector<Paint> paints(const std::vector<std::string>& lines, long long brush = clWhite,
+                                 long long pen = clBlack) {
   std::vector<Paint> result;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string k = kind(lines[i]);
