@@ -42,7 +42,6 @@ struct Area {
   I64 t;
   I64 r;
   I64 b;
-  [[nodiscard]] bool empty() const noexcept { return l == r || t == b; }
 };
 
 Area coveredArea(int x1, int y1, int x2, int y2) noexcept {
@@ -153,32 +152,47 @@ void paintEllipseRow(Pixels& pixels, I64 y, Span inside, Span interior, QRgb pen
   pixels.fill(y, interior.hi + 1, inside.hi, pen);
 }
 
-// Dots are mostly 2x2 areas: the rows of every area up to this size with
-// a pen of width 1 are computed once, from the general rule.
+// Dots are mostly 2x2 areas: every area up to this size, with a pen of
+// width 1, is worked out once from the general rule into a mask.
 constexpr int kSmall = 4;
 
-struct SmallRow {
-  Span inside;
-  Span interior;
-};
-using SmallEllipse = std::array<SmallRow, kSmall>;
+enum SmallPixel : std::uint8_t { kOutside, kPenPixel, kBrushPixel };
+using SmallMask = std::array<std::array<SmallPixel, kSmall>, kSmall>;  // [row][column]
 
-const auto kSmallEllipses = [] {
-  std::array<std::array<SmallEllipse, kSmall>, kSmall> table{};
+const auto kSmallMasks = [] {
+  std::array<std::array<SmallMask, kSmall>, kSmall> masks{};
   for (int w = 1; w <= kSmall; ++w) {
     for (int h = 1; h <= kSmall; ++h) {
       const Area area{0, 0, w, h};
+      SmallMask& mask = masks[w - 1][h - 1];
       for (int j = 0; j < h; ++j) {
         const Span inside = ellipseRow(area, j);
-        table[w - 1][h - 1][j] = {inside, ellipseInterior(area, j, inside, 1)};
+        const Span interior = ellipseInterior(area, j, inside, 1);
+        for (I64 i = std::max<I64>(inside.lo, 0); i <= inside.hi; ++i) {
+          mask[j][i] = i >= interior.lo && i <= interior.hi ? kBrushPixel : kPenPixel;
+        }
       }
     }
   }
-  return table;
+  return masks;
 }();
 
-Span shifted(Span s, I64 by) noexcept {
-  return {s.lo + by, s.hi + by};
+void paintSmall(Pixels& pixels, const Area& a, QRgb pen, QRgb brush) {
+  const SmallMask& mask = kSmallMasks[a.r - a.l - 1][a.b - a.t - 1];
+  const QRgb colors[] = {0, pen, brush};
+  const I64 left = std::max<I64>(a.l, 0);
+  const I64 right = std::min(a.r, pixels.width());
+  const I64 bottom = std::min(a.b, pixels.height());
+  for (I64 y = std::max<I64>(a.t, 0); y < bottom; ++y) {
+    const auto& codes = mask[static_cast<std::size_t>(y - a.t)];
+    QRgb* line = pixels.row(y);
+    for (I64 x = left; x < right; ++x) {
+      const SmallPixel code = codes[static_cast<std::size_t>(x - a.l)];
+      if (code != kOutside) {
+        line[x] = colors[code];
+      }
+    }
+  }
 }
 
 // ---- LineTo ---------------------------------------------------------------
@@ -301,9 +315,9 @@ void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  const LastEllipse call{
-      x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width(), image_->cacheKey()};
-  if (haveLastEllipse_ && call == lastEllipse_) {
+  LastEllipse call{x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width(), lastEllipse_.imageKey};
+  // The image's key last, as it costs a call.
+  if (haveLastEllipse_ && call == lastEllipse_ && image_->cacheKey() == lastEllipse_.imageKey) {
     return;
   }
   Pixels pixels(*image_);
@@ -312,17 +326,11 @@ void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const I64 pen = std::max(Pen.width(), 1);
     const QRgb penRgb = toRgb(Pen.color());
     const QRgb brushRgb = toRgb(Brush.color());
-    const I64 rowBegin = std::max<I64>(a.t, 0);
-    const I64 rowEnd = std::min(a.b, pixels.height());
     if (pen == 1 && a.r - a.l <= kSmall && a.b - a.t <= kSmall) {
-      const SmallEllipse& rows = kSmallEllipses[a.r - a.l - 1][a.b - a.t - 1];
-      for (I64 y = rowBegin; y < rowEnd; ++y) {
-        const SmallRow& row = rows[static_cast<std::size_t>(y - a.t)];
-        paintEllipseRow(pixels, y, shifted(row.inside, a.l), shifted(row.interior, a.l), penRgb,
-                        brushRgb);
-      }
+      paintSmall(pixels, a, penRgb, brushRgb);
     } else {
-      for (I64 y = rowBegin; y < rowEnd; ++y) {
+      const I64 rowEnd = std::min(a.b, pixels.height());
+      for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
         const Span inside = ellipseRow(a, y);
         if (!inside.empty()) {
           paintEllipseRow(pixels, y, inside, ellipseInterior(a, y, inside, pen), penRgb, brushRgb);
@@ -330,9 +338,9 @@ void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
       }
     }
   }
-  lastEllipse_ = call;
   // Painting detached the image and so moved its key on.
-  lastEllipse_.imageKey = image_->cacheKey();
+  call.imageKey = image_->cacheKey();
+  lastEllipse_ = call;
   haveLastEllipse_ = true;
 }
 

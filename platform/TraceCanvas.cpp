@@ -16,9 +16,20 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-char* putText(char* out, std::string_view text) noexcept {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+// Fixed-size copies compile to a store or two instead of a memcpy call.
+template <std::size_t N>
+char* putText(char* out, const char (&text)[N]) noexcept {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
+}
+
+int decimalDigits(std::uint32_t v) noexcept {
+  int n = 1;
+  while (v >= 10000) {
+    v /= 10000;
+    n += 4;
+  }
+  return n + (v >= 10) + (v >= 100) + (v >= 1000);
 }
 
 char* putInt(char* out, std::int32_t value) noexcept {
@@ -28,33 +39,63 @@ char* putInt(char* out, std::int32_t value) noexcept {
     *out++ = '-';
     magnitude = 0u - magnitude;
   }
-  char digits[10];
-  char* first = digits + sizeof digits;
+  char* const end = out + decimalDigits(magnitude);
+  char* p = end;
   while (magnitude >= 100) {
     const std::uint32_t pair = magnitude % 100;
     magnitude /= 100;
-    first -= 2;
-    std::memcpy(first, &kDigitPairs[2 * pair], 2);
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * pair], 2);
   }
   if (magnitude >= 10) {
-    first -= 2;
-    std::memcpy(first, &kDigitPairs[2 * magnitude], 2);
+    std::memcpy(p - 2, &kDigitPairs[2 * magnitude], 2);
   } else {
-    *--first = static_cast<char>('0' + magnitude);
+    p[-1] = static_cast<char>('0' + magnitude);
   }
-  const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
-  std::memcpy(out, first, count);
-  return out + count;
+  return end;
 }
 
-char* putColor(char* out, TColor color) noexcept {
+// "00" "01" ... "FF".
+constexpr std::array<char, 512> kHexPairs = [] {
   constexpr char kHex[] = "0123456789ABCDEF";
-  const auto rgb = static_cast<std::uint32_t>(color) & 0xFFFFFFu;
-  *out++ = '0';
-  *out++ = 'x';
-  for (int shift = 20; shift >= 0; shift -= 4) {
-    *out++ = kHex[(rgb >> shift) & 0xFu];
+  std::array<char, 512> pairs{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    pairs[2 * i] = kHex[i >> 4];
+    pairs[2 * i + 1] = kHex[i & 0xFu];
   }
+  return pairs;
+}();
+
+// The low 24 bits, as 0x and six upper-case hex digits.
+char* putColor(char* out, TColor color) noexcept {
+  const auto c = static_cast<std::uint32_t>(color);
+  out[0] = '0';
+  out[1] = 'x';
+  std::memcpy(out + 2, &kHexPairs[2 * ((c >> 16) & 0xFFu)], 2);
+  std::memcpy(out + 4, &kHexPairs[2 * ((c >> 8) & 0xFFu)], 2);
+  std::memcpy(out + 6, &kHexPairs[2 * (c & 0xFFu)], 2);
+  return out + 8;
+}
+
+template <std::size_t N>
+char* putFour(char* out, const char (&name)[N], int a, int b, int c, int d) noexcept {
+  out = putInt(putText(out, name), a);
+  *out++ = ' ';
+  out = putInt(out, b);
+  *out++ = ' ';
+  out = putInt(out, c);
+  *out++ = ' ';
+  out = putInt(out, d);
+  *out++ = '\n';
+  return out;
+}
+
+template <std::size_t N>
+char* putTwo(char* out, const char (&name)[N], int a, int b) noexcept {
+  out = putInt(putText(out, name), a);
+  *out++ = ' ';
+  out = putInt(out, b);
+  *out++ = '\n';
   return out;
 }
 
@@ -97,42 +138,20 @@ void TraceCanvas::flush() {
   }
 }
 
-void TraceCanvas::fourInts(std::string_view name, int a, int b, int c, int d) {
-  char* out = putText(lineStart(), name);
-  out = putInt(out, a);
-  *out++ = ' ';
-  out = putInt(out, b);
-  *out++ = ' ';
-  out = putInt(out, c);
-  *out++ = ' ';
-  out = putInt(out, d);
-  *out++ = '\n';
-  lineEnd(out);
-}
-
-void TraceCanvas::twoInts(std::string_view name, int a, int b) {
-  char* out = putText(lineStart(), name);
-  out = putInt(out, a);
-  *out++ = ' ';
-  out = putInt(out, b);
-  *out++ = '\n';
-  lineEnd(out);
-}
-
 void TraceCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  fourInts("Rectangle ", x1, y1, x2, y2);
+  lineEnd(putFour(lineStart(), "Rectangle ", x1, y1, x2, y2));
 }
 
 void TraceCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  fourInts("Ellipse ", x1, y1, x2, y2);
+  lineEnd(putFour(lineStart(), "Ellipse ", x1, y1, x2, y2));
 }
 
 void TraceCanvas::MoveTo(int x, int y) {
-  twoInts("MoveTo ", x, y);
+  lineEnd(putTwo(lineStart(), "MoveTo ", x, y));
 }
 
 void TraceCanvas::LineTo(int x, int y) {
-  twoInts("LineTo ", x, y);
+  lineEnd(putTwo(lineStart(), "LineTo ", x, y));
 }
 
 void TraceCanvas::propertyWritten(CanvasProperty property, std::int32_t value) {

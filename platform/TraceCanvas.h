@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "platform/Canvas.h"
 
@@ -39,8 +38,6 @@ class TraceCanvas final : public TCanvas {
   // Where the next line goes; drains the buffer first when it is nearly full.
   char* lineStart();
   void lineEnd(const char* end) noexcept { used_ = static_cast<std::size_t>(end - buffer_); }
-  void fourInts(std::string_view name, int a, int b, int c, int d);
-  void twoInts(std::string_view name, int a, int b);
   void drain();
 
   std::string* string_ = nullptr;

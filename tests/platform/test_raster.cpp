@@ -649,8 +649,9 @@ TEST_P(RasterClipping, TouchesOnlyImagePixelsAndMatchesThePixelRule) {
       break;
     case 'E':
       canvas.Ellipse(c.a, c.b, c.c, c.d);
-      // The per-pixel rule can afford the neighbours of a huge pen only
-      // because none of them is inside.
+      // The per-pixel rule cannot walk a pen of INT_MAX steps; capped at 64
+      // it decides the same, as every image pixel of these cases lies within
+      // 64 steps of the area's edge.
       ref.penWidth = std::min(c.penWidth, 64);
       ref.ellipse(c.a, c.b, c.c, c.d);
       break;
