@@ -4,7 +4,9 @@
 
 namespace {
 
-Interval wholeLine() noexcept { return Interval(-kUnbounded, kUnbounded); }
+Interval wholeLine() noexcept {
+  return Interval(-kUnbounded, kUnbounded);
+}
 
 // Sign class of an interval's bounds for the case tables.
 enum class Sign { NonNegative, Mixed, NonPositive };
@@ -36,7 +38,9 @@ Interval operator-(const Interval& x) noexcept {
   return Interval(-x.inf());
 }
 
-Interval operator-(const Interval& x, const Interval& y) noexcept { return x + (-y); }
+Interval operator-(const Interval& x, const Interval& y) noexcept {
+  return x + (-y);
+}
 
 Interval operator*(const Interval& x, const Interval& y) noexcept {
   if (x.empty()) {

@@ -38,7 +38,9 @@ int box::widestComponent() const noexcept {
   return index;
 }
 
-double box::maxWidth() const noexcept { return item(widestComponent()).width(); }
+double box::maxWidth() const noexcept {
+  return item(widestComponent()).width();
+}
 
 void bisectAt(const box& x, box& left, box& right, int k) noexcept {
   left = x;

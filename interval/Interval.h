@@ -40,7 +40,8 @@ class Interval {
   constexpr Interval(const Interval& other) noexcept
       : inf_(other.inf_),
         sup_(other.sup_),
-        nonDegenerate_(other.nonDegenerate_ && (other.inf_ < other.sup_ || other.sup_ < other.inf_)),
+        nonDegenerate_(other.nonDegenerate_ &&
+                       (other.inf_ < other.sup_ || other.sup_ < other.inf_)),
         empty_(other.empty_) {}
   constexpr Interval& operator=(const Interval&) noexcept = default;
 
@@ -84,7 +85,9 @@ class Interval {
 
 // The operand copied under the copy rule; operations that "return a copy"
 // call this so that the rule holds even where a copy would be elided.
-[[nodiscard]] constexpr Interval copyOf(const Interval& x) noexcept { return Interval(x); }
+[[nodiscard]] constexpr Interval copyOf(const Interval& x) noexcept {
+  return Interval(x);
+}
 
 // True when x and y share no point; an empty operand is disjoint from all.
 [[nodiscard]] constexpr bool disjoint(const Interval& x, const Interval& y) noexcept {

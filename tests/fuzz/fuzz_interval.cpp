@@ -1,9 +1,9 @@
 // Properties of the interval operations that must hold for any operands.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <limits>
 
 #include "interval/Arithmetic.h"
@@ -33,10 +33,10 @@ class Bytes {
 };
 
 // Values the system meets, markers and neighbours of the special cases.
-constexpr double kSpecial[] = {0.0,   -0.0,  1.0,    -1.0,      0.5,       2.0,     -999.0,
-                               -9999, 20.0,  19.0,   21.0,      18.42,     1e-300,  -1e-300,
-                               0.005, 0.01,  3.0,    -2.0,      8.0,       6.283,   99999999.0,
-                               -99999999.0,  4.0e8,  1e-12,     0.0025,    7.95};
+constexpr double kSpecial[] = {0.0,         -0.0,  1.0,   -1.0,   0.5,   2.0,    -999.0,
+                               -9999,       20.0,  19.0,  21.0,   18.42, 1e-300, -1e-300,
+                               0.005,       0.01,  3.0,   -2.0,   8.0,   6.283,  99999999.0,
+                               -99999999.0, 4.0e8, 1e-12, 0.0025, 7.95};
 
 // A finite double of bounded magnitude, so that no bound can overflow: the
 // system's values stay many orders of magnitude below that.

@@ -24,9 +24,9 @@ TEST_P(ReadmePictures, MatchAFreshRender) {
   const QString fresh = dir.filePath("fresh.png");
   std::FILE* devNull = std::fopen("/dev/null", "w");
   ASSERT_NE(devNull, nullptr);
-  const int status = renderMain({"sivia-render", "--view", picture.view, "--outliers", "2",
-                                 "--output", fresh},
-                                devNull, devNull);
+  const int status =
+      renderMain({"sivia-render", "--view", picture.view, "--outliers", "2", "--output", fresh},
+                 devNull, devNull);
   std::fclose(devNull);
   ASSERT_EQ(status, 0);
 
