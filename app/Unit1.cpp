@@ -36,10 +36,6 @@ namespace {
 constexpr qint64 kRepaintIntervalMs = 50;
 constexpr unsigned kCallsPerClockCheck = 64;
 
-QRgb toRgb(TColor color) {
-  return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
 void showMessageBox(const QString& message) {
   QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
                         message);
@@ -75,7 +71,7 @@ class TForm1::RunScope {
     // Every run starts from the face colour, as on a fresh window: the
     // views' own whitening can miss an edge row by the float mapping.
     form_.growPicture(form_.size());
-    form_.image_.fill(toRgb(clBtnFace));
+    form_.image_.fill(toQRgb(clBtnFace));
     form_.running_ = true;
     form_.canvasCalls_ = 0;
     form_.sinceRepaint_.start();
@@ -226,7 +222,7 @@ void TForm1::growPicture(QSize size) {
     return;
   }
   QImage image(grown, QImage::Format_RGB32);
-  image.fill(toRgb(clBtnFace));
+  image.fill(toQRgb(clBtnFace));
   if (!image_.isNull()) {
     QPainter painter(&image);
     painter.drawImage(0, 0, image_);

@@ -14,11 +14,6 @@ __extension__ typedef unsigned __int128 U128;
 using I64 = std::int64_t;
 using U64 = std::uint64_t;
 
-QRgb toRgb(TColor color) noexcept {
-  const auto c = static_cast<std::uint32_t>(color);
-  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
 U64 magnitude(I64 v) noexcept {
   return v < 0 ? 0 - static_cast<U64>(v) : static_cast<U64>(v);
 }
@@ -290,6 +285,11 @@ void paintLine(Pixels& pixels, const LinePixels& line, I64 pen, QRgb color) {
 
 }  // namespace
 
+QRgb toQRgb(TColor color) noexcept {
+  const auto c = static_cast<std::uint32_t>(color);
+  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
 RasterCanvas::RasterCanvas(QImage& image) : image_(&image) {}
 
 void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -300,8 +300,8 @@ void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     return;
   }
   const I64 pen = std::max(Pen.width(), 1);
-  const QRgb penRgb = toRgb(Pen.color());
-  const QRgb brushRgb = toRgb(Brush.color());
+  const QRgb penRgb = toQRgb(Pen.color());
+  const QRgb brushRgb = toQRgb(Brush.color());
   const I64 rowEnd = std::min(a.b, pixels.height());
   for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
     if (y < a.t + pen || y >= a.b - pen) {
@@ -324,8 +324,8 @@ void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   const Area a = coveredArea(x1, y1, x2, y2);
   if (pixels.sees(a)) {
     const I64 pen = std::max(Pen.width(), 1);
-    const QRgb penRgb = toRgb(Pen.color());
-    const QRgb brushRgb = toRgb(Brush.color());
+    const QRgb penRgb = toQRgb(Pen.color());
+    const QRgb brushRgb = toQRgb(Brush.color());
     if (pen == 1 && a.r - a.l <= kSmall && a.b - a.t <= kSmall) {
       paintSmall(pixels, a, penRgb, brushRgb);
     } else {
@@ -360,5 +360,5 @@ void RasterCanvas::LineTo(int x, int y) {
     return;
   }
   Pixels pixels(*image_);
-  paintLine(pixels, LinePixels(fromX, fromY, x, y), std::max(Pen.width(), 1), toRgb(Pen.color()));
+  paintLine(pixels, LinePixels(fromX, fromY, x, y), std::max(Pen.width(), 1), toQRgb(Pen.color()));
 }

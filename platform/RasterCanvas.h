@@ -9,6 +9,9 @@
 // columns min..max-1 and rows min..max-1, its outer ring in the pen, the rest
 // in the brush; Ellipse is inscribed in the same area; LineTo excludes its
 // target pixel. Everything is clipped to the image.
+// The image pixel of a colour: 0x00BBGGRR to opaque 0xFFRRGGBB.
+[[nodiscard]] QRgb toQRgb(TColor color) noexcept;
+
 class RasterCanvas final : public TCanvas {
  public:
   // Draws into image, which must outlive the canvas; the image may be

@@ -259,10 +259,6 @@ Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
   return options;
 }
 
-QRgb toQRgb(TColor color) {
-  return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
 // One run of the chosen view on the picture, the trace, or both at once.
 // False when the trace could not be written.
 bool draw(const Options& options, QImage* image, std::FILE* traceStream) {
