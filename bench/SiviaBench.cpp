@@ -1,20 +1,18 @@
 // The two views, the feasibility test alone, and the floor of the data view:
 // the sample arithmetic of every accepted box with no canvas at all. Each
-// data case reports its time as a ratio to the floor for the same q, measured
-// in the same process.
+// data case reports its time as a ratio to the floor for the same q, run
+// alternately with it in the same process.
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "platform/Canvas.h"
@@ -24,30 +22,9 @@
 #ifdef SIVIA_BENCH_RASTER
 #include <QImage>
 
+#include "bench/PerCallCanvas.h"
 #include "platform/RasterCanvas.h"
 #endif
-
-namespace {
-
-std::atomic<std::uint64_t> gAllocations{0};
-
-}  // namespace
-
-// Counts every heap allocation of the process, so that a case can report how
-// many happened inside its timed loop.
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t /*size*/) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -97,26 +74,28 @@ const Paving& paving(int q) {
   return it->second;
 }
 
+// Where the floor reads the client size, once per sample as drawPoint does;
+// volatile so that the optimiser cannot take the factors out of the loop.
+volatile int gClientWidth = kWidth;
+volatile int gClientHeight = kHeight;
+
 // The arithmetic of drawCurve and of PlotFrame::drawPoint on the data frame,
-// with the four truncations summed instead of drawn. Like drawPoint, each
-// sample takes the factors from a client size read afresh, which the
-// optimiser may not assume constant.
-std::int64_t sampleArithmetic(const Paving& paving, int width, int height) {
+// with the four truncations summed instead of drawn.
+std::int64_t sampleArithmetic(const Paving& paving) {
   constexpr double kTwoPi = 6.283;
   const Interval xRange(-1, 8);
   const Interval yRange(-2, 4);
   std::int64_t sum = 0;
   for (const Paving::Midpoint& m : paving.accepted) {
+    const double h = std::sqrt(kTwoPi * m.c2);
+    const double scale = 1 / h;
     for (int l = 0; l <= 10000; ++l) {
       const double t = l * 0.001;
-      const double h = std::sqrt(kTwoPi * m.c2);
-      const double y = std::exp(((t - m.c1) * (-0.5)) * (t - m.c1) / m.c2) * (1 / h);
-      benchmark::DoNotOptimize(width);
-      benchmark::DoNotOptimize(height);
-      const double w = width;
+      const double y = std::exp(((t - m.c1) * (-0.5)) * (t - m.c1) / m.c2) * scale;
+      const double w = gClientWidth;
       const float sx = static_cast<float>(w / xRange.width());
       const float ox = static_cast<float>(-static_cast<double>(sx) * xRange.inf());
-      const double hh = height;
+      const double hh = gClientHeight;
       const float sy = static_cast<float>(hh / -yRange.width());
       const float oy = static_cast<float>(-static_cast<double>(sy) * yRange.sup());
       const double p = static_cast<double>(sx) * t + ox;
@@ -134,23 +113,6 @@ double secondsOf(auto&& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Best of three, measured once per q and kept for the whole process.
-double floorSeconds(int q) {
-  static std::map<int, double> cache;
-  auto [it, added] = cache.try_emplace(q);
-  if (added) {
-    const Paving& p = paving(q);
-    double best = 0;
-    for (int i = 0; i < 3; ++i) {
-      const double s =
-          secondsOf([&] { benchmark::DoNotOptimize(sampleArithmetic(p, kWidth, kHeight)); });
-      best = (i == 0 || s < best) ? s : best;
-    }
-    it->second = best;
-  }
-  return it->second;
-}
-
 void setDataCounters(benchmark::State& state, int q) {
   const Paving& p = paving(q);
   state.counters["samples"] = static_cast<double>(p.samples());
@@ -158,37 +120,56 @@ void setDataCounters(benchmark::State& state, int q) {
   state.counters["tested"] = static_cast<double>(p.tested);
 }
 
-// Runs body once per iteration and reports its wall time over the floor.
+// Runs body once per iteration, each time right after the floor for the
+// same q (outside the measured time), and reports the body's total time over
+// the floor's: a load that slows the machine down slows both alike.
 void runAgainstFloor(benchmark::State& state, int q, auto&& body) {
-  const double floor = floorSeconds(q);
+  const Paving& p = paving(q);
+  double floor = 0;
   double total = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    floor += secondsOf([&] { benchmark::DoNotOptimize(sampleArithmetic(p)); });
+    state.ResumeTiming();
     total += secondsOf(body);
   }
   setDataCounters(state, q);
-  state.counters["floor_ratio"] = total / static_cast<double>(state.iterations()) / floor;
+  state.counters["floor_ratio"] = total / floor;
 }
 
-// Counts the canvas calls and, when asked, the pen and brush writes: the
-// lines a trace would hold. Draws nothing.
+// Counts the canvas calls and the pen and brush writes (the lines a trace
+// would hold), and the dots the raster canvas paints: those that do not
+// repeat the call just before. Draws nothing.
 class CountingCanvas final : public TCanvas {
  public:
-  explicit CountingCanvas(bool observesWrites) : TCanvas(observesWrites) {}
-  void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++rectangles; }
+  CountingCanvas() : TCanvas(true) {}
+  void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {
+    ++rectangles;
+    previousWasDot_ = false;
+  }
   void Ellipse(int x1, int y1, int x2, int y2) override {
-    const Dot dot{x1, y1, x2, y2, Pen.color(), Brush.color()};
-    if (ellipses == 0 || !(dot == last_)) {
-      ++distinctEllipses;
+    const Dot dot{x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width()};
+    if (!previousWasDot_ || !(dot == last_)) {
+      ++paintedEllipses;
     }
     ++ellipses;
     last_ = dot;
+    previousWasDot_ = true;
   }
-  void MoveTo(int /*x*/, int /*y*/) override { ++others; }
-  void LineTo(int /*x*/, int /*y*/) override { ++others; }
+  void MoveTo(int /*x*/, int /*y*/) override {
+    ++others;
+    previousWasDot_ = false;
+  }
+  void LineTo(int /*x*/, int /*y*/) override {
+    ++others;
+    previousWasDot_ = false;
+  }
+
+  [[nodiscard]] std::int64_t lines() const { return rectangles + ellipses + others + writes; }
 
   std::int64_t rectangles = 0;
   std::int64_t ellipses = 0;
-  std::int64_t distinctEllipses = 0;  // differing from the call just before
+  std::int64_t paintedEllipses = 0;
   std::int64_t others = 0;
   std::int64_t writes = 0;
 
@@ -203,9 +184,21 @@ class CountingCanvas final : public TCanvas {
     int y2;
     TColor pen;
     TColor brush;
+    int penWidth;
     bool operator==(const Dot&) const = default;
   };
   Dot last_{};
+  bool previousWasDot_ = false;
+};
+
+// Takes every call and does nothing: what the frame and the estimator cost
+// on their own.
+class NullCanvas final : public TCanvas {
+ public:
+  void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {}
+  void Ellipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {}
+  void MoveTo(int /*x*/, int /*y*/) override {}
+  void LineTo(int /*x*/, int /*y*/) override {}
 };
 
 box priorBox() {
@@ -217,7 +210,7 @@ box priorBox() {
 // The calls of one whole view, counted once per view and q.
 const CountingCanvas& viewCalls(void (*view)(DrawingSurface&, const box&, int), int q) {
   static std::map<std::pair<void (*)(DrawingSurface&, const box&, int), int>, CountingCanvas> cache;
-  auto [it, added] = cache.try_emplace({view, q}, true);
+  auto [it, added] = cache.try_emplace({view, q});
   if (added) {
     OffscreenSurface surface(it->second, kWidth, kHeight);
     view(surface, priorBox(), q);
@@ -229,18 +222,18 @@ void BM_Floor(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
   const Paving& p = paving(q);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(sampleArithmetic(p, kWidth, kHeight));
+    benchmark::DoNotOptimize(sampleArithmetic(p));
   }
   setDataCounters(state, q);
 }
 BENCHMARK(BM_Floor)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
-// The frame and the estimator alone: every call reaches a canvas that only
-// counts, and no write is observed.
+// The frame and the estimator on their own: every call reaches a canvas
+// that does nothing.
 void BM_DataNullCanvas(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
   const box prior = priorBox();
-  CountingCanvas canvas(false);
+  NullCanvas canvas;
   OffscreenSurface surface(canvas, kWidth, kHeight);
   runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
 }
@@ -266,9 +259,7 @@ void BM_DataTraceToNull(benchmark::State& state) {
   if (!ok) {
     state.SkipWithError("writing the trace failed");
   }
-  const CountingCanvas& calls = viewCalls(runDataView, q);
-  state.counters["lines"] =
-      static_cast<double>(calls.rectangles + calls.ellipses + calls.others + calls.writes);
+  state.counters["lines"] = static_cast<double>(viewCalls(runDataView, q).lines());
 }
 BENCHMARK(BM_DataTraceToNull)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -296,11 +287,11 @@ void BM_TestBox(benchmark::State& state) {
   box x(2, true);
   x.item(1) = Interval(c.p1Lower, c.p1Upper);
   x.item(2) = Interval(c.p2Lower, c.p2Upper);
-  const std::uint64_t before = gAllocations.load();
+  const std::uint64_t before = allocationsSoFar();
   for (auto _ : state) {
     benchmark::DoNotOptimize(testBox(x));
   }
-  const std::uint64_t allocations = gAllocations.load() - before;
+  const std::uint64_t allocations = allocationsSoFar() - before;
   gMode = 0;
   state.counters["allocations_per_call"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
@@ -316,9 +307,21 @@ void BM_DataRaster(benchmark::State& state) {
   RasterCanvas canvas(image);
   OffscreenSurface surface(canvas, kWidth, kHeight);
   runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
-  state.counters["distinct_dots"] = static_cast<double>(viewCalls(runDataView, q).distinctEllipses);
+  const CountingCanvas& calls = viewCalls(runDataView, q);
+  state.counters["dots"] = static_cast<double>(calls.ellipses);
+  state.counters["dots_painted"] = static_cast<double>(calls.paintedEllipses);
 }
 BENCHMARK(BM_DataRaster)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+
+void BM_DataPerCall(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  PerCallCanvas canvas(image);
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
+}
+BENCHMARK(BM_DataPerCall)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Parameters(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));

@@ -18,16 +18,18 @@ struct Measurement {
   double lower;
   double upper;
 };
-constexpr Measurement kMeasurements[6] = {{0, 0.2}, {0.3, 2}, {0.3, 2},
+constexpr Measurement kMeasurements[6] = {{0, 0.2},   {0.3, 2}, {0.3, 2},
                                           {0.1, 0.2}, {0.4, 2}, {-1, 0.1}};
 
 // The model curve of the parameter vector (c1, c2), sampled over t in
-// [0, 10] in plain double arithmetic.
+// [0, 10] in plain double arithmetic. h and 1 / h do not depend on the
+// sample: computed once, they are the same doubles for every sample.
 void drawCurve(double c1, double c2) {
+  const double h = std::sqrt(kTwoPi * c2);
+  const double scale = 1 / h;
   for (int l = 0; l <= 10000; ++l) {
     const double t = l * 0.001;
-    const double h = std::sqrt(kTwoPi * c2);
-    const double y = std::exp(((t - c1) * (-0.5)) * (t - c1) / c2) * (1 / h);
+    const double y = std::exp(((t - c1) * (-0.5)) * (t - c1) / c2) * scale;
     gFrame.drawPoint(t, y, clGray, 1);
   }
 }

@@ -315,11 +315,23 @@ void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  LastEllipse call{x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width(), lastEllipse_.imageKey};
-  // The image's key last, as it costs a call.
-  if (haveLastEllipse_ && call == lastEllipse_ && image_->cacheKey() == lastEllipse_.imageKey) {
-    return;
+  const LastEllipse& last = lastEllipse_;
+  // One test for the seven fields; the image's key only then, as it costs a
+  // call.
+  const int differs = (x1 ^ last.x1) | (y1 ^ last.y1) | (x2 ^ last.x2) | (y2 ^ last.y2) |
+                      (Pen.color() ^ last.pen) | (Brush.color() ^ last.brush) |
+                      (Pen.width() ^ last.penWidth);
+  if (differs != 0 || !haveLastEllipse_) {
+    paintEllipse(x1, y1, x2, y2);
+  } else if (image_->cacheKey() != last.imageKey) {
+    // The same call on an image changed since; the arguments are read back
+    // from last so that none of them has to outlive the call above.
+    paintEllipse(last.x1, last.y1, last.x2, last.y2);
   }
+}
+
+void RasterCanvas::paintEllipse(int x1, int y1, int x2, int y2) {
+  LastEllipse call{x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width(), 0};
   Pixels pixels(*image_);
   const Area a = coveredArea(x1, y1, x2, y2);
   if (pixels.sees(a)) {

@@ -4,14 +4,14 @@
 
 #include "platform/Canvas.h"
 
+// The image pixel of a colour: 0x00BBGGRR to opaque 0xFFRRGGBB.
+[[nodiscard]] QRgb toQRgb(TColor color) noexcept;
+
 // Paints into a QImage (Format_RGB32), without antialiasing, with the
 // classic desktop canvas conventions: Rectangle(x1, y1, x2, y2) covers
 // columns min..max-1 and rows min..max-1, its outer ring in the pen, the rest
 // in the brush; Ellipse is inscribed in the same area; LineTo excludes its
 // target pixel. Everything is clipped to the image.
-// The image pixel of a colour: 0x00BBGGRR to opaque 0xFFRRGGBB.
-[[nodiscard]] QRgb toQRgb(TColor color) noexcept;
-
 class RasterCanvas final : public TCanvas {
  public:
   // Draws into image, which must outlive the canvas; the image may be
@@ -42,6 +42,10 @@ class RasterCanvas final : public TCanvas {
     qint64 imageKey;
     bool operator==(const LastEllipse&) const = default;
   };
+
+  // Ellipse once it is known not to repeat the previous call: kept out of
+  // line so that the check for a repeat, made for every dot, stays short.
+  void paintEllipse(int x1, int y1, int x2, int y2);
 
   QImage* image_;
   int penX_ = 0;

@@ -3,7 +3,30 @@
 namespace {
 
 // Truncation toward zero to a 32-bit int, as the canvas takes it.
-int pixel(double v) noexcept { return static_cast<int>(v); }
+int pixel(double v) noexcept {
+  return static_cast<int>(v);
+}
+
+struct Factors {
+  float sx;
+  float ox;
+  float sy;
+  float oy;
+};
+
+// The mapping factors for the surface's current client size; inline, as
+// drawPoint runs it for every sample of every curve.
+inline Factors factorsFor(const DrawingSurface& surface, const Interval& xRange,
+                          const Interval& yRange) {
+  Factors f{};
+  const double w = surface.ClientWidth();
+  f.sx = static_cast<float>(w / xRange.width());
+  f.ox = static_cast<float>(-static_cast<double>(f.sx) * xRange.inf());
+  const double h = surface.ClientHeight();
+  f.sy = static_cast<float>(h / -yRange.width());
+  f.oy = static_cast<float>(-static_cast<double>(f.sy) * yRange.sup());
+  return f;
+}
 
 }  // namespace
 
@@ -11,14 +34,8 @@ PlotFrame::PlotFrame(DrawingSurface& form, double x1, double x2, double y1, doub
     : yRange(y1, y2), xRange(x1, x2), form(&form) {}
 
 PlotFrame::Mapping PlotFrame::mapping() const {
-  Mapping m{};
-  const double w = form->ClientWidth();
-  m.sx = static_cast<float>(w / xRange.width());
-  m.ox = static_cast<float>(-static_cast<double>(m.sx) * xRange.inf());
-  const double h = form->ClientHeight();
-  m.sy = static_cast<float>(h / -yRange.width());
-  m.oy = static_cast<float>(-static_cast<double>(m.sy) * yRange.sup());
-  return m;
+  const Factors f = factorsFor(*form, xRange, yRange);
+  return {f.sx, f.ox, f.sy, f.oy};
 }
 
 void PlotFrame::clear() const {
@@ -51,9 +68,10 @@ void PlotFrame::drawBox(const box& b, TColor brushColor, TColor penColor,
 }
 
 void PlotFrame::drawPoint(double x, double y, TColor color, int radius) const {
-  TCanvas& canvas = form->Canvas();
+  DrawingSurface& surface = *form;
+  TCanvas& canvas = surface.Canvas();
   canvas.Pen.setColor(color);
-  const Mapping m = mapping();
+  const Factors m = factorsFor(surface, xRange, yRange);
   const double p = static_cast<double>(m.sx) * x + m.ox;
   const double q = static_cast<double>(m.sy) * y + m.oy;
   const double r = radius;

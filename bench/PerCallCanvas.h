@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+
+#include "platform/Canvas.h"
+#include "platform/RasterCanvas.h"
+
+// The raster canvas with nothing skipped: every call is painted by a fresh
+// RasterCanvas that gets this canvas's pen, brush and current position, so
+// no call can be taken for a repeat of the one before. The reference that
+// the fast canvas must match byte for byte, and its time the cost of
+// painting every dot.
+class PerCallCanvas final : public TCanvas {
+ public:
+  explicit PerCallCanvas(QImage& image) noexcept : image_(&image) {}
+
+  void Rectangle(int x1, int y1, int x2, int y2) override {
+    withFreshCanvas([&](RasterCanvas& c) { c.Rectangle(x1, y1, x2, y2); });
+  }
+  void Ellipse(int x1, int y1, int x2, int y2) override {
+    withFreshCanvas([&](RasterCanvas& c) { c.Ellipse(x1, y1, x2, y2); });
+  }
+  void MoveTo(int x, int y) override {
+    x_ = x;
+    y_ = y;
+  }
+  void LineTo(int x, int y) override {
+    withFreshCanvas([&](RasterCanvas& c) {
+      c.MoveTo(x_, y_);
+      c.LineTo(x, y);
+    });
+    x_ = x;
+    y_ = y;
+  }
+
+ private:
+  template <typename Draw>
+  void withFreshCanvas(Draw&& draw) {
+    RasterCanvas c(*image_);
+    c.Brush.setColor(Brush.color());
+    c.Brush.setStyle(Brush.style());
+    c.Pen.setColor(Pen.color());
+    c.Pen.setStyle(Pen.style());
+    c.Pen.setWidth(Pen.width());
+    draw(c);
+  }
+
+  QImage* image_;
+  int x_ = 0;
+  int y_ = 0;
+};

@@ -1,0 +1,435 @@
+// The renderer's command line: any argument vector ends with status 0, 1 or
+// 2, writes nothing but the files it names, and leaves no temporary behind.
+// Every file name the parser would take is forced into a scratch folder of
+// this process, and the picture work is kept small so that a run is quick.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include "platform/StrToInt.h"
+#include "render/Render.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  [[nodiscard]] bool done() const { return pos_ >= size_; }
+  std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+// Known options, near misses and the forms the parser treats specially.
+constexpr std::string_view kOptions[] = {
+    "--view",    "--outliers", "--size",   "--output", "--trace",  "--help",  "--help-all",
+    "--version", "-h",         "-?",       "-v",       "-hv",      "--",      "-",
+    "--bogus",   "-x",         "--Output", "--out",    "---view",  "--view=", "--size=",
+    "-view",     "--=x",       "--help=1", "--trace-", "--output", "--trace"};
+
+// Values for every option, good and bad; "@missing" becomes a file in a
+// folder that does not exist, "sub" names a folder.
+constexpr std::string_view kValues[] = {"parameters",
+                                        "data",
+                                        "Parameters",
+                                        "DATA",
+                                        "param",
+                                        "",
+                                        "-",
+                                        "0",
+                                        "1",
+                                        "2",
+                                        "3",
+                                        "4",
+                                        "5",
+                                        "6",
+                                        "7",
+                                        "-1",
+                                        "+2",
+                                        " 3 ",
+                                        "2147483647",
+                                        "-2147483648",
+                                        "2147483648",
+                                        "99999999999999999999",
+                                        "\xd9\xa3",      // Arabic-Indic three
+                                        "\xef\xbc\x93",  // full-width three
+                                        "1.5",
+                                        "0x10",
+                                        "1x1",
+                                        "64x64",
+                                        "65x1",
+                                        "8192x1",
+                                        "8193x1",
+                                        "0x5",
+                                        "5x0",
+                                        "x5",
+                                        "5x",
+                                        "680x441",
+                                        "00064x064",
+                                        "4x4x4",
+                                        " 4x4",
+                                        "+4x4",
+                                        "4X4",
+                                        "99999999999x1",
+                                        "pic.png",
+                                        "trace.txt",
+                                        "a",
+                                        ".",
+                                        "..",
+                                        "sub",
+                                        "@missing",
+                                        "../escape",
+                                        "/tmp/absolute"};
+
+constexpr std::string_view kValueOptions[] = {"view", "outliers", "size", "output", "trace"};
+
+constexpr int kMaxTokens = 16;
+constexpr long long kMaxSide = 64;
+
+std::FILE* gNull = nullptr;
+bool gShow = false;  // FUZZ_RENDER_ARGS_SHOW=1 prints each vector and its status
+fs::path gRoot;      // holds only gOut
+fs::path gOut;       // every file name is forced in here
+fs::path gSubdir;    // a folder where a file is named
+
+QString fromBytes(std::string text) {
+  // An argument can hold no NUL.
+  std::replace(text.begin(), text.end(), '\0', '_');
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString fromView(std::string_view text) {
+  return fromBytes(std::string(text));
+}
+
+QStringList decode(Bytes& in) {
+  QStringList args{QStringLiteral("sivia-render")};
+  while (!in.done() && args.size() <= kMaxTokens) {
+    const std::uint8_t head = in.byte();
+    switch (head & 3) {
+      case 0:
+        args.append(fromView(kOptions[in.byte() % std::size(kOptions)]));
+        break;
+      case 1:
+        args.append(fromView(kValues[in.byte() % std::size(kValues)]));
+        break;
+      case 2: {
+        std::string raw;
+        for (int n = in.byte() % 32; n > 0 && !in.done(); --n) {
+          raw.push_back(static_cast<char>(in.byte()));
+        }
+        args.append(fromBytes(std::move(raw)));
+        break;
+      }
+      default:
+        args.append(QStringLiteral("--") +
+                    fromView(kValueOptions[(head >> 2) % std::size(kValueOptions)]) + u'=' +
+                    fromView(kValues[in.byte() % std::size(kValues)]));
+        break;
+    }
+  }
+  return args;
+}
+
+// Where the parser finds an option's value: a whole argument, or the part
+// after "--name=".
+struct ValueAt {
+  qsizetype arg;
+  qsizetype offset;  // 0, or past the '='
+};
+
+QString valueOf(const QStringList& args, ValueAt at) {
+  return args[at.arg].mid(at.offset);
+}
+
+void setValue(QStringList& args, ValueAt at, const QString& value) {
+  args[at.arg] = args[at.arg].left(at.offset) + value;
+}
+
+struct Scan {
+  std::vector<ValueAt> views, outliers, sizes, files;
+  bool asksHelpOrVersion = false;
+};
+
+// Reads the arguments as the parser does: "--name value", "--name=value",
+// compacted short options, and "--" ending the options.
+Scan scan(const QStringList& args) {
+  Scan found;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == QLatin1StringView("--")) {
+      break;
+    }
+    if (!arg.startsWith(QLatin1StringView("--"))) {
+      if (arg.size() > 1 && arg[0] == u'-' &&
+          (arg.contains(u'h') || arg.contains(u'?') || arg.contains(u'v'))) {
+        found.asksHelpOrVersion = true;
+      }
+      continue;
+    }
+    const qsizetype equals = arg.indexOf(u'=');
+    const QString name = arg.mid(2, equals < 0 ? -1 : equals - 2);
+    if (name == QLatin1StringView("help") || name == QLatin1StringView("help-all") ||
+        name == QLatin1StringView("version")) {
+      found.asksHelpOrVersion = true;
+      continue;
+    }
+    std::vector<ValueAt>* list = nullptr;
+    if (name == QLatin1StringView("view")) {
+      list = &found.views;
+    } else if (name == QLatin1StringView("outliers")) {
+      list = &found.outliers;
+    } else if (name == QLatin1StringView("size")) {
+      list = &found.sizes;
+    } else if (name == QLatin1StringView("output") || name == QLatin1StringView("trace")) {
+      list = &found.files;
+    } else {
+      continue;
+    }
+    if (equals >= 0) {
+      list->push_back({i, equals + 1});
+    } else if (i + 1 < args.size()) {
+      list->push_back({++i, 0});
+    }
+  }
+  return found;
+}
+
+// A bare name inside the scratch folder; "", "-" and the missing folder
+// keep their meaning.
+QString scratchPath(const QString& value, std::set<std::string>& named) {
+  if (value.isEmpty() || value == u'-') {
+    return value;
+  }
+  if (value == QLatin1StringView("@missing")) {
+    return QString::fromStdString((gOut / "missing" / "file").string());
+  }
+  QString name = value;
+  name.replace(u'/', u'_');
+  if (name == QLatin1StringView(".") || name == QLatin1StringView("..")) {
+    name.prepend(u'_');
+  }
+  const QByteArray bytes = name.toUtf8();
+  named.insert(bytes.toStdString());
+  return QString::fromStdString(gOut.string()) + u'/' + name;
+}
+
+std::optional<long long> side(QStringView digits) {
+  if (digits.isEmpty() ||
+      !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+    return std::nullopt;
+  }
+  long long v = 0;
+  for (const QChar c : digits) {
+    v = std::min(v * 10 + (c.unicode() - u'0'), 1LL << 40);
+  }
+  return v;
+}
+
+// A size the renderer would accept but that is larger than a few thousand
+// pixels becomes a small one; rejected sizes stay as they are.
+void capSize(QStringList& args, ValueAt at) {
+  const QString value = valueOf(args, at);
+  const qsizetype cross = value.indexOf(u'x');
+  if (cross < 0) {
+    return;
+  }
+  const auto width = side(QStringView(value).left(cross));
+  const auto height = side(QStringView(value).mid(cross + 1));
+  if (!width || !height || *width < 1 || *height < 1 || *width > 8192 || *height > 8192) {
+    return;
+  }
+  if (*width > kMaxSide || *height > kMaxSide) {
+    setValue(args, at,
+             QStringLiteral("%1x%2").arg(*width % kMaxSide + 1).arg(*height % kMaxSide + 1));
+  }
+}
+
+// The run's cost lies in the outlier count: a data view with 1 to 6 draws
+// ten thousand points for each of up to tens of thousands of boxes, a
+// parameter view with 2 to 5 paints hundreds of thousands of boxes. The
+// cheap counts in their place still run the whole renderer.
+void capOutliers(QStringList& args, const Scan& found) {
+  const bool data = std::any_of(found.views.begin(), found.views.end(), [&](ValueAt at) {
+    return valueOf(args, at) == QLatin1StringView("data");
+  });
+  for (const ValueAt at : found.outliers) {
+    const QByteArray text = valueOf(args, at).toUtf8();
+    const std::optional<int> q = tryStrToInt(std::string_view(text.constData(), text.size()));
+    if (q && data && *q >= 1 && *q <= 6) {
+      setValue(args, at, QStringLiteral("7"));
+    } else if (q && !data && *q >= 2 && *q <= 5) {
+      setValue(args, at, QStringLiteral("1"));
+    }
+  }
+}
+
+// A regular file's identity, to see that one outside the scratch folder was
+// neither made nor touched.
+struct FileState {
+  bool regular = false;
+  off_t size = 0;
+  long long mtime = 0;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+FileState stateOf(const QString& path) {
+  struct stat info {};
+  const QByteArray bytes = path.toUtf8();
+  if (::stat(bytes.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return {};
+  }
+  return {true, info.st_size,
+          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+std::set<std::string> entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+[[noreturn]] void fail(const char* what, const QStringList& args, const std::string& detail = {}) {
+  std::fprintf(stderr, "%s%s%s\nargs:", what, detail.empty() ? "" : ": ", detail.c_str());
+  for (const QString& arg : args) {
+    std::fprintf(stderr, " [%s]", arg.toUtf8().constData());
+  }
+  std::fputc('\n', stderr);
+  std::abort();
+}
+
+void show(const QStringList& args, int status) {
+  std::fprintf(stderr, "status %d:", status);
+  for (const QString& arg : args) {
+    std::fprintf(stderr, " [%s]", arg.toUtf8().constData());
+  }
+  std::fputc('\n', stderr);
+}
+
+bool isPng(const fs::path& file) {
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) {
+    return false;
+  }
+  unsigned char magic[8] = {};
+  const bool ok = std::fread(magic, 1, sizeof magic, in) == sizeof magic &&
+                  std::memcmp(magic, "\x89PNG\r\n\x1a\n", sizeof magic) == 0;
+  std::fclose(in);
+  return ok;
+}
+
+void removeScratch() {
+  std::error_code ignored;
+  fs::remove_all(gRoot, ignored);
+}
+
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  gNull = std::fopen("/dev/null", "w");
+  std::string pattern = (fs::temp_directory_path() / "fuzz_render_args.XXXXXX").string();
+  if (gNull == nullptr || ::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("fuzz_render_args: scratch");
+    std::abort();
+  }
+  gRoot = pattern;
+  gOut = gRoot / "out";
+  gSubdir = gOut / "sub";
+  std::atexit(removeScratch);
+  qInstallMessageHandler(dropMessage);
+  gShow = std::getenv("FUZZ_RENDER_ARGS_SHOW") != nullptr;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Bytes in(data, size);
+  QStringList args = decode(in);
+  const Scan found = scan(args);
+  std::set<std::string> named;
+  for (const ValueAt at : found.files) {
+    setValue(args, at, scratchPath(valueOf(args, at), named));
+  }
+  for (const ValueAt at : found.sizes) {
+    capSize(args, at);
+  }
+  capOutliers(args, found);
+
+  fs::remove_all(gOut);
+  fs::create_directories(gSubdir);
+  const QString scratch = QString::fromStdString(gRoot.string());
+  std::vector<FileState> before;
+  for (const QString& arg : args) {
+    before.push_back(arg.contains(scratch) ? FileState{} : stateOf(arg));
+  }
+
+  const int status = renderMain(args, gNull, gNull);
+  if (gShow) {
+    show(args, status);
+  }
+
+  if (status != kRenderOk && status != kRenderWriteFailed && status != kRenderBadUsage) {
+    fail("exit status outside 0, 1, 2", args, std::to_string(status));
+  }
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (!args[i].contains(scratch) && !(stateOf(args[i]) == before[static_cast<std::size_t>(i)])) {
+      fail("a file outside the scratch folder changed", args, args[i].toStdString());
+    }
+  }
+  if (entries(gRoot) != std::set<std::string>{"out"}) {
+    fail("something was written next to the output folder", args);
+  }
+  if (!fs::is_directory(gSubdir) || !fs::is_empty(gSubdir)) {
+    fail("the folder named as a file changed", args);
+  }
+  for (const std::string& entry : entries(gOut)) {
+    if (entry != "sub" && named.count(entry) == 0) {
+      fail("a file that no option named", args, entry);
+    }
+    if (entry != "sub" && status == kRenderBadUsage) {
+      fail("a rejected command line wrote a file", args, entry);
+    }
+  }
+  // A completed run has written every file it was given.
+  if (status == kRenderOk && !found.asksHelpOrVersion) {
+    for (const ValueAt at : found.files) {
+      const QString path = valueOf(args, at);
+      if (path.isEmpty() || path == u'-') {
+        continue;
+      }
+      const fs::path file(path.toStdString());
+      if (!fs::is_regular_file(file)) {
+        fail("status 0 without the file", args, file.string());
+      }
+      const bool output = args[at.arg].startsWith(QLatin1StringView("--output=")) ||
+                          (at.offset == 0 && args[at.arg - 1] == QLatin1StringView("--output"));
+      if (output && !isPng(file)) {
+        fail("status 0 with a picture that is no PNG", args, file.string());
+      }
+    }
+  }
+  return 0;
+}
