@@ -1,42 +1,7 @@
 #include "plot/Repere.h"
 
-namespace {
-
-// Truncation toward zero to a 32-bit int, as the canvas takes it.
-int pixel(double v) noexcept {
-  return static_cast<int>(v);
-}
-
-struct Factors {
-  float sx;
-  float ox;
-  float sy;
-  float oy;
-};
-
-// The mapping factors for the surface's current client size; inline, as
-// drawPoint runs it for every sample of every curve.
-inline Factors factorsFor(const DrawingSurface& surface, const Interval& xRange,
-                          const Interval& yRange) {
-  Factors f{};
-  const double w = surface.ClientWidth();
-  f.sx = static_cast<float>(w / xRange.width());
-  f.ox = static_cast<float>(-static_cast<double>(f.sx) * xRange.inf());
-  const double h = surface.ClientHeight();
-  f.sy = static_cast<float>(h / -yRange.width());
-  f.oy = static_cast<float>(-static_cast<double>(f.sy) * yRange.sup());
-  return f;
-}
-
-}  // namespace
-
 PlotFrame::PlotFrame(DrawingSurface& form, double x1, double x2, double y1, double y2) noexcept
     : yRange(y1, y2), xRange(x1, x2), form(&form) {}
-
-PlotFrame::Mapping PlotFrame::mapping() const {
-  const Factors f = factorsFor(*form, xRange, yRange);
-  return {f.sx, f.ox, f.sy, f.oy};
-}
 
 void PlotFrame::clear() const {
   TCanvas& canvas = form->Canvas();
@@ -65,17 +30,6 @@ void PlotFrame::drawBox(const box& b, TColor brushColor, TColor penColor,
   const double oy = m.oy;
   canvas.Rectangle(pixel(sx * b1.inf() + ox), pixel(sy * b2.inf() + oy),
                    pixel(sx * b1.sup() + ox + 1), pixel(sy * b2.sup() + oy - 1));
-}
-
-void PlotFrame::drawPoint(double x, double y, TColor color, int radius) const {
-  DrawingSurface& surface = *form;
-  TCanvas& canvas = surface.Canvas();
-  canvas.Pen.setColor(color);
-  const Factors m = factorsFor(surface, xRange, yRange);
-  const double p = static_cast<double>(m.sx) * x + m.ox;
-  const double q = static_cast<double>(m.sy) * y + m.oy;
-  const double r = radius;
-  canvas.Ellipse(pixel(p - r), pixel(q - r), pixel(p + r), pixel(q + r));
 }
 
 void PlotFrame::drawSegment(double x1, double y1, double x2, double y2, TColor color,

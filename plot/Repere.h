@@ -43,5 +43,29 @@ class PlotFrame {
     float sy;
     float oy;
   };
-  [[nodiscard]] Mapping mapping() const;
+  // The factors for the surface's current client size; inline, as
+  // drawPoint runs it for every sample of every curve.
+  [[nodiscard]] Mapping mapping() const {
+    Mapping m{};
+    const double w = form->ClientWidth();
+    m.sx = static_cast<float>(w / xRange.width());
+    m.ox = static_cast<float>(-static_cast<double>(m.sx) * xRange.inf());
+    const double h = form->ClientHeight();
+    m.sy = static_cast<float>(h / -yRange.width());
+    m.oy = static_cast<float>(-static_cast<double>(m.sy) * yRange.sup());
+    return m;
+  }
+  // Truncation toward zero to a 32-bit int, as the canvas takes it.
+  static int pixel(double v) noexcept { return static_cast<int>(v); }
 };
+
+// Inline so that a curve's sample loop compiles into one piece.
+inline void PlotFrame::drawPoint(double x, double y, TColor color, int radius) const {
+  TCanvas& canvas = form->Canvas();
+  canvas.Pen.setColor(color);
+  const Mapping m = mapping();
+  const double p = static_cast<double>(m.sx) * x + m.ox;
+  const double q = static_cast<double>(m.sy) * y + m.oy;
+  const double r = radius;
+  canvas.Ellipse(pixel(p - r), pixel(q - r), pixel(p + r), pixel(q + r));
+}

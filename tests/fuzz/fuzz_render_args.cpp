@@ -189,8 +189,10 @@ Scan scan(const QStringList& args) {
     }
     const qsizetype equals = arg.indexOf(u'=');
     const QString name = arg.mid(2, equals < 0 ? -1 : equals - 2);
+    // The parser also takes a short name after two dashes: "--v".
     if (name == QLatin1StringView("help") || name == QLatin1StringView("help-all") ||
-        name == QLatin1StringView("version")) {
+        name == QLatin1StringView("version") || name == QLatin1StringView("h") ||
+        name == QLatin1StringView("?") || name == QLatin1StringView("v")) {
       found.asksHelpOrVersion = true;
       continue;
     }
@@ -246,8 +248,8 @@ std::optional<long long> side(QStringView digits) {
   return v;
 }
 
-// A size the renderer would accept but that is larger than a few thousand
-// pixels becomes a small one; rejected sizes stay as they are.
+// A size the renderer would accept with a side above 64 pixels becomes a
+// small one; rejected sizes stay as they are.
 void capSize(QStringList& args, ValueAt at) {
   const QString value = valueOf(args, at);
   const qsizetype cross = value.indexOf(u'x');
