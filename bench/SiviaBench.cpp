@@ -138,57 +138,24 @@ void runAgainstFloor(benchmark::State& state, int q, auto&& body) {
 }
 
 // Counts the canvas calls and the pen and brush writes (the lines a trace
-// would hold), and the dots the raster canvas paints: those that do not
-// repeat the call just before. Draws nothing.
+// would hold). Draws nothing.
 class CountingCanvas final : public TCanvas {
  public:
   CountingCanvas() : TCanvas(true) {}
-  void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {
-    ++rectangles;
-    previousWasDot_ = false;
-  }
-  void Ellipse(int x1, int y1, int x2, int y2) override {
-    const Dot dot{x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width()};
-    if (!previousWasDot_ || !(dot == last_)) {
-      ++paintedEllipses;
-    }
-    ++ellipses;
-    last_ = dot;
-    previousWasDot_ = true;
-  }
-  void MoveTo(int /*x*/, int /*y*/) override {
-    ++others;
-    previousWasDot_ = false;
-  }
-  void LineTo(int /*x*/, int /*y*/) override {
-    ++others;
-    previousWasDot_ = false;
-  }
+  void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++rectangles; }
+  void Ellipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++ellipses; }
+  void MoveTo(int /*x*/, int /*y*/) override { ++others; }
+  void LineTo(int /*x*/, int /*y*/) override { ++others; }
 
   [[nodiscard]] std::int64_t lines() const { return rectangles + ellipses + others + writes; }
 
   std::int64_t rectangles = 0;
   std::int64_t ellipses = 0;
-  std::int64_t paintedEllipses = 0;
   std::int64_t others = 0;
   std::int64_t writes = 0;
 
  protected:
   void propertyWritten(CanvasProperty /*property*/, std::int32_t /*value*/) override { ++writes; }
-
- private:
-  struct Dot {
-    int x1;
-    int y1;
-    int x2;
-    int y2;
-    TColor pen;
-    TColor brush;
-    int penWidth;
-    bool operator==(const Dot&) const = default;
-  };
-  Dot last_{};
-  bool previousWasDot_ = false;
 };
 
 // Takes every call and does nothing: what the frame and the estimator cost
@@ -307,9 +274,9 @@ void BM_DataRaster(benchmark::State& state) {
   RasterCanvas canvas(image);
   OffscreenSurface surface(canvas, kWidth, kHeight);
   runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
-  const CountingCanvas& calls = viewCalls(runDataView, q);
-  state.counters["dots"] = static_cast<double>(calls.ellipses);
-  state.counters["dots_painted"] = static_cast<double>(calls.paintedEllipses);
+  state.counters["dots"] = static_cast<double>(viewCalls(runDataView, q).ellipses);
+  state.counters["dots_painted"] =
+      static_cast<double>(canvas.paintedEllipses()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DataRaster)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 

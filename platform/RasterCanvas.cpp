@@ -354,6 +354,7 @@ void RasterCanvas::paintEllipse(int x1, int y1, int x2, int y2) {
   call.imageKey = image_->cacheKey();
   lastEllipse_ = call;
   haveLastEllipse_ = true;
+  ++paintedEllipses_;
 }
 
 void RasterCanvas::MoveTo(int x, int y) {

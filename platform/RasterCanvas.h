@@ -25,6 +25,8 @@ class RasterCanvas final : public TCanvas {
   void LineTo(int x, int y) override;
 
   [[nodiscard]] QImage& image() noexcept { return *image_; }
+  // Ellipse calls painted so far; the others repeated the call before them.
+  [[nodiscard]] std::int64_t paintedEllipses() const noexcept { return paintedEllipses_; }
 
  private:
   // The previous drawing call when it was an Ellipse, with everything its
@@ -52,4 +54,5 @@ class RasterCanvas final : public TCanvas {
   int penY_ = 0;
   LastEllipse lastEllipse_{};
   bool haveLastEllipse_ = false;
+  std::int64_t paintedEllipses_ = 0;
 };

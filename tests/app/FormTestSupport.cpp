@@ -12,19 +12,17 @@ QRgb toRgb(TColor color) {
   return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-QImage referencePicture(QSize size, std::initializer_list<Run> runs) {
+QImage referencePicture(View view, int q, QSize size) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(toRgb(clBtnFace));
   RasterCanvas canvas(image);
   OffscreenSurface surface(canvas, size.width(), size.height());
   box prior(2, true);
-  for (const Run& run : runs) {
-    setPrior(prior);
-    if (run.view == View::Parameters) {
-      runParametersView(surface, prior, run.q);
-    } else {
-      runDataView(surface, prior, run.q);
-    }
+  setPrior(prior);
+  if (view == View::Parameters) {
+    runParametersView(surface, prior, q);
+  } else {
+    runDataView(surface, prior, q);
   }
   return image;
 }

@@ -4,7 +4,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <initializer_list>
 #include <memory>
 
 #include "app/Unit1.h"
@@ -14,18 +13,10 @@ enum class View { Parameters, Data };
 
 [[nodiscard]] QRgb toRgb(TColor color);
 
-struct Run {
-  View view;
-  int q;
-};
-
-// What the shared scenario code draws for the runs, one after the other, on
-// one raster canvas over a face-coloured image; for one run, that is what
-// the headless renderer does.
-[[nodiscard]] QImage referencePicture(QSize size, std::initializer_list<Run> runs);
-[[nodiscard]] inline QImage referencePicture(View view, int q, QSize size) {
-  return referencePicture(size, {{view, q}});
-}
+// What the shared scenario code draws for one run on a raster canvas over a
+// face-coloured image: what the headless renderer does, and what the window
+// shows, since every run starts from the face colour.
+[[nodiscard]] QImage referencePicture(View view, int q, QSize size);
 
 // Empty when equal; else the sizes or the first differing pixel, with the
 // number of differing pixels.
