@@ -31,10 +31,7 @@ static void loadResources() {
 
 namespace {
 
-// A run makes millions of canvas requests; reading the clock at each would
-// cost more than some of the drawing, and every 64th is soon enough.
 constexpr qint64 kRepaintIntervalMs = 50;
-constexpr unsigned kCallsPerClockCheck = 64;
 
 void showMessageBox(const QString& message) {
   QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
@@ -68,20 +65,28 @@ void showException(const Exception& error) {
 class TForm1::RunScope {
  public:
   explicit RunScope(TForm1& form) : form_(form) {
+    form_.setClientSize(form_.width(), form_.height());
     // Every run starts from the face colour, as on a fresh window: the
     // views' own whitening can miss an edge row by the float mapping.
-    form_.growPicture(form_.size());
-    form_.image_.fill(toQRgb(clBtnFace));
-    form_.running_ = true;
-    form_.canvasCalls_ = 0;
+    QImage fresh(form_.canvas_.image().size().expandedTo(form_.size()), QImage::Format_RGB32);
+    fresh.fill(toQRgb(clBtnFace));
+    form_.canvas_.setImage(std::move(fresh));
+    // The canvas checks in now and then (reading the clock at each of its
+    // millions of calls would cost more than some of the drawing).
     form_.sinceRepaint_.start();
+    form_.canvas_.setProgressHook([&form = form_] {
+      if (form.sinceRepaint_.elapsed() >= kRepaintIntervalMs) {
+        form.repaint();
+        form.sinceRepaint_.restart();
+      }
+    });
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
   ~RunScope() {
     QGuiApplication::restoreOverrideCursor();
-    form_.running_ = false;
+    form_.canvas_.setProgressHook({});
     form_.update();
   }
 
@@ -89,7 +94,8 @@ class TForm1::RunScope {
   TForm1& form_;
 };
 
-TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window), save_(QKeySequence::Save, this) {
+TForm1::TForm1(QWidget* owner)
+    : QWidget(owner, Qt::Window), DrawingSurface(canvas_, 0, 0), save_(QKeySequence::Save, this) {
   loadResources();
   Ui::TForm1 form;
   form.setupUi(this);
@@ -100,6 +106,7 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window), save_(QKeySequence:
   move(192, 107);
   // paintEvent covers every pixel with the picture.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setClientSize(width(), height());
   growPicture(size());
 
   const std::pair<QPushButton*, Handler> clickHandlers[] = {
@@ -141,28 +148,11 @@ void TForm1::FormClick(QObject* /*sender*/) {
   Edit1->show();
 }
 
-TCanvas& TForm1::Canvas() {
-  if (running_ && ++canvasCalls_ % kCallsPerClockCheck == 0 &&
-      sinceRepaint_.elapsed() >= kRepaintIntervalMs) {
-    repaint();
-    sinceRepaint_.restart();
-  }
-  return canvas_;
+QImage TForm1::picture() {
+  return canvas_.image().copy(0, 0, width(), height());
 }
 
-int TForm1::ClientWidth() const {
-  return width();
-}
-
-int TForm1::ClientHeight() const {
-  return height();
-}
-
-QImage TForm1::picture() const {
-  return image_.copy(0, 0, width(), height());
-}
-
-QString TForm1::savePicture(const QString& fileName) const {
+QString TForm1::savePicture(const QString& fileName) {
   QSaveFile file(fileName);
   if (file.open(QIODevice::WriteOnly) && picture().save(&file, "PNG") && file.commit()) {
     return {};
@@ -171,11 +161,13 @@ QString TForm1::savePicture(const QString& fileName) const {
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {
+  const QImage picture = canvas_.image();
   QPainter painter(this);
-  painter.drawImage(event->rect().topLeft(), image_, event->rect());
+  painter.drawImage(event->rect().topLeft(), picture, event->rect());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
+  setClientSize(width(), height());
   growPicture(size());
   QWidget::resizeEvent(event);
 }
@@ -217,17 +209,18 @@ void TForm1::hideControls() {
 // New area in the face colour, old pixels kept at the top left; the image
 // never shrinks, so shrinking and growing back keeps the picture.
 void TForm1::growPicture(QSize size) {
-  const QSize grown = image_.size().expandedTo(size);
-  if (grown == image_.size()) {
+  const QImage old = canvas_.image();
+  const QSize grown = old.size().expandedTo(size);
+  if (grown == old.size()) {
     return;
   }
   QImage image(grown, QImage::Format_RGB32);
   image.fill(toQRgb(clBtnFace));
-  if (!image_.isNull()) {
+  if (!old.isNull()) {
     QPainter painter(&image);
-    painter.drawImage(0, 0, image_);
+    painter.drawImage(0, 0, old);
   }
-  image_ = std::move(image);
+  canvas_.setImage(std::move(image));
 }
 
 void TForm1::askAndSavePicture() {

@@ -37,17 +37,11 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void DataClick(QObject* sender);
   void FormClick(QObject* sender);
 
-  // During a run, also repaints the window now and then, so the picture
-  // builds up on screen while nothing else is processed.
-  [[nodiscard]] TCanvas& Canvas() override;
-  [[nodiscard]] int ClientWidth() const override;
-  [[nodiscard]] int ClientHeight() const override;
-
   // What the client area shows, at its current size.
-  [[nodiscard]] QImage picture() const;
+  [[nodiscard]] QImage picture();
   // Writes picture() as PNG; an existing file is replaced only by a complete
   // one. Returns why it failed, empty on success.
-  [[nodiscard]] QString savePicture(const QString& fileName) const;
+  [[nodiscard]] QString savePicture(const QString& fileName);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -64,12 +58,10 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void growPicture(QSize size);
   void askAndSavePicture();
 
-  QImage image_;  // at least the client size; the canvas reads it afresh
-  RasterCanvas canvas_{image_};
+  // Its picture is at least the client size.
+  RasterCanvas canvas_;
   QShortcut save_;
-  bool running_ = false;
   bool leftPressed_ = false;
-  unsigned canvasCalls_ = 0;
   QElapsedTimer sinceRepaint_;
 };
 

@@ -1,24 +1,24 @@
 #pragma once
 
 #include <QImage>
+#include <utility>
 
 #include "platform/Canvas.h"
 #include "platform/RasterCanvas.h"
 
-// The raster canvas with nothing skipped: every call is painted by a fresh
-// RasterCanvas that gets this canvas's pen, brush and current position, so
-// no call can be taken for a repeat of the one before. The reference that
+// The raster canvas with nothing skipped or queued: every call is painted
+// by a fresh RasterCanvas that gets this canvas's pen, brush and current
+// position, so no call can be taken for a repeat of the one before. The reference that
 // the fast canvas must match byte for byte, and its time the cost of
 // painting every dot.
 class PerCallCanvas final : public TCanvas {
  public:
-  explicit PerCallCanvas(QImage& image) noexcept : image_(&image) {}
+  explicit PerCallCanvas(QImage image) noexcept : image_(std::move(image)) {}
+
+  [[nodiscard]] const QImage& image() const noexcept { return image_; }
 
   void Rectangle(int x1, int y1, int x2, int y2) override {
     withFreshCanvas([&](RasterCanvas& c) { c.Rectangle(x1, y1, x2, y2); });
-  }
-  void Ellipse(int x1, int y1, int x2, int y2) override {
-    withFreshCanvas([&](RasterCanvas& c) { c.Ellipse(x1, y1, x2, y2); });
   }
   void MoveTo(int x, int y) override {
     x_ = x;
@@ -33,19 +33,25 @@ class PerCallCanvas final : public TCanvas {
     y_ = y;
   }
 
+ protected:
+  void DrawEllipse(int x1, int y1, int x2, int y2) override {
+    withFreshCanvas([&](RasterCanvas& c) { c.Ellipse(x1, y1, x2, y2); });
+  }
+
  private:
   template <typename Draw>
   void withFreshCanvas(Draw&& draw) {
-    RasterCanvas c(*image_);
+    RasterCanvas c(std::move(image_));
     c.Brush.setColor(Brush.color());
     c.Brush.setStyle(Brush.style());
     c.Pen.setColor(Pen.color());
     c.Pen.setStyle(Pen.style());
     c.Pen.setWidth(Pen.width());
     draw(c);
+    image_ = c.image();
   }
 
-  QImage* image_;
+  QImage image_;
   int x_ = 0;
   int y_ = 0;
 };

@@ -143,7 +143,7 @@ class CountingCanvas final : public TCanvas {
  public:
   CountingCanvas() : TCanvas(true) {}
   void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++rectangles; }
-  void Ellipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++ellipses; }
+  void DrawEllipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++ellipses; }
   void MoveTo(int /*x*/, int /*y*/) override { ++others; }
   void LineTo(int /*x*/, int /*y*/) override { ++others; }
 
@@ -163,7 +163,7 @@ class CountingCanvas final : public TCanvas {
 class NullCanvas final : public TCanvas {
  public:
   void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {}
-  void Ellipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {}
+  void DrawEllipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {}
   void MoveTo(int /*x*/, int /*y*/) override {}
   void LineTo(int /*x*/, int /*y*/) override {}
 };
@@ -270,8 +270,7 @@ BENCHMARK(BM_TestBox)->DenseRange(0, std::size(kTestCases) - 1);
 void BM_DataRaster(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
   const box prior = priorBox();
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  RasterCanvas canvas(image);
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
   runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
   state.counters["dots"] = static_cast<double>(viewCalls(runDataView, q).ellipses);
@@ -283,8 +282,7 @@ BENCHMARK(BM_DataRaster)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 void BM_DataPerCall(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
   const box prior = priorBox();
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  PerCallCanvas canvas(image);
+  PerCallCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
   runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
 }
@@ -293,8 +291,7 @@ BENCHMARK(BM_DataPerCall)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_Parameters(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
   const box prior = priorBox();
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  RasterCanvas canvas(image);
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
   for (auto _ : state) {
     runParametersView(surface, prior, q);

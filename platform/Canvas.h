@@ -67,8 +67,17 @@ class TCanvas {
   // The area spanned by the two corners, in either order: outline with the
   // pen, interior with the brush.
   virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
-  // The ellipse inscribed in the area that Rectangle would cover.
-  virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
+  // The ellipse inscribed in the area that Rectangle would cover. The data
+  // view makes tens of millions of these calls, one per curve sample, so a
+  // canvas may have them queued right here, inline, and paint them later in
+  // order; the others get each call in DrawEllipse.
+  void Ellipse(int x1, int y1, int x2, int y2) {
+    if (queueNext_ == queueEnd_) {
+      DrawEllipse(x1, y1, x2, y2);
+      return;
+    }
+    *queueNext_++ = QueuedEllipse{corners(x1, y1), corners(x2, y2)};
+  }
   // Sets the current position.
   virtual void MoveTo(int x, int y) = 0;
   // A line with the pen from the current position to (x, y), which becomes
@@ -81,6 +90,37 @@ class TCanvas {
   // nothing for it.
   explicit TCanvas(bool observesWrites = false) noexcept : observesWrites_(observesWrites) {}
   virtual void propertyWritten(CanvasProperty /*property*/, std::int32_t /*value*/) {}
+  // Called just before a pen or brush setting takes a different value.
+  virtual void settingChanging() {}
+  // An Ellipse call that no queue took.
+  virtual void DrawEllipse(int x1, int y1, int x2, int y2) = 0;
+
+  // An Ellipse call as queued: each corner packs x into the low and y into
+  // the high 32 bits.
+  struct QueuedEllipse {
+    std::uint64_t corner1;
+    std::uint64_t corner2;
+  };
+  static std::uint64_t corners(int x, int y) noexcept {
+    return static_cast<std::uint32_t>(x) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(y))
+                                               << 32;
+  }
+  static int cornerX(std::uint64_t corner) noexcept {
+    return static_cast<int>(static_cast<std::uint32_t>(corner));
+  }
+  static int cornerY(std::uint64_t corner) noexcept {
+    return static_cast<int>(static_cast<std::uint32_t>(corner >> 32));
+  }
+  // Queues the Ellipse calls that follow into next, up to end; when the
+  // queue is full (or next == end from the start, as on a canvas that never
+  // queues) calls go to DrawEllipse again. A queuing canvas paints what it
+  // queued before it does anything else.
+  void setEllipseQueue(QueuedEllipse* next, QueuedEllipse* end) noexcept {
+    queueNext_ = next;
+    queueEnd_ = end;
+  }
+  // One past the last call queued.
+  [[nodiscard]] QueuedEllipse* ellipseQueueEnd() const noexcept { return queueNext_; }
 
  private:
   friend class TBrush;
@@ -91,26 +131,43 @@ class TCanvas {
     }
   }
 
+  QueuedEllipse* queueNext_ = nullptr;
+  QueuedEllipse* queueEnd_ = nullptr;
   bool observesWrites_;
 };
 
 inline void TBrush::setColor(TColor color) {
-  color_ = color;
+  if (color != color_) {
+    owner_.settingChanging();
+    color_ = color;
+  }
   owner_.written(CanvasProperty::BrushColor, color);
 }
 inline void TBrush::setStyle(TBrushStyle style) {
-  style_ = style;
+  if (style != style_) {
+    owner_.settingChanging();
+    style_ = style;
+  }
   owner_.written(CanvasProperty::BrushStyle, style);
 }
 inline void TPen::setColor(TColor color) {
-  color_ = color;
+  if (color != color_) {
+    owner_.settingChanging();
+    color_ = color;
+  }
   owner_.written(CanvasProperty::PenColor, color);
 }
 inline void TPen::setStyle(TPenStyle style) {
-  style_ = style;
+  if (style != style_) {
+    owner_.settingChanging();
+    style_ = style;
+  }
   owner_.written(CanvasProperty::PenStyle, style);
 }
 inline void TPen::setWidth(int width) {
-  width_ = width;
+  if (width != width_) {
+    owner_.settingChanging();
+    width_ = width;
+  }
   owner_.written(CanvasProperty::PenWidth, width);
 }

@@ -4,6 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -172,7 +178,22 @@ const auto kSmallMasks = [] {
   return masks;
 }();
 
+// The dot of radius 1 away from the image edges: its 2x2 area is all
+// outline, which is worked out from the rule rather than assumed.
+const bool kTwoByTwoIsAllPen = [] {
+  const SmallMask& mask = kSmallMasks[1][1];
+  return mask[0][0] == kPenPixel && mask[0][1] == kPenPixel && mask[1][0] == kPenPixel &&
+         mask[1][1] == kPenPixel;
+}();
+
 void paintSmall(Pixels& pixels, const Area& a, QRgb pen, QRgb brush) {
+  if (kTwoByTwoIsAllPen && a.r - a.l == 2 && a.b - a.t == 2 && a.l >= 0 && a.t >= 0 &&
+      a.r <= pixels.width() && a.b <= pixels.height()) {
+    const std::uint64_t twoPixels = pen | static_cast<std::uint64_t>(pen) << 32;
+    std::memcpy(pixels.row(a.t) + a.l, &twoPixels, sizeof twoPixels);
+    std::memcpy(pixels.row(a.t + 1) + a.l, &twoPixels, sizeof twoPixels);
+    return;
+  }
   const SmallMask& mask = kSmallMasks[a.r - a.l - 1][a.b - a.t - 1];
   const QRgb colors[] = {0, pen, brush};
   const I64 left = std::max<I64>(a.l, 0);
@@ -188,6 +209,56 @@ void paintSmall(Pixels& pixels, const Area& a, QRgb pen, QRgb brush) {
       }
     }
   }
+}
+
+void paintEllipse(Pixels& pixels, const Area& a, I64 pen, QRgb penRgb, QRgb brushRgb) {
+  if (!pixels.sees(a)) {
+    return;
+  }
+  if (pen == 1 && a.r - a.l <= kSmall && a.b - a.t <= kSmall) {
+    paintSmall(pixels, a, penRgb, brushRgb);
+    return;
+  }
+  const I64 rowEnd = std::min(a.b, pixels.height());
+  for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
+    const Span inside = ellipseRow(a, y);
+    if (!inside.empty()) {
+      paintEllipseRow(pixels, y, inside, ellipseInterior(a, y, inside, pen), penRgb, brushRgb);
+    }
+  }
+}
+
+// Moves each queued call that differs from the call before it to the front,
+// in order, and returns the end of those. Branch-free: which calls repeat
+// follows no pattern a predictor could learn.
+template <typename Call>
+Call* dropRepeats(Call* begin, Call* end) noexcept {
+  static_assert(sizeof(Call) == 16);
+  if (begin == end) {
+    return end;
+  }
+  Call* out = begin + 1;
+#if defined(__SSE2__)
+  __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+  for (const Call* c = begin + 1; c != end; ++c) {
+    const __m128i call = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    const int sameBytes = _mm_movemask_epi8(_mm_cmpeq_epi32(call, previous));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), call);
+    out += sameBytes != 0xFFFF ? 1 : 0;
+    previous = call;
+  }
+#else
+  Call previous = *begin;
+  for (const Call* c = begin + 1; c != end; ++c) {
+    const Call call = *c;
+    const bool repeat =
+        ((call.corner1 ^ previous.corner1) | (call.corner2 ^ previous.corner2)) == 0;
+    *out = call;
+    out += repeat ? 0 : 1;
+    previous = call;
+  }
+#endif
+  return out;
 }
 
 // ---- LineTo ---------------------------------------------------------------
@@ -290,11 +361,65 @@ QRgb toQRgb(TColor color) noexcept {
   return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
-RasterCanvas::RasterCanvas(QImage& image) : image_(&image) {}
+RasterCanvas::RasterCanvas(QImage image) : image_(std::move(image)) {
+  setEllipseQueue(queue_.data(), queue_.data());
+}
+
+QImage RasterCanvas::image() {
+  paintQueue();
+  return image_;
+}
+
+void RasterCanvas::setImage(QImage image) {
+  paintQueue();
+  image_ = std::move(image);
+}
+
+void RasterCanvas::setProgressHook(std::function<void()> hook) {
+  progressHook_ = std::move(hook);
+  callsUntilProgress_ = 0;
+}
+
+// Everything before the call that got here is painted by now.
+void RasterCanvas::progress() {
+  constexpr unsigned kCallsPerProgress = 64;
+  if (progressHook_ && ++callsUntilProgress_ == kCallsPerProgress) {
+    callsUntilProgress_ = 0;
+    progressHook_();
+  }
+}
+
+void RasterCanvas::paintQueue() {
+  QueuedEllipse* const begin = queue_.data();
+  QueuedEllipse* const end = dropRepeats(begin, ellipseQueueEnd());
+  // The next Ellipse comes to DrawEllipse, which starts a new queue.
+  setEllipseQueue(begin, begin);
+  if (begin == end) {
+    return;
+  }
+  Pixels pixels(image_);
+  const I64 pen = std::max(Pen.width(), 1);
+  const QRgb penRgb = toQRgb(Pen.color());
+  const QRgb brushRgb = toQRgb(Brush.color());
+  for (const QueuedEllipse* call = begin; call != end; ++call) {
+    const Area a = coveredArea(cornerX(call->corner1), cornerY(call->corner1),
+                               cornerX(call->corner2), cornerY(call->corner2));
+    paintEllipse(pixels, a, pen, penRgb, brushRgb);
+  }
+  paintedEllipses_ += end - begin;
+}
+
+void RasterCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
+  paintQueue();
+  progress();
+  queue_[0] = QueuedEllipse{corners(x1, y1), corners(x2, y2)};
+  setEllipseQueue(queue_.data() + 1, queue_.data() + queue_.size());
+}
 
 void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  haveLastEllipse_ = false;
-  Pixels pixels(*image_);
+  paintQueue();
+  progress();
+  Pixels pixels(image_);
   const Area a = coveredArea(x1, y1, x2, y2);
   if (!pixels.sees(a)) {
     return;
@@ -314,57 +439,16 @@ void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   }
 }
 
-void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  const LastEllipse& last = lastEllipse_;
-  // One test for the seven fields; the image's key only then, as it costs a
-  // call.
-  const int differs = (x1 ^ last.x1) | (y1 ^ last.y1) | (x2 ^ last.x2) | (y2 ^ last.y2) |
-                      (Pen.color() ^ last.pen) | (Brush.color() ^ last.brush) |
-                      (Pen.width() ^ last.penWidth);
-  if (differs != 0 || !haveLastEllipse_) {
-    paintEllipse(x1, y1, x2, y2);
-  } else if (image_->cacheKey() != last.imageKey) {
-    // The same call on an image changed since; the arguments are read back
-    // from last so that none of them has to outlive the call above.
-    paintEllipse(last.x1, last.y1, last.x2, last.y2);
-  }
-}
-
-void RasterCanvas::paintEllipse(int x1, int y1, int x2, int y2) {
-  LastEllipse call{x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width(), 0};
-  Pixels pixels(*image_);
-  const Area a = coveredArea(x1, y1, x2, y2);
-  if (pixels.sees(a)) {
-    const I64 pen = std::max(Pen.width(), 1);
-    const QRgb penRgb = toQRgb(Pen.color());
-    const QRgb brushRgb = toQRgb(Brush.color());
-    if (pen == 1 && a.r - a.l <= kSmall && a.b - a.t <= kSmall) {
-      paintSmall(pixels, a, penRgb, brushRgb);
-    } else {
-      const I64 rowEnd = std::min(a.b, pixels.height());
-      for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
-        const Span inside = ellipseRow(a, y);
-        if (!inside.empty()) {
-          paintEllipseRow(pixels, y, inside, ellipseInterior(a, y, inside, pen), penRgb, brushRgb);
-        }
-      }
-    }
-  }
-  // Painting detached the image and so moved its key on.
-  call.imageKey = image_->cacheKey();
-  lastEllipse_ = call;
-  haveLastEllipse_ = true;
-  ++paintedEllipses_;
-}
-
 void RasterCanvas::MoveTo(int x, int y) {
-  haveLastEllipse_ = false;
+  paintQueue();
+  progress();
   penX_ = x;
   penY_ = y;
 }
 
 void RasterCanvas::LineTo(int x, int y) {
-  haveLastEllipse_ = false;
+  paintQueue();
+  progress();
   const int fromX = penX_;
   const int fromY = penY_;
   penX_ = x;
@@ -372,6 +456,6 @@ void RasterCanvas::LineTo(int x, int y) {
   if (fromX == x && fromY == y) {
     return;
   }
-  Pixels pixels(*image_);
+  Pixels pixels(image_);
   paintLine(pixels, LinePixels(fromX, fromY, x, y), std::max(Pen.width(), 1), toQRgb(Pen.color()));
 }

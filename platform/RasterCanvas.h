@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <array>
+#include <cstdint>
+#include <functional>
 
 #include "platform/Canvas.h"
 
@@ -12,47 +15,53 @@
 // columns min..max-1 and rows min..max-1, its outer ring in the pen, the rest
 // in the brush; Ellipse is inscribed in the same area; LineTo excludes its
 // target pixel. Everything is clipped to the image.
+//
+// Ellipse calls are queued and painted in order, in one go, before anything
+// else happens to the image: before any other drawing call, before a pen or
+// brush setting changes, and when the image is read or replaced. A call that
+// repeats the call just before it is painted once: painting is opaque and
+// nothing came in between, so the second painting would rewrite the same
+// pixels with the same values. The picture is therefore the one that
+// painting every call at once would give, pixel for pixel.
 class RasterCanvas final : public TCanvas {
  public:
-  // Draws into image, which must outlive the canvas; the image may be
-  // replaced or resized between calls (it is read afresh at every call).
-  // An image that is not 32-bit RGB is left alone.
-  explicit RasterCanvas(QImage& image);
+  // Draws into image; one that is not 32-bit RGB is left alone.
+  explicit RasterCanvas(QImage image = QImage());
 
   void Rectangle(int x1, int y1, int x2, int y2) override;
-  void Ellipse(int x1, int y1, int x2, int y2) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
 
-  [[nodiscard]] QImage& image() noexcept { return *image_; }
+  // The picture with every call made so far painted. A shallow copy: the
+  // canvas's next painting leaves it as it is.
+  [[nodiscard]] QImage image();
+  // Draws into image from now on; calls made so far went to the old one.
+  void setImage(QImage image);
+
+  // Called after every 64th drawing call that the canvas gets out of line
+  // (a full queue of Ellipse calls counts as one), with everything drawn so
+  // far painted: for a window that shows the picture as it builds up.
+  void setProgressHook(std::function<void()> hook);
+
   // Ellipse calls painted so far; the others repeated the call before them.
   [[nodiscard]] std::int64_t paintedEllipses() const noexcept { return paintedEllipses_; }
 
+ protected:
+  void DrawEllipse(int x1, int y1, int x2, int y2) override;
+  void settingChanging() override { paintQueue(); }
+
  private:
-  // The previous drawing call when it was an Ellipse, with everything its
-  // pixels depend on. Repeating it would paint the same pixels the same
-  // colours, so it is dropped; the image's cache key changes whenever the
-  // image is written, replaced or resized through QImage.
-  struct LastEllipse {
-    int x1;
-    int y1;
-    int x2;
-    int y2;
-    TColor pen;
-    TColor brush;
-    int penWidth;
-    qint64 imageKey;
-    bool operator==(const LastEllipse&) const = default;
-  };
+  // 16 KiB: stays in the first-level cache next to the drawing loop.
+  static constexpr std::size_t kQueueLength = 1024;
 
-  // Ellipse once it is known not to repeat the previous call: kept out of
-  // line so that the check for a repeat, made for every dot, stays short.
-  void paintEllipse(int x1, int y1, int x2, int y2);
+  void paintQueue();
+  void progress();
 
-  QImage* image_;
+  QImage image_;
+  std::array<QueuedEllipse, kQueueLength> queue_{};
   int penX_ = 0;
   int penY_ = 0;
-  LastEllipse lastEllipse_{};
-  bool haveLastEllipse_ = false;
   std::int64_t paintedEllipses_ = 0;
+  std::function<void()> progressHook_;
+  unsigned callsUntilProgress_ = 0;
 };

@@ -38,7 +38,7 @@ void TeeCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   second_.Rectangle(x1, y1, x2, y2);
 }
 
-void TeeCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+void TeeCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
   first_.Ellipse(x1, y1, x2, y2);
   second_.Ellipse(x1, y1, x2, y2);
 }

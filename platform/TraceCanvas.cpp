@@ -142,7 +142,7 @@ void TraceCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   lineEnd(putFour(lineStart(), "Rectangle ", x1, y1, x2, y2));
 }
 
-void TraceCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+void TraceCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
   lineEnd(putFour(lineStart(), "Ellipse ", x1, y1, x2, y2));
 }
 

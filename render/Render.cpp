@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include <QCommandLineOption>
@@ -264,7 +265,7 @@ Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
 bool draw(const Options& options, QImage* image, std::FILE* traceStream) {
   std::optional<RasterCanvas> raster;
   if (image != nullptr) {
-    raster.emplace(*image);
+    raster.emplace(std::move(*image));
   }
   std::optional<TraceCanvas> tracer;
   if (traceStream != nullptr) {
@@ -287,6 +288,9 @@ bool draw(const Options& options, QImage* image, std::FILE* traceStream) {
     runParametersView(surface, prior, options.outliers);
   } else {
     runDataView(surface, prior, options.outliers);
+  }
+  if (raster) {
+    *image = raster->image();
   }
 
   if (!tracer) {

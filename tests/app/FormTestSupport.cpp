@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <utility>
 
 #include "estimator/Scenarios.h"
 #include "platform/RasterCanvas.h"
@@ -15,7 +16,7 @@ QRgb toRgb(TColor color) {
 QImage referencePicture(View view, int q, QSize size) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(toRgb(clBtnFace));
-  RasterCanvas canvas(image);
+  RasterCanvas canvas(std::move(image));
   OffscreenSurface surface(canvas, size.width(), size.height());
   box prior(2, true);
   setPrior(prior);
@@ -24,7 +25,7 @@ QImage referencePicture(View view, int q, QSize size) {
   } else {
     runDataView(surface, prior, q);
   }
-  return image;
+  return canvas.image();
 }
 
 QString describeDifference(const QImage& actual, const QImage& expected) {

@@ -54,7 +54,7 @@ inline void loadState(const PlotFrame& frame, int q, int mode) {
 class CountingCanvas final : public TCanvas {
  public:
   void Rectangle(int, int, int, int) override { ++rectangles; }
-  void Ellipse(int, int, int, int) override { ++ellipses; }
+  void DrawEllipse(int, int, int, int) override { ++ellipses; }
   void MoveTo(int, int) override { ++moves; }
   void LineTo(int, int) override { ++lines; }
 
@@ -73,7 +73,7 @@ class EventCanvas final : public TCanvas {
   EventCanvas() : TCanvas(true) {}
 
   void Rectangle(int, int, int, int) override { add("Rectangle"); }
-  void Ellipse(int, int, int, int) override {
+  void DrawEllipse(int, int, int, int) override {
     pending_ += "Ellipse fill ";
     appendColour(Brush.color());
     add("");
@@ -124,7 +124,7 @@ class DigestCanvas final : public TCanvas {
   DigestCanvas() : TCanvas(true) {}
 
   void Rectangle(int x1, int y1, int x2, int y2) override { mix({1, x1, y1, x2, y2}); }
-  void Ellipse(int x1, int y1, int x2, int y2) override { mix({2, x1, y1, x2, y2}); }
+  void DrawEllipse(int x1, int y1, int x2, int y2) override { mix({2, x1, y1, x2, y2}); }
   void MoveTo(int x, int y) override { mix({3, x, y}); }
   void LineTo(int x, int y) override { mix({4, x, y}); }
 

@@ -47,7 +47,7 @@ class ResizingCanvas final : public TCanvas {
   ResizingCanvas() : TCanvas(true) {}
 
   void Rectangle(int, int, int, int) override { ++others; }
-  void Ellipse(int x1, int y1, int x2, int y2) override { dots.push_back({x1, y1, x2, y2}); }
+  void DrawEllipse(int x1, int y1, int x2, int y2) override { dots.push_back({x1, y1, x2, y2}); }
   void MoveTo(int, int) override { ++others; }
   void LineTo(int, int) override { ++others; }
 

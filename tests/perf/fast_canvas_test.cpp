@@ -1,13 +1,14 @@
-// The data view on the raster canvas, which drops an Ellipse call that
-// repeats the one just before it, against the same view with every call
-// painted.
+// The data view on the raster canvas, which queues Ellipse calls and paints
+// each run of identical consecutive calls once, against the same view with
+// every call painted on its own.
 //
-// Why dropping is exact: a dot repeats only when its four arguments, the pen
-// (colour, width) and the brush colour are those of the call just before and
-// the image has not been written since (its cache key); the canvas paints
-// opaque colours without blending, so painting it again would rewrite the
-// same pixels with the same values. Nothing is reordered or merged across
-// other calls, so the order of overlapping dots never comes into it.
+// Why this is exact: queued calls are painted in the order they were made,
+// each with the pen and brush it was made with (a setting that changes, any
+// other drawing call and any read or replacement of the image paint the
+// queue first), so nothing is reordered across anything else. A call that
+// equals the call just before it, with nothing in between, would repaint the
+// same pixels with the same opaque values: dropping it changes no pixel,
+// whichever pixels a dot has and however dots overlap.
 
 #include <QImage>
 #include <QString>
@@ -33,7 +34,7 @@ namespace {
 class RepeatCounter final : public TCanvas {
  public:
   void Rectangle(int, int, int, int) override { previousWasEllipse_ = false; }
-  void Ellipse(int x1, int y1, int x2, int y2) override {
+  void DrawEllipse(int x1, int y1, int x2, int y2) override {
     const Dot dot{x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width()};
     ++ellipses;
     if (previousWasEllipse_ && dot == last_) {
@@ -113,22 +114,22 @@ TEST_P(FastCanvasPicture, DataViewEqualsEveryCallPainted) {
 
   // Both start from the same face colour, as in the window, so that no
   // pixel is left to chance.
-  QImage fast(c.width, c.height, QImage::Format_RGB32);
-  fast.fill(toQRgb(clBtnFace));
-  QImage reference = fast.copy();
+  QImage face(c.width, c.height, QImage::Format_RGB32);
+  face.fill(toQRgb(clBtnFace));
 
   // The fast canvas also feeds a counter of the dots it may drop.
-  RasterCanvas fastCanvas(fast);
+  RasterCanvas fastCanvas(face.copy());
   RepeatCounter counter;
   TeeCanvas tee(fastCanvas, counter);
   OffscreenSurface fastSurface(tee, c.width, c.height);
   runDataView(fastSurface, prior, c.q);
 
-  PerCallCanvas referenceCanvas(reference);
+  PerCallCanvas referenceCanvas(face.copy());
   OffscreenSurface referenceSurface(referenceCanvas, c.width, c.height);
   runDataView(referenceSurface, prior, c.q);
 
-  EXPECT_EQ(pixelDifference(fast, reference), "");
+  const QImage fast = fastCanvas.image();
+  EXPECT_EQ(pixelDifference(fast, referenceCanvas.image()), "");
   // The comparison proves something only if there were repeats to drop and
   // curves to see.
   EXPECT_GT(counter.repeats, counter.ellipses / 2) << "of " << counter.ellipses << " dots";

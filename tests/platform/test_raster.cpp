@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/RasterCanvas.h"
@@ -232,11 +233,10 @@ std::string differences(const QImage& image, const Reference& want) {
 
 // A canvas and the reference, given the same calls.
 struct Both {
-  QImage image;
-  RasterCanvas canvas{image};
+  RasterCanvas canvas;
   Reference ref;
 
-  Both(int width, int height) : image(makeImage(width, height)), ref(width, height, kBackground) {}
+  Both(int width, int height) : canvas(makeImage(width, height)), ref(width, height, kBackground) {}
 
   void pen(TColor color, int width = 1) {
     canvas.Pen.setColor(color);
@@ -264,7 +264,7 @@ struct Both {
     canvas.LineTo(x, y);
     ref.lineTo(x, y);
   }
-  [[nodiscard]] std::string differences() const { return ::differences(image, ref); }
+  [[nodiscard]] std::string differences() { return ::differences(canvas.image(), ref); }
 };
 
 class RasterTest : public ::testing::Test {
@@ -273,8 +273,7 @@ class RasterTest : public ::testing::Test {
     canvas.Pen.setColor(kPen);
     canvas.Brush.setColor(kBrush);
   }
-  QImage image = makeImage(10, 8);
-  RasterCanvas canvas{image};
+  RasterCanvas canvas{makeImage(10, 8)};
 };
 
 // ---- Rectangle ------------------------------------------------------------
@@ -292,73 +291,72 @@ const std::string kRectangle2175 = lines({
 
 TEST_F(RasterTest, RectangleOutlinesWithThePenFillsWithTheBrushAndStopsBeforeTheFarCorner) {
   canvas.Rectangle(2, 1, 7, 5);
-  EXPECT_EQ(picture(image), kRectangle2175);
+  EXPECT_EQ(picture(canvas.image()), kRectangle2175);
 }
 
 TEST_F(RasterTest, RectangleCornersInAnyOrderCoverTheSameArea) {
   const int corners[][4] = {{7, 5, 2, 1}, {2, 5, 7, 1}, {7, 1, 2, 5}};
   for (const auto& c : corners) {
     SCOPED_TRACE(::testing::Message() << c[0] << " " << c[1] << " " << c[2] << " " << c[3]);
-    image = makeImage(10, 8);
+    canvas.setImage(makeImage(10, 8));
     canvas.Rectangle(c[0], c[1], c[2], c[3]);
-    EXPECT_EQ(picture(image), kRectangle2175);
+    EXPECT_EQ(picture(canvas.image()), kRectangle2175);
   }
 }
 
 TEST_F(RasterTest, ZeroExtentDrawsNothing) {
-  const std::string blank = picture(image);
+  const std::string blank = picture(canvas.image());
   const int calls[][4] = {{3, 1, 3, 6}, {1, 4, 8, 4}, {5, 5, 5, 5}};
   for (const auto& c : calls) {
     SCOPED_TRACE(::testing::Message() << c[0] << " " << c[1] << " " << c[2] << " " << c[3]);
     canvas.Rectangle(c[0], c[1], c[2], c[3]);
     canvas.Ellipse(c[0], c[1], c[2], c[3]);
-    EXPECT_EQ(picture(image), blank);
+    EXPECT_EQ(picture(canvas.image()), blank);
   }
 }
 
 TEST_F(RasterTest, WiderPenGrowsTheRingInwards) {
   canvas.Pen.setWidth(2);
   canvas.Rectangle(1, 1, 9, 8);
-  EXPECT_EQ(picture(image), lines({
-                                "..........",
-                                ".PPPPPPPP.",
-                                ".PPPPPPPP.",
-                                ".PPBBBBPP.",
-                                ".PPBBBBPP.",
-                                ".PPBBBBPP.",
-                                ".PPPPPPPP.",
-                                ".PPPPPPPP.",
-                            }));
+  EXPECT_EQ(picture(canvas.image()), lines({
+                                         "..........",
+                                         ".PPPPPPPP.",
+                                         ".PPPPPPPP.",
+                                         ".PPBBBBPP.",
+                                         ".PPBBBBPP.",
+                                         ".PPBBBBPP.",
+                                         ".PPPPPPPP.",
+                                         ".PPPPPPPP.",
+                                     }));
 }
 
 TEST_F(RasterTest, PenWidthBelowOneDrawsAsOne) {
   for (const int width : {0, -4, INT_MIN}) {
     SCOPED_TRACE(width);
-    image = makeImage(10, 8);
+    canvas.setImage(makeImage(10, 8));
     canvas.Pen.setWidth(width);
     canvas.Rectangle(2, 1, 7, 5);
-    EXPECT_EQ(picture(image), kRectangle2175);
+    EXPECT_EQ(picture(canvas.image()), kRectangle2175);
   }
 }
 
 TEST_F(RasterTest, PenWiderThanTheAreaPaintsItAllWithThePen) {
   canvas.Pen.setWidth(INT_MAX);
   canvas.Rectangle(2, 1, 7, 5);
-  EXPECT_EQ(picture(image), lines({
-                                "..........",
-                                "..PPPPP...",
-                                "..PPPPP...",
-                                "..PPPPP...",
-                                "..PPPPP...",
-                                "..........",
-                                "..........",
-                                "..........",
-                            }));
+  EXPECT_EQ(picture(canvas.image()), lines({
+                                         "..........",
+                                         "..PPPPP...",
+                                         "..PPPPP...",
+                                         "..PPPPP...",
+                                         "..PPPPP...",
+                                         "..........",
+                                         "..........",
+                                         "..........",
+                                     }));
 }
 
 TEST(RasterPaving, NeighbouringBoxesShareTheirEdgeInTheSecondsPen) {
-  QImage image = makeImage(22, 12);
-  RasterCanvas canvas(image);
+  RasterCanvas canvas(makeImage(22, 12));
   canvas.Pen.setColor(kPen);
   canvas.Brush.setColor(kBrush);
   canvas.Rectangle(0, 0, 11, 11);
@@ -372,7 +370,7 @@ TEST(RasterPaving, NeighbouringBoxesShareTheirEdgeInTheSecondsPen) {
   }
   want += "PPPPPPPPPPQQQQQQQQQQQ.\n";
   want += "......................\n";
-  EXPECT_EQ(picture(image), want);
+  EXPECT_EQ(picture(canvas.image()), want);
 }
 
 TEST(RasterColors, TColorRedLowByteBecomesAnOpaqueQRgb) {
@@ -383,11 +381,10 @@ TEST(RasterColors, TColorRedLowByteBecomesAnOpaqueQRgb) {
                {clBlack, 0xFF000000u}, {clWhite, 0xFFFFFFFFu}, {clOlive, 0xFF808000u}};
   for (const auto& c : cases) {
     SCOPED_TRACE(hex(c.color));
-    QImage image = makeImage(2, 2);
-    RasterCanvas canvas(image);
+    RasterCanvas canvas(makeImage(2, 2));
     canvas.Pen.setColor(c.color);
     canvas.Rectangle(0, 0, 1, 1);
-    EXPECT_EQ(reinterpret_cast<const QRgb*>(image.constScanLine(0))[0], c.stored);
+    EXPECT_EQ(reinterpret_cast<const QRgb*>(canvas.image().constScanLine(0))[0], c.stored);
   }
 }
 
@@ -395,52 +392,50 @@ TEST(RasterColors, TColorRedLowByteBecomesAnOpaqueQRgb) {
 
 TEST_F(RasterTest, RadiusOneDotIsATwoByTwoPenSquare) {
   canvas.Ellipse(3, 2, 5, 4);
-  EXPECT_EQ(picture(image), lines({
-                                "..........",
-                                "..........",
-                                "...PP.....",
-                                "...PP.....",
-                                "..........",
-                                "..........",
-                                "..........",
-                                "..........",
-                            }));
+  EXPECT_EQ(picture(canvas.image()), lines({
+                                         "..........",
+                                         "..........",
+                                         "...PP.....",
+                                         "...PP.....",
+                                         "..........",
+                                         "..........",
+                                         "..........",
+                                         "..........",
+                                     }));
 }
 
 TEST(RasterEllipse, CircleHasAPenOutlineAroundABrushInterior) {
-  QImage image = makeImage(10, 10);
-  RasterCanvas canvas(image);
+  RasterCanvas canvas(makeImage(10, 10));
   canvas.Pen.setColor(kPen);
   canvas.Brush.setColor(kBrush);
   canvas.Ellipse(1, 1, 9, 9);
-  EXPECT_EQ(picture(image), lines({
-                                "..........",
-                                "...PPPP...",
-                                "..PBBBBP..",
-                                ".PBBBBBBP.",
-                                ".PBBBBBBP.",
-                                ".PBBBBBBP.",
-                                ".PBBBBBBP.",
-                                "..PBBBBP..",
-                                "...PPPP...",
-                                "..........",
-                            }));
+  EXPECT_EQ(picture(canvas.image()), lines({
+                                         "..........",
+                                         "...PPPP...",
+                                         "..PBBBBP..",
+                                         ".PBBBBBBP.",
+                                         ".PBBBBBBP.",
+                                         ".PBBBBBBP.",
+                                         ".PBBBBBBP.",
+                                         "..PBBBBP..",
+                                         "...PPPP...",
+                                         "..........",
+                                     }));
 }
 
 TEST(RasterEllipse, OddWidthEllipse) {
-  QImage image = makeImage(9, 6);
-  RasterCanvas canvas(image);
+  RasterCanvas canvas(makeImage(9, 6));
   canvas.Pen.setColor(kPen);
   canvas.Brush.setColor(kBrush);
   canvas.Ellipse(8, 5, 1, 1);
-  EXPECT_EQ(picture(image), lines({
-                                ".........",
-                                "..PPPPP..",
-                                ".PBBBBBP.",
-                                ".PBBBBBP.",
-                                "..PPPPP..",
-                                ".........",
-                            }));
+  EXPECT_EQ(picture(canvas.image()), lines({
+                                         ".........",
+                                         "..PPPPP..",
+                                         ".PBBBBBP.",
+                                         ".PBBBBBP.",
+                                         "..PPPPP..",
+                                         ".........",
+                                     }));
 }
 
 // Every small and middling area, at several pen widths: the fast path for
@@ -458,13 +453,13 @@ TEST(RasterEllipse, MatchesThePixelRuleAndIsSymmetric) {
         ASSERT_EQ(both.differences(), "");
         for (int j = 0; j < h; ++j) {
           for (int i = 0; i < w; ++i) {
-            const QRgb here = both.image.pixel(2 + i, 3 + j);
-            ASSERT_EQ(here, both.image.pixel(2 + w - 1 - i, 3 + j)) << i << "," << j;
-            ASSERT_EQ(here, both.image.pixel(2 + i, 3 + h - 1 - j)) << i << "," << j;
+            const QRgb here = both.canvas.image().pixel(2 + i, 3 + j);
+            ASSERT_EQ(here, both.canvas.image().pixel(2 + w - 1 - i, 3 + j)) << i << "," << j;
+            ASSERT_EQ(here, both.canvas.image().pixel(2 + i, 3 + h - 1 - j)) << i << "," << j;
           }
         }
         if (w <= 2 || h <= 2) {
-          EXPECT_EQ(picture(both.image).find('B'), std::string::npos) << "no interior";
+          EXPECT_EQ(picture(both.canvas.image()).find('B'), std::string::npos) << "no interior";
         }
       }
     }
@@ -494,13 +489,12 @@ TEST(RasterLine, PaintsFromTheCurrentPositionUpToButExcludingTheTarget) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    QImage image = makeImage(8, 4);
-    RasterCanvas canvas(image);
+    RasterCanvas canvas(makeImage(8, 4));
     canvas.Pen.setColor(kPen);
     canvas.Pen.setWidth(c.penWidth);
     canvas.MoveTo(c.x0, c.y0);
     canvas.LineTo(c.x1, c.y1);
-    EXPECT_EQ(picture(image), c.want);
+    EXPECT_EQ(picture(canvas.image()), c.want);
   }
 }
 
@@ -509,23 +503,23 @@ TEST_F(RasterTest, PolylineJoinsAtCornersAndLeavesTheLastPointOut) {
   canvas.LineTo(5, 1);
   canvas.LineTo(5, 1);  // zero length: nothing
   canvas.LineTo(5, 4);
-  EXPECT_EQ(picture(image), lines({
-                                "..........",
-                                ".PPPPP....",
-                                ".....P....",
-                                ".....P....",
-                                "..........",
-                                "..........",
-                                "..........",
-                                "..........",
-                            }));
+  EXPECT_EQ(picture(canvas.image()), lines({
+                                         "..........",
+                                         ".PPPPP....",
+                                         ".....P....",
+                                         ".....P....",
+                                         "..........",
+                                         "..........",
+                                         "..........",
+                                         "..........",
+                                     }));
 }
 
 TEST_F(RasterTest, ZeroLengthLineDrawsNothing) {
-  const std::string blank = picture(image);
+  const std::string blank = picture(canvas.image());
   canvas.MoveTo(4, 4);
   canvas.LineTo(4, 4);
-  EXPECT_EQ(picture(image), blank);
+  EXPECT_EQ(picture(canvas.image()), blank);
 }
 
 // Lines from the centre to every point of a ring, so every octant and
@@ -557,7 +551,9 @@ class GuardedImage {
   static constexpr std::uint32_t kGuard = 0xDEADBEEF;
 
   GuardedImage(int width, int height)
-      : stride_(width + kGuardColumns),
+      : width_(width),
+        height_(height),
+        stride_(width + kGuardColumns),
         storage_(static_cast<std::size_t>(stride_) * (height + 2 * kGuardRows), kGuard),
         image(reinterpret_cast<uchar*>(storage_.data() + kGuardRows * stride_), width, height,
               stride_ * 4, QImage::Format_RGB32) {
@@ -569,17 +565,20 @@ class GuardedImage {
     for (std::size_t i = 0; i < storage_.size(); ++i) {
       const auto row = static_cast<int>(i) / stride_ - kGuardRows;
       const auto column = static_cast<int>(i) % stride_;
-      const bool guard = row < 0 || row >= image.height() || column >= image.width();
+      const bool guard = row < 0 || row >= height_ || column >= width_;
       damaged += guard && storage_[i] != kGuard ? 1 : 0;
     }
     return damaged;
   }
 
  private:
+  int width_;
+  int height_;
   int stride_;
   std::vector<std::uint32_t> storage_;
 
  public:
+  // Over the buffer; a canvas that takes it over paints into the buffer.
   QImage image;
 };
 
@@ -634,7 +633,7 @@ class RasterClipping : public ::testing::TestWithParam<ClipCase> {};
 TEST_P(RasterClipping, TouchesOnlyImagePixelsAndMatchesThePixelRule) {
   const ClipCase& c = GetParam();
   GuardedImage guarded(37, 26);
-  RasterCanvas canvas(guarded.image);
+  RasterCanvas canvas(std::move(guarded.image));
   Reference ref(37, 26, 0x102030);
   canvas.Pen.setColor(kPen);
   canvas.Pen.setWidth(c.penWidth);
@@ -662,8 +661,9 @@ TEST_P(RasterClipping, TouchesOnlyImagePixelsAndMatchesThePixelRule) {
       ref.lineTo(c.c, c.d);
       break;
   }
+  const QImage painted = canvas.image();
   EXPECT_EQ(guarded.damagedGuards(), 0);
-  EXPECT_EQ(differences(guarded.image, ref), "");
+  EXPECT_EQ(differences(painted, ref), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -678,17 +678,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RasterImage, AnImageThatIsNot32BitRgbIsLeftAlone) {
   QImage gray(6, 6, QImage::Format_Grayscale8);
   gray.fill(7);
-  const QImage before = gray.copy();
-  QImage null;
-  for (QImage* image : {&gray, &null}) {
-    RasterCanvas canvas(*image);
+  for (const QImage& image : {gray, QImage()}) {
+    // Shares the pixels until it paints, which would leave image as it was.
+    RasterCanvas canvas(image);
     canvas.Rectangle(0, 0, 5, 5);
     canvas.Ellipse(0, 0, 5, 5);
     canvas.MoveTo(0, 0);
     canvas.LineTo(5, 5);
+    const QImage after = canvas.image();
+    EXPECT_EQ(after, image);
+    EXPECT_EQ(after.constBits(), image.constBits()) << "no pixel written";
   }
-  EXPECT_EQ(gray, before);
-  EXPECT_TRUE(null.isNull());
 }
 
 // ---- Repeated dots --------------------------------------------------------
@@ -717,33 +717,29 @@ TEST(RasterDots, ARepeatedDotIsRedrawnWhenAnythingChangedInBetween) {
          b.lineTo(12, 5);
        }},
       {"a move", [](Both& b) { b.moveTo(1, 1); }},
-      {"an ellipse elsewhere then the image filled",
+      {"an ellipse elsewhere then the image replaced",
        [](Both& b) {
          b.ellipse(0, 0, 2, 2);
-         b.image.fill(QColor(0x30, 0x20, 0x10));
-         b.ref.fill(kBackground);
-       }},
-      {"the image filled",
-       [](Both& b) {
-         b.image.fill(QColor(0x30, 0x20, 0x10));
+         b.canvas.setImage(makeImage(12, 12));
          b.ref.fill(kBackground);
        }},
       {"the image replaced, same size",
        [](Both& b) {
-         b.image = makeImage(12, 12);
+         b.canvas.setImage(makeImage(12, 12));
          b.ref.reset(12, 12, kBackground);
        }},
       {"the image replaced, larger",
        [](Both& b) {
-         b.image = makeImage(20, 16);
+         b.canvas.setImage(makeImage(20, 16));
          b.ref.reset(20, 16, kBackground);
        }},
       {"another canvas painted the image",
        [](Both& b) {
-         RasterCanvas other(b.image);
+         RasterCanvas other(b.canvas.image());
          other.Pen.setColor(kBackground);
          other.Brush.setColor(kBackground);
          other.Rectangle(0, 0, 12, 12);
+         b.canvas.setImage(other.image());
          b.ref.fill(kBackground);
        }},
   };
@@ -763,8 +759,9 @@ TEST(RasterDots, ARepeatedDotIsRedrawnWhenAnythingChangedInBetween) {
 
 // Long random runs of the program's mix: mostly dots, often repeated, with
 // pen writes of the same colour between them, and now and then boxes,
-// lines, other ellipses, colour and width changes and outside changes to
-// the image. Checked against the reference after every call.
+// lines, other ellipses, colour and width changes and replacements of the
+// image. Checked against the reference now and then, so that queued calls
+// pile up in between (reading the image paints them).
 TEST(RasterDots, RandomDrawingMatchesThePixelRule) {
   for (const unsigned seed : {1u, 2u, 3u, 4u}) {
     std::mt19937 random(seed);
@@ -778,6 +775,7 @@ TEST(RasterDots, RandomDrawingMatchesThePixelRule) {
     int y = 0;
     int penWidth = 1;
     TColor pen = kPen;
+    std::string since;  // the calls since the last check
     for (int step = 0; step < 3000; ++step) {
       std::ostringstream what;
       const int roll = pick(0, 99);
@@ -829,18 +827,22 @@ TEST(RasterDots, RandomDrawingMatchesThePixelRule) {
         what << "pen width " << penWidth;
       } else if (roll < 99) {
         const TColor fill = color();
-        both.image.fill(QColor(fill & 0xFF, (fill >> 8) & 0xFF, (fill >> 16) & 0xFF));
+        both.canvas.setImage(makeImage(w, h, fill));
         both.ref.fill(fill);
         what << "image filled";
       } else {
         const int nw = pick(1, 40);
         const int nh = pick(1, 30);
-        both.image = makeImage(nw, nh);
+        both.canvas.setImage(makeImage(nw, nh));
         both.ref.reset(nw, nh, kBackground);
         what << "image replaced " << nw << "x" << nh;
       }
-      ASSERT_EQ(both.differences(), "")
-          << "seed " << seed << ", step " << step << ": " << what.str();
+      since += "\n  " + what.str();
+      if (pick(0, 15) == 0 || step == 2999) {
+        ASSERT_EQ(both.differences(), "") << "seed " << seed << ", after step " << step
+                                          << ", the calls since the last check:" << since;
+        since.clear();
+      }
     }
   }
 }
