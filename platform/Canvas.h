@@ -22,9 +22,10 @@ class TBrush {
 
  private:
   friend class TCanvas;
-  explicit TBrush(TCanvas& owner) noexcept : owner_(owner) {}
+  TBrush(TCanvas& owner, bool observed) noexcept : owner_(owner), observed_(observed) {}
 
   TCanvas& owner_;
+  bool observed_;  // the owner's, kept here to save a load on every write
   TColor color_ = clWhite;
   TBrushStyle style_ = bsSolid;
 };
@@ -44,9 +45,10 @@ class TPen {
 
  private:
   friend class TCanvas;
-  explicit TPen(TCanvas& owner) noexcept : owner_(owner) {}
+  TPen(TCanvas& owner, bool observed) noexcept : owner_(owner), observed_(observed) {}
 
   TCanvas& owner_;
+  bool observed_;  // the owner's, kept here to save a load on every write
   TColor color_ = clBlack;
   TPenStyle style_ = psSolid;
   int width_ = 1;
@@ -61,8 +63,8 @@ class TCanvas {
   TCanvas& operator=(const TCanvas&) = delete;
   virtual ~TCanvas() = default;
 
-  TBrush Brush{*this};
-  TPen Pen{*this};
+  TBrush Brush;
+  TPen Pen;
 
   // The area spanned by the two corners, in either order: outline with the
   // pen, interior with the brush.
@@ -76,7 +78,7 @@ class TCanvas {
       DrawEllipse(x1, y1, x2, y2);
       return;
     }
-    *queueNext_++ = QueuedEllipse{corners(x1, y1), corners(x2, y2)};
+    *queueNext_++ = QueuedEllipse{x1, y1, x2, y2};
   }
   // Sets the current position.
   virtual void MoveTo(int x, int y) = 0;
@@ -88,29 +90,21 @@ class TCanvas {
   // A canvas that wants to see every pen and brush write (even of the value
   // already set) passes true and overrides propertyWritten; the others pay
   // nothing for it.
-  explicit TCanvas(bool observesWrites = false) noexcept : observesWrites_(observesWrites) {}
+  explicit TCanvas(bool observesWrites = false) noexcept
+      : Brush(*this, observesWrites), Pen(*this, observesWrites) {}
   virtual void propertyWritten(CanvasProperty /*property*/, std::int32_t /*value*/) {}
   // Called just before a pen or brush setting takes a different value.
   virtual void settingChanging() {}
   // An Ellipse call that no queue took.
   virtual void DrawEllipse(int x1, int y1, int x2, int y2) = 0;
 
-  // An Ellipse call as queued: each corner packs x into the low and y into
-  // the high 32 bits.
+  // An Ellipse call as queued.
   struct QueuedEllipse {
-    std::uint64_t corner1;
-    std::uint64_t corner2;
+    int x1;
+    int y1;
+    int x2;
+    int y2;
   };
-  static std::uint64_t corners(int x, int y) noexcept {
-    return static_cast<std::uint32_t>(x) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(y))
-                                               << 32;
-  }
-  static int cornerX(std::uint64_t corner) noexcept {
-    return static_cast<int>(static_cast<std::uint32_t>(corner));
-  }
-  static int cornerY(std::uint64_t corner) noexcept {
-    return static_cast<int>(static_cast<std::uint32_t>(corner >> 32));
-  }
   // Queues the Ellipse calls that follow into next, up to end; when the
   // queue is full (or next == end from the start, as on a canvas that never
   // queues) calls go to DrawEllipse again. A queuing canvas paints what it
@@ -125,15 +119,9 @@ class TCanvas {
  private:
   friend class TBrush;
   friend class TPen;
-  void written(CanvasProperty property, std::int32_t value) {
-    if (observesWrites_) {
-      propertyWritten(property, value);
-    }
-  }
 
   QueuedEllipse* queueNext_ = nullptr;
   QueuedEllipse* queueEnd_ = nullptr;
-  bool observesWrites_;
 };
 
 inline void TBrush::setColor(TColor color) {
@@ -141,33 +129,43 @@ inline void TBrush::setColor(TColor color) {
     owner_.settingChanging();
     color_ = color;
   }
-  owner_.written(CanvasProperty::BrushColor, color);
+  if (observed_) {
+    owner_.propertyWritten(CanvasProperty::BrushColor, color);
+  }
 }
 inline void TBrush::setStyle(TBrushStyle style) {
   if (style != style_) {
     owner_.settingChanging();
     style_ = style;
   }
-  owner_.written(CanvasProperty::BrushStyle, style);
+  if (observed_) {
+    owner_.propertyWritten(CanvasProperty::BrushStyle, style);
+  }
 }
 inline void TPen::setColor(TColor color) {
   if (color != color_) {
     owner_.settingChanging();
     color_ = color;
   }
-  owner_.written(CanvasProperty::PenColor, color);
+  if (observed_) {
+    owner_.propertyWritten(CanvasProperty::PenColor, color);
+  }
 }
 inline void TPen::setStyle(TPenStyle style) {
   if (style != style_) {
     owner_.settingChanging();
     style_ = style;
   }
-  owner_.written(CanvasProperty::PenStyle, style);
+  if (observed_) {
+    owner_.propertyWritten(CanvasProperty::PenStyle, style);
+  }
 }
 inline void TPen::setWidth(int width) {
   if (width != width_) {
     owner_.settingChanging();
     width_ = width;
   }
-  owner_.written(CanvasProperty::PenWidth, width);
+  if (observed_) {
+    owner_.propertyWritten(CanvasProperty::PenWidth, width);
+  }
 }

@@ -251,8 +251,8 @@ Call* dropRepeats(Call* begin, Call* end) noexcept {
   Call previous = *begin;
   for (const Call* c = begin + 1; c != end; ++c) {
     const Call call = *c;
-    const bool repeat =
-        ((call.corner1 ^ previous.corner1) | (call.corner2 ^ previous.corner2)) == 0;
+    const bool repeat = ((call.x1 ^ previous.x1) | (call.y1 ^ previous.y1) |
+                         (call.x2 ^ previous.x2) | (call.y2 ^ previous.y2)) == 0;
     *out = call;
     out += repeat ? 0 : 1;
     previous = call;
@@ -402,8 +402,7 @@ void RasterCanvas::paintQueue() {
   const QRgb penRgb = toQRgb(Pen.color());
   const QRgb brushRgb = toQRgb(Brush.color());
   for (const QueuedEllipse* call = begin; call != end; ++call) {
-    const Area a = coveredArea(cornerX(call->corner1), cornerY(call->corner1),
-                               cornerX(call->corner2), cornerY(call->corner2));
+    const Area a = coveredArea(call->x1, call->y1, call->x2, call->y2);
     paintEllipse(pixels, a, pen, penRgb, brushRgb);
   }
   paintedEllipses_ += end - begin;
@@ -412,7 +411,7 @@ void RasterCanvas::paintQueue() {
 void RasterCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
   paintQueue();
   progress();
-  queue_[0] = QueuedEllipse{corners(x1, y1), corners(x2, y2)};
+  queue_[0] = QueuedEllipse{x1, y1, x2, y2};
   setEllipseQueue(queue_.data() + 1, queue_.data() + queue_.size());
 }
 

@@ -45,12 +45,13 @@ class PlotFrame {
   };
   // The factors for the surface's current client size; inline, as
   // drawPoint runs it for every sample of every curve.
-  [[nodiscard]] Mapping mapping() const {
+  [[nodiscard]] Mapping mapping() const { return mapping(*form); }
+  [[nodiscard]] Mapping mapping(const DrawingSurface& surface) const {
     Mapping m{};
-    const double w = form->ClientWidth();
+    const double w = surface.ClientWidth();
     m.sx = static_cast<float>(w / xRange.width());
     m.ox = static_cast<float>(-static_cast<double>(m.sx) * xRange.inf());
-    const double h = form->ClientHeight();
+    const double h = surface.ClientHeight();
     m.sy = static_cast<float>(h / -yRange.width());
     m.oy = static_cast<float>(-static_cast<double>(m.sy) * yRange.sup());
     return m;
@@ -61,9 +62,11 @@ class PlotFrame {
 
 // Inline so that a curve's sample loop compiles into one piece.
 inline void PlotFrame::drawPoint(double x, double y, TColor color, int radius) const {
-  TCanvas& canvas = form->Canvas();
+  // The surface once: a pen write is no reason to look for another.
+  const DrawingSurface& surface = *form;
+  TCanvas& canvas = surface.Canvas();
   canvas.Pen.setColor(color);
-  const Mapping m = mapping();
+  const Mapping m = mapping(surface);
   const double p = static_cast<double>(m.sx) * x + m.ox;
   const double q = static_cast<double>(m.sy) * y + m.oy;
   const double r = radius;
