@@ -58,7 +58,7 @@ class RasterCanvas final : public TCanvas {
   void progress();
 
   QImage image_;
-  std::array<QueuedEllipse, kQueueLength> queue_{};
+  std::array<QueuedEllipse, kQueueLength> queue_;  // only what was queued is read
   int penX_ = 0;
   int penY_ = 0;
   std::int64_t paintedEllipses_ = 0;

@@ -847,4 +847,46 @@ TEST(RasterDots, RandomDrawingMatchesThePixelRule) {
   }
 }
 
+// ---- Progress -------------------------------------------------------------
+
+// The hook is what a window repaints from while a run is under way: a long
+// run of nothing but dots must reach it too, and show what was drawn.
+TEST(RasterProgress, DotsAloneReachTheHook) {
+  Both both(40, 30);
+  both.pen(kPen);
+  both.brush(kBrush);
+  int hookCalls = 0;
+  std::string mismatch;
+  both.canvas.setProgressHook([&] {
+    ++hookCalls;
+    if (const std::string d = both.differences(); !d.empty() && mismatch.empty()) {
+      mismatch = "at hook call " + std::to_string(hookCalls) + ": " + d;
+    }
+  });
+  for (int i = 0; i < 500000; ++i) {
+    const int x = (i / 7) % 38;
+    const int y = (i / 300) % 28;
+    both.ellipse(x, y, x + 2, y + 2);
+  }
+  EXPECT_GE(hookCalls, 2);
+  EXPECT_EQ(mismatch, "");
+}
+
+TEST(RasterProgress, ComesEvery64thOutOfLineCall) {
+  RasterCanvas canvas(makeImage(8, 8));
+  int hookCalls = 0;
+  canvas.setProgressHook([&] { ++hookCalls; });
+  for (int i = 0; i < 64 * 3 - 1; ++i) {
+    canvas.Rectangle(0, 0, 2, 2);
+  }
+  EXPECT_EQ(hookCalls, 2);
+  canvas.MoveTo(1, 1);
+  EXPECT_EQ(hookCalls, 3);
+  canvas.setProgressHook({});
+  for (int i = 0; i < 200; ++i) {
+    canvas.LineTo(i % 8, 3);
+  }
+  EXPECT_EQ(hookCalls, 3);
+}
+
 }  // namespace
