@@ -187,13 +187,6 @@ const bool kTwoByTwoIsAllPen = [] {
 }();
 
 void paintSmall(Pixels& pixels, const Area& a, QRgb pen, QRgb brush) {
-  if (kTwoByTwoIsAllPen && a.r - a.l == 2 && a.b - a.t == 2 && a.l >= 0 && a.t >= 0 &&
-      a.r <= pixels.width() && a.b <= pixels.height()) {
-    const std::uint64_t twoPixels = pen | static_cast<std::uint64_t>(pen) << 32;
-    std::memcpy(pixels.row(a.t) + a.l, &twoPixels, sizeof twoPixels);
-    std::memcpy(pixels.row(a.t + 1) + a.l, &twoPixels, sizeof twoPixels);
-    return;
-  }
   const SmallMask& mask = kSmallMasks[a.r - a.l - 1][a.b - a.t - 1];
   const QRgb colors[] = {0, pen, brush};
   const I64 left = std::max<I64>(a.l, 0);
@@ -239,14 +232,39 @@ Call* dropRepeats(Call* begin, Call* end) noexcept {
   }
   Call* out = begin + 1;
 #if defined(__SSE2__)
-  __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
-  for (const Call* c = begin + 1; c != end; ++c) {
-    const __m128i call = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-    const int sameBytes = _mm_movemask_epi8(_mm_cmpeq_epi32(call, previous));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), call);
-    out += sameBytes != 0xFFFF ? 1 : 0;
+  // 16 bytes further when the call differs from the one before: (mask -
+  // 0xFFFF) is 0 for a repeat and has its top bits set otherwise.
+  const auto step = [](int sameBytes) noexcept {
+    return static_cast<std::size_t>((static_cast<unsigned>(sameBytes) - 0xFFFFu) >> 27 & 16u);
+  };
+  const auto load = [](const Call* c) noexcept {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+  };
+  char* to = reinterpret_cast<char*>(out);
+  __m128i previous = load(begin);
+  const Call* c = begin + 1;
+  for (; end - c >= 4; c += 4) {
+    const __m128i c0 = load(c);
+    const __m128i c1 = load(c + 1);
+    const __m128i c2 = load(c + 2);
+    const __m128i c3 = load(c + 3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c0);
+    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c0, previous)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c1);
+    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c1, c0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c2);
+    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c2, c1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c3);
+    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c3, c2)));
+    previous = c3;
+  }
+  for (; c != end; ++c) {
+    const __m128i call = load(c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), call);
+    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(call, previous)));
     previous = call;
   }
+  out = reinterpret_cast<Call*>(to);
 #else
   Call previous = *begin;
   for (const Call* c = begin + 1; c != end; ++c) {
@@ -401,9 +419,19 @@ void RasterCanvas::paintQueue() {
   const I64 pen = std::max(Pen.width(), 1);
   const QRgb penRgb = toQRgb(Pen.color());
   const QRgb brushRgb = toQRgb(Brush.color());
+  // The curves' dots: 2x2, all outline, clear of the edges, each two stores.
+  const bool stamps = pen == 1 && kTwoByTwoIsAllPen;
+  const std::uint64_t twoPixels = penRgb | static_cast<std::uint64_t>(penRgb) << 32;
   for (const QueuedEllipse* call = begin; call != end; ++call) {
     const Area a = coveredArea(call->x1, call->y1, call->x2, call->y2);
-    paintEllipse(pixels, a, pen, penRgb, brushRgb);
+    // One branch for the lot: & rather than &&.
+    if (stamps & (a.r - a.l == 2) & (a.b - a.t == 2) & (a.l >= 0) & (a.t >= 0) &
+        (a.r <= pixels.width()) & (a.b <= pixels.height())) {
+      std::memcpy(pixels.row(a.t) + a.l, &twoPixels, sizeof twoPixels);
+      std::memcpy(pixels.row(a.t + 1) + a.l, &twoPixels, sizeof twoPixels);
+    } else {
+      paintEllipse(pixels, a, pen, penRgb, brushRgb);
+    }
   }
   paintedEllipses_ += end - begin;
 }
