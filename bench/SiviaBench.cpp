@@ -135,6 +135,8 @@ void runAgainstFloor(benchmark::State& state, int q, auto&& body) {
   }
   setDataCounters(state, q);
   state.counters["floor_ratio"] = total / floor;
+  // The floor's own time in this run, next to the case's.
+  state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
 }
 
 // Counts the canvas calls and the pen and brush writes (the lines a trace
