@@ -424,9 +424,10 @@ void RasterCanvas::paintQueue() {
   const std::uint64_t twoPixels = penRgb | static_cast<std::uint64_t>(penRgb) << 32;
   for (const QueuedEllipse* call = begin; call != end; ++call) {
     const Area a = coveredArea(call->x1, call->y1, call->x2, call->y2);
-    // One branch for the lot: & rather than &&.
-    if (stamps & (a.r - a.l == 2) & (a.b - a.t == 2) & (a.l >= 0) & (a.t >= 0) &
-        (a.r <= pixels.width()) & (a.b <= pixels.height())) {
+    // Counted rather than chained with &&, for one branch instead of six.
+    const int stampFits = (a.r - a.l == 2) + (a.b - a.t == 2) + (a.l >= 0) + (a.t >= 0) +
+                          (a.r <= pixels.width()) + (a.b <= pixels.height());
+    if (stamps && stampFits == 6) {
       std::memcpy(pixels.row(a.t) + a.l, &twoPixels, sizeof twoPixels);
       std::memcpy(pixels.row(a.t + 1) + a.l, &twoPixels, sizeof twoPixels);
     } else {
