@@ -95,6 +95,24 @@ class Pixels {
   I64 height_ = 0;
 };
 
+// ---- Rectangle ------------------------------------------------------------
+
+void paintRectangle(Pixels& pixels, const Area& a, I64 pen, QRgb penRgb, QRgb brushRgb) {
+  if (!pixels.sees(a)) {
+    return;
+  }
+  const I64 rowEnd = std::min(a.b, pixels.height());
+  for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
+    if (y < a.t + pen || y >= a.b - pen) {
+      pixels.fill(y, a.l, a.r - 1, penRgb);
+      continue;
+    }
+    pixels.fill(y, a.l, std::min(a.l + pen, a.r) - 1, penRgb);
+    pixels.fill(y, a.l + pen, a.r - pen - 1, brushRgb);
+    pixels.fill(y, std::max(a.r - pen, a.l), a.r - 1, penRgb);
+  }
+}
+
 // ---- Ellipse --------------------------------------------------------------
 
 U64 isqrt(U64 q) noexcept {
@@ -395,14 +413,14 @@ void RasterCanvas::setImage(QImage image) {
 
 void RasterCanvas::setProgressHook(std::function<void()> hook) {
   progressHook_ = std::move(hook);
-  callsUntilProgress_ = 0;
+  callsSinceProgress_ = 0;
 }
 
-// Everything before the call that got here is painted by now.
+// At the end of a call, so that whatever the hook does comes after it.
 void RasterCanvas::progress() {
   constexpr unsigned kCallsPerProgress = 64;
-  if (progressHook_ && ++callsUntilProgress_ == kCallsPerProgress) {
-    callsUntilProgress_ = 0;
+  if (progressHook_ && ++callsSinceProgress_ == kCallsPerProgress) {
+    callsSinceProgress_ = 0;
     progressHook_();
   }
 }
@@ -439,51 +457,34 @@ void RasterCanvas::paintQueue() {
 
 void RasterCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
   paintQueue();
-  progress();
   queue_[0] = QueuedEllipse{x1, y1, x2, y2};
   setEllipseQueue(queue_.data() + 1, queue_.data() + queue_.size());
+  progress();
 }
 
 void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   paintQueue();
-  progress();
   Pixels pixels(image_);
-  const Area a = coveredArea(x1, y1, x2, y2);
-  if (!pixels.sees(a)) {
-    return;
-  }
-  const I64 pen = std::max(Pen.width(), 1);
-  const QRgb penRgb = toQRgb(Pen.color());
-  const QRgb brushRgb = toQRgb(Brush.color());
-  const I64 rowEnd = std::min(a.b, pixels.height());
-  for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
-    if (y < a.t + pen || y >= a.b - pen) {
-      pixels.fill(y, a.l, a.r - 1, penRgb);
-      continue;
-    }
-    pixels.fill(y, a.l, std::min(a.l + pen, a.r) - 1, penRgb);
-    pixels.fill(y, a.l + pen, a.r - pen - 1, brushRgb);
-    pixels.fill(y, std::max(a.r - pen, a.l), a.r - 1, penRgb);
-  }
+  paintRectangle(pixels, coveredArea(x1, y1, x2, y2), std::max(Pen.width(), 1), toQRgb(Pen.color()),
+                 toQRgb(Brush.color()));
+  progress();
 }
 
 void RasterCanvas::MoveTo(int x, int y) {
   paintQueue();
-  progress();
   penX_ = x;
   penY_ = y;
+  progress();
 }
 
 void RasterCanvas::LineTo(int x, int y) {
   paintQueue();
-  progress();
-  const int fromX = penX_;
-  const int fromY = penY_;
-  penX_ = x;
-  penY_ = y;
-  if (fromX == x && fromY == y) {
-    return;
+  const int fromX = std::exchange(penX_, x);
+  const int fromY = std::exchange(penY_, y);
+  if (fromX != x || fromY != y) {
+    Pixels pixels(image_);
+    paintLine(pixels, LinePixels(fromX, fromY, x, y), std::max(Pen.width(), 1),
+              toQRgb(Pen.color()));
   }
-  Pixels pixels(image_);
-  paintLine(pixels, LinePixels(fromX, fromY, x, y), std::max(Pen.width(), 1), toQRgb(Pen.color()));
+  progress();
 }

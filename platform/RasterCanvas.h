@@ -38,9 +38,10 @@ class RasterCanvas final : public TCanvas {
   // Draws into image from now on; calls made so far went to the old one.
   void setImage(QImage image);
 
-  // Called after every 64th drawing call that the canvas gets out of line
-  // (a full queue of Ellipse calls counts as one), with everything drawn so
-  // far painted: for a window that shows the picture as it builds up.
+  // Called at the end of every 64th drawing call that the canvas gets out of
+  // line (a full queue of Ellipse calls counts as one): for a window that
+  // shows the picture as it builds up, through image(). The hook may draw
+  // too; its calls come after the one that called it.
   void setProgressHook(std::function<void()> hook);
 
   // Ellipse calls painted so far; the others repeated the call before them.
@@ -63,5 +64,5 @@ class RasterCanvas final : public TCanvas {
   int penY_ = 0;
   std::int64_t paintedEllipses_ = 0;
   std::function<void()> progressHook_;
-  unsigned callsUntilProgress_ = 0;
+  unsigned callsSinceProgress_ = 0;
 };

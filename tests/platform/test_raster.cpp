@@ -889,4 +889,39 @@ TEST(RasterProgress, ComesEvery64thOutOfLineCall) {
   EXPECT_EQ(hookCalls, 3);
 }
 
+// A hook that draws: its calls follow the dot that reached it (a full queue
+// does). The box covers the whole picture, so a dot painted out of order
+// would show on top of it.
+TEST(RasterProgress, WhatTheHookDrawsComesAfterTheCallThatReachedIt) {
+  Both both(30, 20);
+  both.pen(kPen);
+  both.brush(kBrush);
+  bool hookDrew = false;
+  both.canvas.setProgressHook([&] {
+    both.canvas.Rectangle(0, 0, 30, 20);
+    hookDrew = true;
+  });
+  std::string mismatch;
+  // Checked right away: the dots that follow would soon cover the evidence.
+  const auto afterEachCall = [&] {
+    if (std::exchange(hookDrew, false)) {
+      both.ref.rectangle(0, 0, 30, 20);
+      if (const std::string d = both.differences(); !d.empty() && mismatch.empty()) {
+        mismatch = d;
+      }
+    }
+  };
+  int hookCalls = 0;
+  for (int i = 0; i < 300000; ++i) {
+    const int x = (i / 5) % 28;
+    const int y = (i / 40) % 18;
+    both.ellipse(x, y, x + 2, y + 2);
+    hookCalls += hookDrew ? 1 : 0;
+    afterEachCall();
+  }
+  EXPECT_GE(hookCalls, 2);
+  EXPECT_EQ(mismatch, "");
+  EXPECT_EQ(both.differences(), "");
+}
+
 }  // namespace
