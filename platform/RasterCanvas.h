@@ -22,7 +22,7 @@
 // repeats the call just before it is painted once: painting is opaque and
 // nothing came in between, so the second painting would rewrite the same
 // pixels with the same values. The picture is therefore the one that
-// painting every call at once would give, pixel for pixel.
+// painting each call as it comes would give, pixel for pixel.
 class RasterCanvas final : public TCanvas {
  public:
   // Draws into image; one that is not 32-bit RGB is left alone.
