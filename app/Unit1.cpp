@@ -127,19 +127,21 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ParametersClick(QObject* /*sender*/) {
-  hideControls();
-  setPrior(gPrior);
-  const int q = StrToInt(Edit1->text().toStdString());
-  const RunScope run(*this);
-  runParametersView(*this, gPrior, q);
+  runFromText(runParametersView);
 }
 
 void TForm1::DataClick(QObject* /*sender*/) {
+  runFromText(runDataView);
+}
+
+// Both buttons: the controls hidden and the prior set before the text is
+// read, so a rejected text still leaves them so.
+void TForm1::runFromText(void (*view)(DrawingSurface&, const box&, int)) {
   hideControls();
   setPrior(gPrior);
   const int q = StrToInt(Edit1->text().toStdString());
   const RunScope run(*this);
-  runDataView(*this, gPrior, q);
+  view(*this, gPrior, q);
 }
 
 void TForm1::FormClick(QObject* /*sender*/) {

@@ -54,6 +54,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   using Handler = void (TForm1::*)(QObject*);
 
   void dispatch(Handler handler, QObject* sender);
+  void runFromText(void (*view)(DrawingSurface&, const box&, int));
   void hideControls();
   void growPicture(QSize size);
   void askAndSavePicture();

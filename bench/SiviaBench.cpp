@@ -197,14 +197,19 @@ void BM_Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
+// "Data" on canvas at the window's size, against the floor of the same q.
+void dataAgainstFloor(benchmark::State& state, TCanvas& canvas) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
+}
+
 // The frame and the estimator on their own: every call reaches a canvas
 // that does nothing.
 void BM_DataNullCanvas(benchmark::State& state) {
-  const int q = static_cast<int>(state.range(0));
-  const box prior = priorBox();
   NullCanvas canvas;
-  OffscreenSurface surface(canvas, kWidth, kHeight);
-  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
+  dataAgainstFloor(state, canvas);
 }
 BENCHMARK(BM_DataNullCanvas)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -270,11 +275,9 @@ BENCHMARK(BM_TestBox)->DenseRange(0, std::size(kTestCases) - 1);
 #ifdef SIVIA_BENCH_RASTER
 
 void BM_DataRaster(benchmark::State& state) {
-  const int q = static_cast<int>(state.range(0));
-  const box prior = priorBox();
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
-  OffscreenSurface surface(canvas, kWidth, kHeight);
-  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
+  dataAgainstFloor(state, canvas);
+  const int q = static_cast<int>(state.range(0));
   state.counters["dots"] = static_cast<double>(viewCalls(runDataView, q).ellipses);
   state.counters["dots_painted"] =
       static_cast<double>(canvas.paintedEllipses()) / static_cast<double>(state.iterations());
@@ -282,11 +285,8 @@ void BM_DataRaster(benchmark::State& state) {
 BENCHMARK(BM_DataRaster)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 void BM_DataPerCall(benchmark::State& state) {
-  const int q = static_cast<int>(state.range(0));
-  const box prior = priorBox();
   PerCallCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
-  OffscreenSurface surface(canvas, kWidth, kHeight);
-  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
+  dataAgainstFloor(state, canvas);
 }
 BENCHMARK(BM_DataPerCall)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -20,3 +20,13 @@ void runDataView(DrawingSurface& form, const box& prior, int q) {
   frame.clear();
   runSivia(frame, prior, q, ModeData);
 }
+
+void runView(View view, DrawingSurface& form, int q) {
+  box prior(2, true);
+  setPrior(prior);
+  if (view == View::Parameters) {
+    runParametersView(form, prior, q);
+  } else {
+    runDataView(form, prior, q);
+  }
+}

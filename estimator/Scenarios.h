@@ -16,3 +16,10 @@ void runParametersView(DrawingSurface& form, const box& prior, int q);
 // The data view: the fixed frame [-1, 8] x [-2, 4], cleared, then the run in
 // ModeData.
 void runDataView(DrawingSurface& form, const box& prior, int q);
+
+// Which of the two runs.
+enum class View { Parameters, Data };
+
+// The run of that view on a prior just set by setPrior: what the renderer
+// draws, and what the tests take for reference.
+void runView(View view, DrawingSurface& form, int q);

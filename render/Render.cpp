@@ -31,8 +31,6 @@ namespace {
 constexpr const char* kProgram = "sivia-render";
 constexpr int kMaxSide = 8192;
 
-enum class View { Parameters, Data };
-
 struct Options {
   View view = View::Parameters;
   int outliers = 0;
@@ -282,13 +280,7 @@ bool draw(const Options& options, QImage* image, std::FILE* traceStream) {
   }
 
   OffscreenSurface surface(*canvas, options.width, options.height);
-  box prior(2, true);
-  setPrior(prior);
-  if (options.view == View::Parameters) {
-    runParametersView(surface, prior, options.outliers);
-  } else {
-    runDataView(surface, prior, options.outliers);
-  }
+  runView(options.view, surface, options.outliers);
   if (raster) {
     *image = raster->image();
   }

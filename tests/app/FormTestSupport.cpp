@@ -18,13 +18,7 @@ QImage referencePicture(View view, int q, QSize size) {
   image.fill(toRgb(clBtnFace));
   RasterCanvas canvas(std::move(image));
   OffscreenSurface surface(canvas, size.width(), size.height());
-  box prior(2, true);
-  setPrior(prior);
-  if (view == View::Parameters) {
-    runParametersView(surface, prior, q);
-  } else {
-    runDataView(surface, prior, q);
-  }
+  runView(view, surface, q);
   return canvas.image();
 }
 

@@ -7,9 +7,8 @@
 #include <memory>
 
 #include "app/Unit1.h"
+#include "estimator/Scenarios.h"
 #include "platform/Colors.h"
-
-enum class View { Parameters, Data };
 
 [[nodiscard]] QRgb toRgb(TColor color);
 

@@ -70,20 +70,12 @@ Outcome runRender(QStringList args, std::FILE* out = nullptr) {
   return run;
 }
 
-enum class View { Parameters, Data };
-
 // The trace of the scenario run directly, the reference for the renderer.
 std::string scenarioTrace(View view, int q, int width, int height) {
   std::string trace;
   TraceCanvas canvas(trace);
   OffscreenSurface surface(canvas, width, height);
-  box prior(2, true);
-  setPrior(prior);
-  if (view == View::Parameters) {
-    runParametersView(surface, prior, q);
-  } else {
-    runDataView(surface, prior, q);
-  }
+  runView(view, surface, q);
   canvas.flush();
   return trace;
 }
