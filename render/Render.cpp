@@ -18,6 +18,8 @@
 #include <QSaveFile>
 
 #include "estimator/Scenarios.h"
+#include "figure/Application.h"
+#include "figure/Picture.h"
 #include "interval/Box.h"
 #include "platform/Colors.h"
 #include "platform/RasterCanvas.h"
@@ -38,6 +40,8 @@ struct Options {
   int height = 441;
   std::optional<QString> output;
   std::optional<QString> trace;  // "-" is standard output
+  PictureFormat format = PictureFormat::Png;
+  bool figure = false;
 };
 
 struct ValueOption {
@@ -59,7 +63,9 @@ constexpr ValueOption kOutliers{
 constexpr ValueOption kSize{"size", "WxH",
                             "Client area in pixels, each side 1 to 8192 (default 680x441).",
                             "WxH with each side from 1 to 8192, e.g. 680x441"};
-constexpr ValueOption kOutput{"output", "file", "Write the picture as PNG to <file> (not to -).",
+constexpr ValueOption kOutput{"output", "file",
+                              "Write the picture to <file> (not to -), as PNG, SVG or PDF by "
+                              "its extension: .png, .svg or .pdf.",
                               "a file name"};
 constexpr ValueOption kTrace{"trace", "file",
                              "Write the trace of the drawing calls to <file>, or to standard "
@@ -68,7 +74,9 @@ constexpr ValueOption kTrace{"trace", "file",
 constexpr const ValueOption* kValueOptions[] = {&kView, &kOutliers, &kSize, &kOutput, &kTrace};
 
 constexpr const char* kAllOptions =
-    "--view, --outliers, --size, --output, --trace, --help, --version";
+    "--view, --outliers, --size, --output, --trace, --figure, --help, --version";
+
+constexpr const char* kFigure = "figure";
 
 // Anything that stops the program before or instead of a run: the status.
 using Parsed = std::variant<Options, int>;
@@ -145,6 +153,10 @@ Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
       QStringLiteral("Runs one scenario of the set-inversion demo off screen and writes the\n"
                      "picture, the trace of its drawing calls, or both."));
   const QCommandLineOption help = parser.addHelpOption();
+  parser.addOption(QCommandLineOption(
+      QString::fromLatin1(kFigure),
+      QStringLiteral("Frame the picture as a figure: axes with ticks and labels, a title, a "
+                     "legend and a caption.")));
   const QCommandLineOption version = parser.addVersionOption();
   for (const ValueOption* option : kValueOptions) {
     parser.addOption(QCommandLineOption(QString::fromLatin1(option->name),
@@ -255,35 +267,41 @@ Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
                     QStringLiteral("--output and --trace both name ") + quoted(*options.output),
                     QStringLiteral("two different files"));
   }
+  if (options.output) {
+    const std::optional<PictureFormat> format = pictureFormatOf(*options.output);
+    if (!format) {
+      return badUsage(err, QStringLiteral("unknown picture format of ") + quoted(*options.output),
+                      QLatin1StringView(kPictureExtensions));
+    }
+    options.format = *format;
+  }
+  options.figure = parser.isSet(QString::fromLatin1(kFigure));
+  if (options.figure && !options.output) {
+    return badUsage(err, QStringLiteral("--figure without --output"),
+                    QStringLiteral("--figure with --output FILE"));
+  }
   return options;
 }
 
 // One run of the chosen view on the picture, the trace, or both at once.
 // False when the trace could not be written.
-bool draw(const Options& options, QImage* image, std::FILE* traceStream) {
-  std::optional<RasterCanvas> raster;
-  if (image != nullptr) {
-    raster.emplace(std::move(*image));
-  }
+bool draw(const Options& options, TCanvas* picture, std::FILE* traceStream) {
   std::optional<TraceCanvas> tracer;
   if (traceStream != nullptr) {
     tracer.emplace(traceStream);
   }
   std::optional<TeeCanvas> tee;
   TCanvas* canvas = nullptr;
-  if (raster && tracer) {
-    canvas = &tee.emplace(*raster, *tracer);
-  } else if (raster) {
-    canvas = &*raster;
+  if (picture != nullptr && tracer) {
+    canvas = &tee.emplace(*picture, *tracer);
+  } else if (picture != nullptr) {
+    canvas = picture;
   } else {
     canvas = &*tracer;
   }
 
   OffscreenSurface surface(*canvas, options.width, options.height);
   runView(options.view, surface, options.outliers);
-  if (raster) {
-    *image = raster->image();
-  }
 
   if (!tracer) {
     return true;
@@ -345,17 +363,31 @@ int render(const Options& options, std::FILE* out, std::FILE* err) {
     traceStream = traceOwned.get();
   }
 
-  QImage image;
+  bool ran = false;
+  bool traced = false;
+  QString pictureError;
   if (png) {
-    image = QImage(options.width, options.height, QImage::Format_RGB32);
-    if (image.isNull()) {
-      return writeFailed(err, *options.output, QStringLiteral("not enough memory for the picture"));
+    const QSize size(options.width, options.height);
+    std::optional<FigureRequest> figure;
+    if (options.figure) {
+      figure = viewFigure(options.view, options.outliers, size);
     }
-    // What the window's client area shows before the first run.
-    image.fill(toQRgb(clBtnFace));
+    const QString view =
+        options.view == View::Parameters ? QStringLiteral("Parameters") : QStringLiteral("Data");
+    const PictureRequest request{
+        options.format, size,
+        QStringLiteral("sivia: %1, q = %2").arg(view, QString::number(options.outliers)),
+        figure ? &*figure : nullptr};
+    pictureError = writePicture(*png, request, [&](TCanvas& canvas) {
+      ran = true;
+      traced = draw(options, &canvas, traceStream);
+    });
+    if (!ran) {
+      return writeFailed(err, *options.output, pictureError);
+    }
+  } else {
+    traced = draw(options, nullptr, traceStream);
   }
-
-  const bool traced = draw(options, png ? &image : nullptr, traceStream);
   if (traceOwned) {
     int error = finishStream(traceStream, traced);
     if (std::fclose(traceOwned.release()) != 0 && error == 0) {
@@ -370,11 +402,9 @@ int render(const Options& options, std::FILE* out, std::FILE* err) {
     }
   }
 
-  if (png && !image.save(&*png, "PNG")) {
+  if (png && !pictureError.isEmpty()) {
     return writeFailed(err, *options.output,
-                       png->error() != QFileDevice::NoError
-                           ? png->errorString()
-                           : QStringLiteral("PNG encoding failed"));
+                       png->error() != QFileDevice::NoError ? png->errorString() : pictureError);
   }
   if (traceFile && !traceFile->commit()) {
     return writeFailed(err, *options.trace, traceFile->errorString());
@@ -393,7 +423,14 @@ int renderMain(const QStringList& args, std::FILE* out, std::FILE* err) {
     if (const int* status = std::get_if<int>(&parsed)) {
       return *status;
     }
-    return render(std::get<Options>(parsed), out, err);
+    const Options& options = std::get<Options>(parsed);
+    bool usable = true;
+    const auto application = options.figure ? guiApplicationForFigure(&usable) : nullptr;
+    if (!usable) {
+      report(err, QStringLiteral("--figure needs a QGuiApplication, not a QCoreApplication"));
+      return kRenderWriteFailed;
+    }
+    return render(options, out, err);
   } catch (const std::bad_alloc&) {
     report(err, QStringLiteral("out of memory"));
     return kRenderWriteFailed;

@@ -259,6 +259,10 @@ const BadInputCase kBadInput[] = {
     {"EmptyPngName", {"--output="}, {"''", "file name"}},
     {"EmptyTraceName", {"--trace="}, {"''", "file name"}},
     {"SameFileForBoth", {"--output", "@same", "--trace", "@same"}, {"same'", "two different"}},
+    {"PictureAsJpeg", {"--output", "@p.jpg"}, {"'", "p.jpg'", ".png, .svg, .pdf"}},
+    {"PictureWithoutExtension", {"--output", "@picture"}, {"picture'", ".png, .svg, .pdf"}},
+    {"PictureNamedOnlyAnExtension", {"--output", "@.svg.txt"}, {".svg.txt'", ".pdf"}},
+    {"FigureWithoutPicture", {"--figure", "--trace", "-"}, {"--figure", "--output"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, BadInput, testing::ValuesIn(kBadInput),
@@ -452,6 +456,8 @@ class WriteFailure : public RenderTest, public testing::WithParamInterface<Write
     writeFile(QStringLiteral("old.png"), "an older picture");
     writeFile(QStringLiteral("old.trace"), "an older trace\n");
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
+    // A picture's name needs its format's extension, folder or not.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.png")));
     before_ = listing(dir_.path());
   }
 
@@ -484,14 +490,14 @@ TEST_P(WriteFailure, NamesThePathExitsWith1AndChangesNothing) {
 
 const WriteFailureCase kWriteFailures[] = {
     {"PngIntoMissingFolder", {"--output", "@missing/p.png"}, "@missing/p.png"},
-    {"PngOntoFolder", {"--output", "@folder"}, "@folder"},
+    {"PngOntoFolder", {"--output", "@folder.png"}, "@folder.png"},
     {"TraceIntoMissingFolder", {"--trace", "@missing/t.trace"}, "@missing/t.trace"},
     {"TraceOntoFolder", {"--trace", "@folder", "--view", "data"}, "@folder"},
     {"TraceFailsPngKept", {"--output", "@old.png", "--trace", "@folder"}, "@folder"},
     {"PngFailsTraceKept",
      {"--output", "@missing/p.png", "--trace", "@old.trace"},
      "@missing/p.png"},
-    {"PngOntoFolderTraceKept", {"--trace", "@old.trace", "--output", "@folder"}, "@folder"},
+    {"PngOntoFolderTraceKept", {"--trace", "@old.trace", "--output", "@folder.png"}, "@folder.png"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, WriteFailure, testing::ValuesIn(kWriteFailures),

@@ -302,3 +302,27 @@ INSTANTIATE_TEST_SUITE_P(Views, ViewCases, testing::ValuesIn(kViewCases),
                          });
 
 }  // namespace
+
+namespace {
+
+QByteArray pdfOf(QSize size, const Drawing& draw) {
+  QByteArray pdf;
+  QBuffer buffer(&pdf);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(writePdf(buffer, size, QStringLiteral("picture"), [&](QPainter& painter) {
+    PainterCanvas canvas(painter, size.width(), size.height(), clBtnFace);
+    draw(canvas);
+    canvas.finish();
+  }));
+  return pdf;
+}
+
+// Saves from the window and from the renderer are compared byte for byte.
+TEST(Pdf, SameDrawingGivesTheSameBytes) {
+  const QByteArray first = pdfOf(QSize(40, 30), kCallCases[0].draw);
+  const QByteArray second = pdfOf(QSize(40, 30), kCallCases[0].draw);
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QIODevice>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "estimator/Scenarios.h"
+#include "figure/Census.h"
+#include "figure/Figure.h"
+#include "platform/Canvas.h"
+
+// The picture of a run as a file: PNG, SVG or PDF, plain or as an annotated
+// figure. The plain picture of every format is the raster picture, pixel for
+// pixel; a figure's plot area is the plain picture of the same size.
+
+enum class PictureFormat { Png, Svg, Pdf };
+
+// The format that a file name asks for by its extension, in any case.
+[[nodiscard]] std::optional<PictureFormat> pictureFormatOf(const QString& fileName);
+// The extensions pictureFormatOf accepts, for messages.
+inline constexpr const char* kPictureExtensions = ".png, .svg, .pdf";
+
+// What frames a figure of one view.
+struct FigureRequest {
+  FigureSpec spec;
+  View view = View::Parameters;
+  // The caption, once the run is drawn; the census is of that run.
+  std::function<QStringList(const CensusCanvas&)> caption;
+};
+
+// The figure of a view run with q outliers on a plot of the given size:
+// its axes, title, legend room and a caption from the census of what was
+// drawn.
+[[nodiscard]] FigureRequest viewFigure(View view, int q, QSize plot);
+
+// The classes of a view that the census saw drawn, in legend order.
+[[nodiscard]] std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census);
+
+struct PictureRequest {
+  PictureFormat format = PictureFormat::Png;
+  QSize size;                             // of the plain picture: the plot of a figure
+  QString title;                          // a PDF's metadata
+  const FigureRequest* figure = nullptr;  // plain when null
+};
+
+// Draws run on the picture's canvas (what the window's client area shows
+// before a run underneath) and writes the picture to device. Needs a
+// QGuiApplication for a figure. Empty on success, else why not (a failing
+// device may know better: a QFileDevice's error()).
+[[nodiscard]] QString writePicture(QIODevice& device, const PictureRequest& request,
+                                   const std::function<void(TCanvas&)>& run);
