@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -226,8 +227,11 @@ void TForm1::growPicture(QSize size) {
 }
 
 void TForm1::askAndSavePicture() {
-  const QString fileName = QFileDialog::getSaveFileName(
-      this, tr("Save picture"), QStringLiteral("sivia.png"), tr("PNG images (*.png)"));
+  // An absolute start: a relative name would open wherever the dialog was
+  // last, a folder that may be gone.
+  const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.png"));
+  const QString fileName =
+      QFileDialog::getSaveFileName(this, tr("Save picture"), start, tr("PNG images (*.png)"));
   if (fileName.isEmpty()) {
     return;
   }
