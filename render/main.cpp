@@ -1,12 +1,19 @@
+#include <csignal>
 #include <cstdio>
-
-#include <QCoreApplication>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "figure/Application.h"
+#include "output/OutputFile.h"
 #include "render/Render.h"
 
 int main(int argc, char* argv[]) {
+  // Before anything opens a file: a closed standard output must stay closed
+  // for writing, not become the first file opened.
+  reserveStandardDescriptors();
+  // A file-size limit is a write failure to report (EFBIG), not a crash.
+  std::signal(SIGXFSZ, SIG_IGN);
   // A core application unless a figure's text needs fonts; neither needs a
   // display.
   bool figure = false;
