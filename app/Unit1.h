@@ -7,7 +7,9 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
+#include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "platform/Exception.h"
 #include "platform/RasterCanvas.h"
@@ -43,6 +45,11 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Writes picture() as PNG; an existing file is replaced only by a complete
   // one. Returns why it failed, empty on success.
   [[nodiscard]] QString savePicture(const QString& fileName);
+  // Draws the last run again into the format that the name's extension asks
+  // for (.png, .svg, .pdf), plain or as the annotated figure: the file that
+  // sivia-render writes for the same run and size. Returns why it failed,
+  // empty on success.
+  [[nodiscard]] QString saveRun(const QString& fileName, bool figure);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -55,7 +62,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   using Handler = void (TForm1::*)(QObject*);
 
   void dispatch(Handler handler, QObject* sender);
-  void runFromText(void (*view)(DrawingSurface&, const box&, int));
+  void runFromText(View view);
   void hideControls();
   void growPicture(QSize size);
   void askAndSavePicture();
@@ -63,6 +70,13 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Its picture is at least the client size.
   RasterCanvas canvas_;
   QShortcut save_;
+  // What the last run drew: a save draws it again.
+  struct Run {
+    View view;
+    int q;
+    QSize size;
+  };
+  std::optional<Run> lastRun_;
   bool leftPressed_ = false;
   // Where the keyboard focus was when a run hid the controls.
   QPointer<QWidget> focusBeforeHiding_;

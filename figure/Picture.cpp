@@ -104,6 +104,17 @@ FigureRequest viewFigure(View view, int q, QSize plot) {
   return figure;
 }
 
+PictureRequest viewPicture(View view, int q, QSize size, PictureFormat format, bool figure) {
+  PictureRequest request;
+  request.format = format;
+  request.size = size;
+  request.title = QStringLiteral("sivia: %1, q = %2").arg(viewName(view), QString::number(q));
+  if (figure) {
+    request.figure = viewFigure(view, q, size);
+  }
+  return request;
+}
+
 namespace {
 
 struct Framed {
@@ -214,7 +225,7 @@ QString writePdfPicture(QIODevice& device, const PictureRequest& request, Framed
 QString writePicture(QIODevice& device, const PictureRequest& request,
                      const std::function<void(TCanvas&)>& run) {
   Framed framed;
-  if (request.figure != nullptr) {
+  if (request.figure) {
     QString error;
     const QString family = loadFigureFont(&error);
     if (family.isEmpty()) {

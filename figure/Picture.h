@@ -41,10 +41,16 @@ struct FigureRequest {
 
 struct PictureRequest {
   PictureFormat format = PictureFormat::Png;
-  QSize size;                             // of the plain picture: the plot of a figure
-  QString title;                          // a PDF's metadata
-  const FigureRequest* figure = nullptr;  // plain when null
+  QSize size;                           // of the plain picture: the plot of a figure
+  QString title;                        // a PDF's metadata
+  std::optional<FigureRequest> figure;  // plain without
 };
+
+// The picture of a view run with q outliers on a client area of the given
+// size, plain or as the view's figure: what the renderer and the window's
+// save both write.
+[[nodiscard]] PictureRequest viewPicture(View view, int q, QSize size, PictureFormat format,
+                                         bool figure);
 
 // Draws run on the picture's canvas (what the window's client area shows
 // before a run underneath) and writes the picture to device. Needs a

@@ -375,17 +375,9 @@ int render(const Options& options, int out, std::FILE* err) {
     }
   } else {
     // The picture's bytes go out as the run draws (SVG, PDF) or after it.
-    const QSize size(options.width, options.height);
-    std::optional<FigureRequest> figure;
-    if (options.figure) {
-      figure = viewFigure(options.view, options.outliers, size);
-    }
-    const QString view =
-        options.view == View::Parameters ? QStringLiteral("Parameters") : QStringLiteral("Data");
-    const PictureRequest request{
-        options.format, size,
-        QStringLiteral("sivia: %1, q = %2").arg(view, QString::number(options.outliers)),
-        figure ? &*figure : nullptr};
+    const PictureRequest request =
+        viewPicture(options.view, options.outliers, QSize(options.width, options.height),
+                    options.format, options.figure);
     bool ran = false;
     bool traced = false;
     OutputDevice device(*png);
