@@ -1,6 +1,7 @@
 #include "figure/Figure.h"
 
 #include <QCoreApplication>
+#include <QVariant>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -107,17 +108,19 @@ std::string svgPathData(const QPainterPath& path) {
 }  // namespace
 
 QString loadFigureFont(QString* error) {
-  // Once per application object: the font database goes with it.
-  static const QCoreApplication* loadedFor = nullptr;
-  static QString family;
-  if (loadedFor == QCoreApplication::instance() && !family.isEmpty()) {
-    return family;
+  // Once per application object, whose font database it joins; kept on the
+  // object itself, so that a later application loads it afresh.
+  constexpr const char* kLoaded = "siviaFigureFont";
+  QCoreApplication* const application = QCoreApplication::instance();
+  if (application != nullptr) {
+    if (const QString family = application->property(kLoaded).toString(); !family.isEmpty()) {
+      return family;
+    }
   }
   const QString file = QStringLiteral(SIVIA_FIGURE_FONT_FILE);
   if (!QFile::exists(file)) {
-    *error = QStringLiteral(
-                 "the figure font '%1' is not installed (Debian package "
-                 "fonts-dejavu-core)")
+    *error = QStringLiteral("the figure font '%1' is not installed (Debian package "
+                            "fonts-dejavu-core)")
                  .arg(file);
     return {};
   }
@@ -127,9 +130,10 @@ QString loadFigureFont(QString* error) {
     *error = QStringLiteral("cannot load the figure font '%1'").arg(file);
     return {};
   }
-  loadedFor = QCoreApplication::instance();
-  family = families.first();
-  return family;
+  if (application != nullptr) {
+    application->setProperty(kLoaded, families.first());
+  }
+  return families.first();
 }
 
 std::vector<double> FigureLayout::ticks(double from, double to, int target) {

@@ -32,16 +32,6 @@ std::string svgColor(TColor color) {
 SvgCanvas::SvgCanvas(QIODevice& device, int width, int height, TColor background,
                      Placement placement)
     : VectorCanvas(width, height), device_(device) {
-  if (placement.standalone) {
-    buffer_ +=
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
-  } else {
-    buffer_ += "<svg x=\"";
-    appendInt(buffer_, placement.x);
-    buffer_ += "\" y=\"";
-    appendInt(buffer_, placement.y);
-    buffer_ += '"';
-  }
   const auto size = [&] {
     buffer_ += " width=\"";
     appendInt(buffer_, width);
@@ -49,13 +39,28 @@ SvgCanvas::SvgCanvas(QIODevice& device, int width, int height, TColor background
     appendInt(buffer_, height);
     buffer_ += '"';
   };
-  size();
-  buffer_ += " viewBox=\"0 0 ";
-  appendInt(buffer_, width);
-  buffer_ += ' ';
-  appendInt(buffer_, height);
   // Whole-pixel areas: no antialiased seams between neighbours.
-  buffer_ += "\" shape-rendering=\"crispEdges\">\n<rect";
+  if (placement.standalone) {
+    buffer_ +=
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    size();
+    buffer_ += " viewBox=\"0 0 ";
+    appendInt(buffer_, width);
+    buffer_ += ' ';
+    appendInt(buffer_, height);
+    buffer_ += "\" shape-rendering=\"crispEdges\">\n";
+    closing_ = "</svg>\n";
+  } else {
+    // A group rather than a nested <svg>, which SVG Tiny readers (Qt's
+    // among them) do not place; every area is clipped here already.
+    buffer_ += "<g transform=\"translate(";
+    appendInt(buffer_, placement.x);
+    buffer_ += ' ';
+    appendInt(buffer_, placement.y);
+    buffer_ += ")\" shape-rendering=\"crispEdges\">\n";
+    closing_ = "</g>\n";
+  }
+  buffer_ += "<rect";
   size();
   buffer_ += " fill=\"" + svgColor(background) + "\"/>\n";
 }
@@ -112,7 +117,7 @@ bool SvgCanvas::finish() {
     finished_ = true;
     flushPending();
     closePath();
-    buffer_ += "</svg>\n";
+    buffer_ += closing_;
     drain();
   }
   return ok_;

@@ -13,7 +13,7 @@
 // one colour that follow each other share one path element.
 class SvgCanvas final : public VectorCanvas {
  public:
-  // Where the picture goes: a document of its own, or an <svg> element at
+  // Where the picture goes: a document of its own, or a group placed at
   // (x, y) inside a document that the caller writes around it.
   struct Placement {
     bool standalone = true;
@@ -40,6 +40,7 @@ class SvgCanvas final : public VectorCanvas {
 
   QIODevice& device_;
   std::string buffer_;
+  const char* closing_ = "";
   bool ok_ = true;
   bool finished_ = false;
   bool pathOpen_ = false;

@@ -19,14 +19,19 @@
 #include "estimator/Scenarios.h"
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
+#include "support/Pictures.h"
 #include "vector/PdfCanvas.h"
 #include "vector/SvgCanvas.h"
 
 namespace {
 
-using Drawing = std::function<void(TCanvas&)>;
+using pictures::Agreement;
+using pictures::compare;
+using pictures::kUnpainted;
+using pictures::renderSvg;
+using pictures::xmlProblem;
 
-constexpr QRgb kUnpainted = 0xFFFF00FF;
+using Drawing = std::function<void(TCanvas&)>;
 
 QImage rasterPicture(QSize size, const Drawing& draw) {
   QImage image(size, QImage::Format_RGB32);
@@ -44,60 +49,6 @@ QByteArray svgPicture(QSize size, const Drawing& draw) {
   draw(canvas);
   EXPECT_TRUE(canvas.finish());
   return bytes;
-}
-
-// Well-formed XML, or the reader's complaint.
-std::string xmlProblem(const QByteArray& svg) {
-  QXmlStreamReader reader(svg);
-  while (!reader.atEnd()) {
-    reader.readNext();
-  }
-  return reader.hasError() ? reader.errorString().toStdString() + " at line " +
-                                 std::to_string(reader.lineNumber())
-                           : std::string();
-}
-
-QImage renderSvg(const QByteArray& svg, QSize size) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(kUnpainted);
-  QSvgRenderer renderer(svg);
-  EXPECT_TRUE(renderer.isValid());
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-  painter.end();
-  return image;
-}
-
-struct Agreement {
-  qint64 equal = 0;
-  qint64 total = 0;
-  std::string firstDifference;
-  [[nodiscard]] double fraction() const { return total == 0 ? 0 : double(equal) / double(total); }
-};
-
-Agreement compare(const QImage& expected, const QImage& actual) {
-  Agreement agreement;
-  if (expected.size() != actual.size()) {
-    agreement.firstDifference = "sizes differ";
-    return agreement;
-  }
-  const QImage a = expected.convertToFormat(QImage::Format_RGB32);
-  const QImage b = actual.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      ++agreement.total;
-      if (a.pixel(x, y) == b.pixel(x, y)) {
-        ++agreement.equal;
-      } else if (agreement.firstDifference.empty()) {
-        agreement.firstDifference = "(" + std::to_string(x) + ", " + std::to_string(y) +
-                                    "): expected " +
-                                    QString::number(a.pixel(x, y), 16).toStdString() + ", got " +
-                                    QString::number(b.pixel(x, y), 16).toStdString();
-      }
-    }
-  }
-  return agreement;
 }
 
 // ---- Single calls and small sequences, where the pixel rules matter -------
@@ -322,7 +273,7 @@ TEST(Pdf, SameDrawingGivesTheSameBytes) {
   const QByteArray first = pdfOf(QSize(40, 30), kCallCases[0].draw);
   const QByteArray second = pdfOf(QSize(40, 30), kCallCases[0].draw);
   ASSERT_FALSE(first.isEmpty());
-  EXPECT_EQ(first, second);
+  EXPECT_EQ(pictures::withoutCreationDate(first), pictures::withoutCreationDate(second));
 }
 
 }  // namespace
