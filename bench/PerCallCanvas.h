@@ -20,6 +20,9 @@ class PerCallCanvas final : public TCanvas {
   void Rectangle(int x1, int y1, int x2, int y2) override {
     withFreshCanvas([&](RasterCanvas& c) { c.Rectangle(x1, y1, x2, y2); });
   }
+  void Ellipse(int x1, int y1, int x2, int y2) override {
+    withFreshCanvas([&](RasterCanvas& c) { c.Ellipse(x1, y1, x2, y2); });
+  }
   void MoveTo(int x, int y) override {
     x_ = x;
     y_ = y;
@@ -31,11 +34,6 @@ class PerCallCanvas final : public TCanvas {
     });
     x_ = x;
     y_ = y;
-  }
-
- protected:
-  void DrawEllipse(int x1, int y1, int x2, int y2) override {
-    withFreshCanvas([&](RasterCanvas& c) { c.Ellipse(x1, y1, x2, y2); });
   }
 
  private:

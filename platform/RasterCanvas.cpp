@@ -4,12 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -196,14 +191,6 @@ const auto kSmallMasks = [] {
   return masks;
 }();
 
-// The dot of radius 1 away from the image edges: its 2x2 area is all
-// outline, which is worked out from the rule rather than assumed.
-const bool kTwoByTwoIsAllPen = [] {
-  const SmallMask& mask = kSmallMasks[1][1];
-  return mask[0][0] == kPenPixel && mask[0][1] == kPenPixel && mask[1][0] == kPenPixel &&
-         mask[1][1] == kPenPixel;
-}();
-
 void paintSmall(Pixels& pixels, const Area& a, QRgb pen, QRgb brush) {
   const SmallMask& mask = kSmallMasks[a.r - a.l - 1][a.b - a.t - 1];
   const QRgb colors[] = {0, pen, brush};
@@ -237,64 +224,6 @@ void paintEllipse(Pixels& pixels, const Area& a, I64 pen, QRgb penRgb, QRgb brus
       paintEllipseRow(pixels, y, inside, ellipseInterior(a, y, inside, pen), penRgb, brushRgb);
     }
   }
-}
-
-// Moves each queued call that differs from the call before it to the front,
-// in order, and returns the end of those. Branch-free: which calls repeat
-// follows no pattern a predictor could learn.
-template <typename Call>
-Call* dropRepeats(Call* begin, Call* end) noexcept {
-  static_assert(sizeof(Call) == 16);
-  if (begin == end) {
-    return end;
-  }
-  Call* out = begin + 1;
-#if defined(__SSE2__)
-  // 16 bytes further when the call differs from the one before: (mask -
-  // 0xFFFF) is 0 for a repeat and has its top bits set otherwise.
-  const auto step = [](int sameBytes) noexcept {
-    return static_cast<std::size_t>((static_cast<unsigned>(sameBytes) - 0xFFFFu) >> 27 & 16u);
-  };
-  const auto load = [](const Call* c) noexcept {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-  };
-  char* to = reinterpret_cast<char*>(out);
-  __m128i previous = load(begin);
-  const Call* c = begin + 1;
-  for (; end - c >= 4; c += 4) {
-    const __m128i c0 = load(c);
-    const __m128i c1 = load(c + 1);
-    const __m128i c2 = load(c + 2);
-    const __m128i c3 = load(c + 3);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c0);
-    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c0, previous)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c1);
-    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c1, c0)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c2);
-    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c2, c1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c3);
-    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c3, c2)));
-    previous = c3;
-  }
-  for (; c != end; ++c) {
-    const __m128i call = load(c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), call);
-    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(call, previous)));
-    previous = call;
-  }
-  out = reinterpret_cast<Call*>(to);
-#else
-  Call previous = *begin;
-  for (const Call* c = begin + 1; c != end; ++c) {
-    const Call call = *c;
-    const bool repeat = ((call.x1 ^ previous.x1) | (call.y1 ^ previous.y1) |
-                         (call.x2 ^ previous.x2) | (call.y2 ^ previous.y2)) == 0;
-    *out = call;
-    out += repeat ? 0 : 1;
-    previous = call;
-  }
-#endif
-  return out;
 }
 
 // ---- LineTo ---------------------------------------------------------------
@@ -397,17 +326,13 @@ QRgb toQRgb(TColor color) noexcept {
   return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
-RasterCanvas::RasterCanvas(QImage image) : image_(std::move(image)) {
-  setEllipseQueue(queue_.data(), queue_.data());
-}
+RasterCanvas::RasterCanvas(QImage image) : image_(std::move(image)) {}
 
-QImage RasterCanvas::image() {
-  paintQueue();
+QImage RasterCanvas::image() const {
   return image_;
 }
 
 void RasterCanvas::setImage(QImage image) {
-  paintQueue();
   image_ = std::move(image);
 }
 
@@ -425,45 +350,14 @@ void RasterCanvas::progress() {
   }
 }
 
-void RasterCanvas::paintQueue() {
-  QueuedEllipse* const begin = queue_.data();
-  QueuedEllipse* const end = dropRepeats(begin, ellipseQueueEnd());
-  // The next Ellipse comes to DrawEllipse, which starts a new queue.
-  setEllipseQueue(begin, begin);
-  if (begin == end) {
-    return;
-  }
+void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   Pixels pixels(image_);
-  const I64 pen = std::max(Pen.width(), 1);
-  const QRgb penRgb = toQRgb(Pen.color());
-  const QRgb brushRgb = toQRgb(Brush.color());
-  // The curves' dots: 2x2, all outline, clear of the edges, each two stores.
-  const bool stamps = pen == 1 && kTwoByTwoIsAllPen;
-  const std::uint64_t twoPixels = penRgb | static_cast<std::uint64_t>(penRgb) << 32;
-  for (const QueuedEllipse* call = begin; call != end; ++call) {
-    const Area a = coveredArea(call->x1, call->y1, call->x2, call->y2);
-    // Counted rather than chained with &&, for one branch instead of six.
-    const int stampFits = (a.r - a.l == 2) + (a.b - a.t == 2) + (a.l >= 0) + (a.t >= 0) +
-                          (a.r <= pixels.width()) + (a.b <= pixels.height());
-    if (stamps && stampFits == 6) {
-      std::memcpy(pixels.row(a.t) + a.l, &twoPixels, sizeof twoPixels);
-      std::memcpy(pixels.row(a.t + 1) + a.l, &twoPixels, sizeof twoPixels);
-    } else {
-      paintEllipse(pixels, a, pen, penRgb, brushRgb);
-    }
-  }
-  paintedEllipses_ += end - begin;
-}
-
-void RasterCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
-  paintQueue();
-  queue_[0] = QueuedEllipse{x1, y1, x2, y2};
-  setEllipseQueue(queue_.data() + 1, queue_.data() + queue_.size());
+  paintEllipse(pixels, coveredArea(x1, y1, x2, y2), std::max(Pen.width(), 1), toQRgb(Pen.color()),
+               toQRgb(Brush.color()));
   progress();
 }
 
 void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  paintQueue();
   Pixels pixels(image_);
   paintRectangle(pixels, coveredArea(x1, y1, x2, y2), std::max(Pen.width(), 1), toQRgb(Pen.color()),
                  toQRgb(Brush.color()));
@@ -471,14 +365,12 @@ void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void RasterCanvas::MoveTo(int x, int y) {
-  paintQueue();
   penX_ = x;
   penY_ = y;
   progress();
 }
 
 void RasterCanvas::LineTo(int x, int y) {
-  paintQueue();
   const int fromX = std::exchange(penX_, x);
   const int fromY = std::exchange(penY_, y);
   if (fromX != x || fromY != y) {
