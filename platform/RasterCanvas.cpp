@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -44,38 +45,54 @@ Area coveredArea(int x1, int y1, int x2, int y2) noexcept {
   return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
-// The pixels of a 32-bit image, fetched (and so detached) only once
-// something is known to be visible.
+bool is32Bit(const QImage& image) noexcept {
+  const QImage::Format format = image.format();
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The pixels of a 32-bit image in a clip rectangle, columns left..right-1
+// and rows top..bottom-1; everything painted is clipped to it.
 class Pixels {
  public:
-  explicit Pixels(QImage& image) noexcept : image_(image) {
-    const QImage::Format format = image.format();
-    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-        format == QImage::Format_ARGB32_Premultiplied) {
-      width_ = image.width();
-      height_ = image.height();
+  // The whole image, fetched (and so detached) only once something is
+  // known to be visible.
+  explicit Pixels(QImage& image) noexcept : image_(&image) {
+    if (is32Bit(image)) {
+      right_ = image.width();
+      bottom_ = image.height();
     }
   }
+  // Pixels already fetched, clipped to a part of the image.
+  Pixels(uchar* bits, qsizetype stride, const PixelClip& clip) noexcept
+      : bits_(bits),
+        stride_(stride),
+        left_(clip.left),
+        top_(clip.top),
+        right_(clip.right),
+        bottom_(clip.bottom) {}
 
-  [[nodiscard]] I64 width() const noexcept { return width_; }
-  [[nodiscard]] I64 height() const noexcept { return height_; }
-  // Whether any pixel of columns l..r-1, rows t..b-1 lies in the image.
+  [[nodiscard]] I64 left() const noexcept { return left_; }
+  [[nodiscard]] I64 top() const noexcept { return top_; }
+  [[nodiscard]] I64 right() const noexcept { return right_; }
+  [[nodiscard]] I64 bottom() const noexcept { return bottom_; }
+  // Whether any pixel of columns l..r-1, rows t..b-1 lies in the clip.
   [[nodiscard]] bool sees(const Area& a) const noexcept {
-    return a.l < a.r && a.t < a.b && a.r > 0 && a.l < width_ && a.b > 0 && a.t < height_;
+    return a.l < a.r && a.t < a.b && a.r > left_ && a.l < right_ && a.b > top_ && a.t < bottom_;
   }
 
   QRgb* row(I64 y) {
     if (bits_ == nullptr) {
-      bits_ = image_.bits();
-      stride_ = image_.bytesPerLine();
+      bits_ = image_->bits();
+      stride_ = image_->bytesPerLine();
     }
     return reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * stride_);
   }
 
-  // Paints columns lo..hi of row y, clipped to the image width.
+  // Paints columns lo..hi of row y, clipped.
   void fill(I64 y, I64 lo, I64 hi, QRgb color) {
-    lo = std::max<I64>(lo, 0);
-    hi = std::min(hi, width_ - 1);
+    lo = std::max(lo, left_);
+    hi = std::min(hi, right_ - 1);
     if (lo <= hi) {
       QRgb* line = row(y);
       std::fill(line + lo, line + hi + 1, color);
@@ -83,11 +100,13 @@ class Pixels {
   }
 
  private:
-  QImage& image_;
+  QImage* image_ = nullptr;
   uchar* bits_ = nullptr;
   qsizetype stride_ = 0;
-  I64 width_ = 0;
-  I64 height_ = 0;
+  I64 left_ = 0;
+  I64 top_ = 0;
+  I64 right_ = 0;
+  I64 bottom_ = 0;
 };
 
 // ---- Rectangle ------------------------------------------------------------
@@ -96,8 +115,8 @@ void paintRectangle(Pixels& pixels, const Area& a, I64 pen, QRgb penRgb, QRgb br
   if (!pixels.sees(a)) {
     return;
   }
-  const I64 rowEnd = std::min(a.b, pixels.height());
-  for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
+  const I64 rowEnd = std::min(a.b, pixels.bottom());
+  for (I64 y = std::max(a.t, pixels.top()); y < rowEnd; ++y) {
     if (y < a.t + pen || y >= a.b - pen) {
       pixels.fill(y, a.l, a.r - 1, penRgb);
       continue;
@@ -191,13 +210,21 @@ const auto kSmallMasks = [] {
   return masks;
 }();
 
+// The dot of radius 1 away from the edges: its 2x2 area is all outline,
+// which is worked out from the rule rather than assumed.
+const bool kTwoByTwoIsAllPen = [] {
+  const SmallMask& mask = kSmallMasks[1][1];
+  return mask[0][0] == kPenPixel && mask[0][1] == kPenPixel && mask[1][0] == kPenPixel &&
+         mask[1][1] == kPenPixel;
+}();
+
 void paintSmall(Pixels& pixels, const Area& a, QRgb pen, QRgb brush) {
   const SmallMask& mask = kSmallMasks[a.r - a.l - 1][a.b - a.t - 1];
   const QRgb colors[] = {0, pen, brush};
-  const I64 left = std::max<I64>(a.l, 0);
-  const I64 right = std::min(a.r, pixels.width());
-  const I64 bottom = std::min(a.b, pixels.height());
-  for (I64 y = std::max<I64>(a.t, 0); y < bottom; ++y) {
+  const I64 left = std::max(a.l, pixels.left());
+  const I64 right = std::min(a.r, pixels.right());
+  const I64 bottom = std::min(a.b, pixels.bottom());
+  for (I64 y = std::max(a.t, pixels.top()); y < bottom; ++y) {
     const auto& codes = mask[static_cast<std::size_t>(y - a.t)];
     QRgb* line = pixels.row(y);
     for (I64 x = left; x < right; ++x) {
@@ -217,8 +244,8 @@ void paintEllipse(Pixels& pixels, const Area& a, I64 pen, QRgb penRgb, QRgb brus
     paintSmall(pixels, a, penRgb, brushRgb);
     return;
   }
-  const I64 rowEnd = std::min(a.b, pixels.height());
-  for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
+  const I64 rowEnd = std::min(a.b, pixels.bottom());
+  for (I64 y = std::max(a.t, pixels.top()); y < rowEnd; ++y) {
     const Span inside = ellipseRow(a, y);
     if (!inside.empty()) {
       paintEllipseRow(pixels, y, inside, ellipseInterior(a, y, inside, pen), penRgb, brushRgb);
@@ -307,8 +334,8 @@ void paintLine(Pixels& pixels, const LinePixels& line, I64 pen, QRgb color) {
   if (!pixels.sees(reach)) {
     return;
   }
-  const I64 rowEnd = std::min(reach.b, pixels.height());
-  for (I64 y = std::max<I64>(reach.t, 0); y < rowEnd; ++y) {
+  const I64 rowEnd = std::min(reach.b, pixels.bottom());
+  for (I64 y = std::max(reach.t, pixels.top()); y < rowEnd; ++y) {
     const Span k = line.stepsInRows(y + before - pen + 1, y + before);
     if (k.empty()) {
       continue;
@@ -355,6 +382,56 @@ void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   paintEllipse(pixels, coveredArea(x1, y1, x2, y2), std::max(Pen.width(), 1), toQRgb(Pen.color()),
                toQRgb(Brush.color()));
   progress();
+}
+
+int RasterCanvas::batchWidth() const {
+  return is32Bit(image_) ? image_.width() : 0;
+}
+
+int RasterCanvas::batchHeight() const {
+  return is32Bit(image_) ? image_.height() : 0;
+}
+
+void RasterCanvas::beginBatch() {
+  batch_ = Batch{};
+  if (batchWidth() > 0 && batchHeight() > 0) {
+    batch_.bits = image_.bits();
+    batch_.stride = image_.bytesPerLine();
+  }
+  batch_.pen = std::max(Pen.width(), 1);
+  batch_.penRgb = toQRgb(Pen.color());
+  batch_.brushRgb = toQRgb(Brush.color());
+}
+
+void RasterCanvas::paintEllipses(std::span<const PixelArea> calls, const PixelClip& clip) {
+  if (batch_.bits == nullptr) {
+    return;
+  }
+  const PixelClip inImage{std::max(clip.left, 0), std::max(clip.top, 0),
+                          std::min(clip.right, image_.width()),
+                          std::min(clip.bottom, image_.height())};
+  Pixels pixels(batch_.bits, batch_.stride, inImage);
+  // The curves' dots: 2x2, all outline, inside the clip: two stores.
+  const bool stamps = batch_.pen == 1 && kTwoByTwoIsAllPen;
+  const std::uint64_t twoPixels = batch_.penRgb | static_cast<std::uint64_t>(batch_.penRgb) << 32;
+  for (const PixelArea& call : calls) {
+    const Area a = coveredArea(call.x1, call.y1, call.x2, call.y2);
+    if (stamps && a.r - a.l == 2 && a.b - a.t == 2 && a.l >= pixels.left() &&
+        a.r <= pixels.right() && a.t >= pixels.top() && a.b <= pixels.bottom()) {
+      std::memcpy(pixels.row(a.t) + a.l, &twoPixels, sizeof twoPixels);
+      std::memcpy(pixels.row(a.t + 1) + a.l, &twoPixels, sizeof twoPixels);
+    } else {
+      paintEllipse(pixels, a, batch_.pen, batch_.penRgb, batch_.brushRgb);
+    }
+  }
+}
+
+void RasterCanvas::endBatch() {
+  batch_ = Batch{};
+  if (progressHook_) {
+    callsSinceProgress_ = 0;
+    progressHook_();
+  }
 }
 
 void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {

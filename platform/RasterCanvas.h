@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/Canvas.h"
+#include "platform/EllipseBatch.h"
 
 // The image pixel of a colour: 0x00BBGGRR to opaque 0xFFRRGGBB.
 [[nodiscard]] QRgb toQRgb(TColor color) noexcept;
@@ -13,8 +14,9 @@
 // classic desktop canvas conventions: Rectangle(x1, y1, x2, y2) covers
 // columns min..max-1 and rows min..max-1, its outer ring in the pen, the rest
 // in the brush; Ellipse is inscribed in the same area; LineTo excludes its
-// target pixel. Everything is clipped to the image.
-class RasterCanvas final : public TCanvas {
+// target pixel. Everything is clipped to the image. It also takes batches
+// of Ellipse calls, painted in parts of the picture from several threads.
+class RasterCanvas final : public TCanvas, public EllipseBatchTarget {
  public:
   // Draws into image; one that is not 32-bit RGB is left alone.
   explicit RasterCanvas(QImage image = QImage());
@@ -30,12 +32,27 @@ class RasterCanvas final : public TCanvas {
   // Draws into image from now on.
   void setImage(QImage image);
 
-  // Called at the end of every 64th drawing call: for a window that shows
-  // the picture as it builds up, through image(). The hook may draw too; its
-  // calls come after the one that called it.
+  // Called at the end of every 64th drawing call and of every batch: for a
+  // window that shows the picture as it builds up, through image(). The hook
+  // may draw too; its calls come after the one that called it.
   void setProgressHook(std::function<void()> hook);
 
+  [[nodiscard]] int batchWidth() const override;
+  [[nodiscard]] int batchHeight() const override;
+  void beginBatch() override;
+  void paintEllipses(std::span<const PixelArea> calls, const PixelClip& clip) override;
+  void endBatch() override;
+
  private:
+  // What a batch paints with, taken by beginBatch.
+  struct Batch {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int pen = 1;
+    QRgb penRgb = 0;
+    QRgb brushRgb = 0;
+  };
+
   void progress();
 
   QImage image_;
@@ -43,4 +60,5 @@ class RasterCanvas final : public TCanvas {
   int penY_ = 0;
   std::function<void()> progressHook_;
   unsigned callsSinceProgress_ = 0;
+  Batch batch_;
 };

@@ -5,16 +5,8 @@
 #include "interval/Box.h"
 #include "interval/Interval.h"
 #include "platform/Colors.h"
+#include "platform/EllipseBatch.h"
 #include "platform/Surface.h"
-
-// The four corners of an Ellipse or Rectangle call, in pixels.
-struct PixelArea {
-  int x1;
-  int y1;
-  int x2;
-  int y2;
-  friend bool operator==(const PixelArea&, const PixelArea&) = default;
-};
 
 // Ties the world rectangle xRange x yRange to a surface's client area (world
 // y upwards) and draws on its canvas. The pixel mapping is computed afresh
