@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -71,7 +72,6 @@ void showException(const Exception& error) {
 class TForm1::RunScope {
  public:
   explicit RunScope(TForm1& form) : form_(form) {
-    form_.setClientSize(form_.width(), form_.height());
     // Every run starts from the face colour, as on a fresh window: the
     // views' own whitening can miss an edge row by the float mapping.
     QImage fresh(form_.canvas_.image().size().expandedTo(form_.size()), QImage::Format_RGB32);
@@ -100,8 +100,7 @@ class TForm1::RunScope {
   TForm1& form_;
 };
 
-TForm1::TForm1(QWidget* owner)
-    : QWidget(owner, Qt::Window), DrawingSurface(canvas_, 0, 0), save_(QKeySequence::Save, this) {
+TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window), save_(QKeySequence::Save, this) {
   loadResources();
   Ui::TForm1 form;
   form.setupUi(this);
@@ -112,7 +111,6 @@ TForm1::TForm1(QWidget* owner)
   move(192, 107);
   // paintEvent covers every pixel with the picture.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setClientSize(width(), height());
   growPicture(size());
 
   const std::pair<QPushButton*, Handler> clickHandlers[] = {
@@ -221,7 +219,6 @@ void TForm1::paintEvent(QPaintEvent* event) {
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
-  setClientSize(width(), height());
   growPicture(size());
   QWidget::resizeEvent(event);
 }
@@ -316,7 +313,7 @@ void TForm1::askAndSavePicture() {
   const auto chosen = std::find_if(std::begin(choices), std::end(choices),
                                    [&](const Choice& c) { return c.filter == selected; });
   const bool figure = chosen != std::end(choices) && chosen->figure;
-  if (!pictureFormatOf(fileName) && chosen != std::end(choices)) {
+  if (QFileInfo(fileName).suffix().isEmpty() && chosen != std::end(choices)) {
     fileName += QLatin1StringView(chosen->extension);
   }
   const bool plainPng = !figure && pictureFormatOf(fileName) == PictureFormat::Png;

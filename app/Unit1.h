@@ -51,6 +51,10 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // empty on success.
   [[nodiscard]] QString saveRun(const QString& fileName, bool figure);
 
+  [[nodiscard]] TCanvas& Canvas() override { return canvas_; }
+  [[nodiscard]] int ClientWidth() const override { return width(); }
+  [[nodiscard]] int ClientHeight() const override { return height(); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -13,6 +13,7 @@
 class CensusCanvas final : public TCanvas {
  public:
   void Rectangle(int x1, int y1, int x2, int y2) override;
+  void Ellipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++ellipses_; }
   void MoveTo(int /*x*/, int /*y*/) override {}
   void LineTo(int /*x*/, int /*y*/) override { ++lines_; }
 
@@ -20,9 +21,6 @@ class CensusCanvas final : public TCanvas {
   [[nodiscard]] std::int64_t rectangles(TColor brush, TColor pen) const;
   [[nodiscard]] std::int64_t ellipses() const noexcept { return ellipses_; }
   [[nodiscard]] std::int64_t lines() const noexcept { return lines_; }
-
- protected:
-  void DrawEllipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++ellipses_; }
 
  private:
   bool first_ = true;

@@ -1,12 +1,12 @@
 #include "figure/Figure.h"
 
 #include <QCoreApplication>
-#include <QVariant>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QTransform>
+#include <QVariant>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -119,8 +119,9 @@ QString loadFigureFont(QString* error) {
   }
   const QString file = QStringLiteral(SIVIA_FIGURE_FONT_FILE);
   if (!QFile::exists(file)) {
-    *error = QStringLiteral("the figure font '%1' is not installed (Debian package "
-                            "fonts-dejavu-core)")
+    *error = QStringLiteral(
+                 "the figure font '%1' is not installed (Debian package "
+                 "fonts-dejavu-core)")
                  .arg(file);
     return {};
   }

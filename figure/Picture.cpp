@@ -57,6 +57,10 @@ QStringList censusCaption(View view, const CensusCanvas& census) {
 
 std::optional<PictureFormat> pictureFormatOf(const QString& fileName) {
   const QString name = fileName.toLower();
+  // A pipe, a device or /dev/stdout has no extension to go by.
+  if (!name.mid(name.lastIndexOf(u'/') + 1).contains(u'.')) {
+    return PictureFormat::Png;
+  }
   if (name.endsWith(QLatin1StringView(".png"))) {
     return PictureFormat::Png;
   }

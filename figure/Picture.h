@@ -18,7 +18,8 @@
 
 enum class PictureFormat { Png, Svg, Pdf };
 
-// The format that a file name asks for by its extension, in any case.
+// The format that a file name asks for by its extension, in any case; PNG
+// for a name without one. Nothing for any other extension.
 [[nodiscard]] std::optional<PictureFormat> pictureFormatOf(const QString& fileName);
 // The extensions pictureFormatOf accepts, for messages.
 inline constexpr const char* kPictureExtensions = ".png, .svg, .pdf";

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "estimator/CurveOverlay.h"
 #include "estimator/Scenarios.h"
 #include "figure/Application.h"
 #include "figure/Picture.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr const char* kProgram = "sivia-render";
 constexpr int kMaxSide = 8192;
+constexpr int kMaxThreads = 256;
 
 struct Options {
   View view = View::Parameters;
@@ -42,7 +44,7 @@ struct Options {
   int height = 441;
   std::optional<QString> output;
   std::optional<QString> trace;  // "-" is standard output
-  PictureFormat format = PictureFormat::Png;
+  int threads = 0;               // 0: one per core
   bool figure = false;
 };
 
@@ -73,10 +75,16 @@ constexpr ValueOption kTrace{"trace", "file",
                              "Write the trace of the drawing calls to <file>, or to standard "
                              "output for -.",
                              "a file name, or - for standard output"};
-constexpr const ValueOption* kValueOptions[] = {&kView, &kOutliers, &kSize, &kOutput, &kTrace};
+constexpr ValueOption kThreads{"threads", "N",
+                               "Threads that draw the data view's curves on the picture, 1 to "
+                               "256; 1 draws them on the main thread alone (default: one per "
+                               "core).",
+                               "a whole number from 1 to 256"};
+constexpr const ValueOption* kValueOptions[] = {&kView,   &kOutliers, &kSize,
+                                                &kOutput, &kTrace,    &kThreads};
 
 constexpr const char* kAllOptions =
-    "--view, --outliers, --size, --output, --trace, --figure, --help, --version";
+    "--view, --outliers, --size, --output, --trace, --threads, --figure, --help, --version";
 
 constexpr const char* kFigure = "figure";
 
@@ -252,17 +260,19 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
     }
     options.trace = file;
   }
+  if (parser.isSet(QString::fromLatin1(kThreads.name))) {
+    const QString text = parser.value(QString::fromLatin1(kThreads.name));
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<int> threads = tryStrToInt(std::string_view(utf8.constData(), utf8.size()));
+    if (!threads || *threads < 1 || *threads > kMaxThreads) {
+      return badUsage(err, QStringLiteral("invalid thread count ") + quoted(text),
+                      QLatin1StringView(kThreads.accepted));
+    }
+    options.threads = *threads;
+  }
   if (!options.output && !options.trace) {
     return badUsage(err, QStringLiteral("no output given"),
                     QStringLiteral("--output FILE, --trace FILE, or both"));
-  }
-  if (options.output) {
-    const std::optional<PictureFormat> format = pictureFormatOf(*options.output);
-    if (!format) {
-      return badUsage(err, QStringLiteral("unknown picture format of ") + quoted(*options.output),
-                      QLatin1StringView(kPictureExtensions));
-    }
-    options.format = *format;
   }
   options.figure = parser.isSet(QString::fromLatin1(kFigure));
   if (options.figure && !options.output) {
@@ -301,6 +311,7 @@ bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile) {
   }
 
   OffscreenSurface surface(*canvas, options.width, options.height);
+  setCurveThreads(options.threads);
   runView(options.view, surface, options.outliers);
 
   if (!tracer) {
@@ -363,6 +374,17 @@ int render(const Options& options, int out, std::FILE* err) {
   if (const std::optional<int> refused = refuseSameFile(err, outputs)) {
     return *refused;
   }
+  // After the same-file check, which speaks of the files whatever their
+  // names; before anything is opened.
+  PictureFormat format = PictureFormat::Png;
+  if (options.output) {
+    const std::optional<PictureFormat> named = pictureFormatOf(*options.output);
+    if (!named) {
+      return badUsage(err, QStringLiteral("unknown picture format of ") + quoted(*options.output),
+                      QLatin1StringView(kPictureExtensions));
+    }
+    format = *named;
+  }
   for (const NamedOutput& output : outputs) {
     if (!output.file->open()) {
       return writeFailed(err, *output.file);
@@ -376,8 +398,8 @@ int render(const Options& options, int out, std::FILE* err) {
   } else {
     // The picture's bytes go out as the run draws (SVG, PDF) or after it.
     const PictureRequest request =
-        viewPicture(options.view, options.outliers, QSize(options.width, options.height),
-                    options.format, options.figure);
+        viewPicture(options.view, options.outliers, QSize(options.width, options.height), format,
+                    options.figure);
     bool ran = false;
     bool traced = false;
     OutputDevice device(*png);

@@ -97,18 +97,20 @@ void VectorCanvas::fillClipped(I64 l, I64 t, I64 r, I64 b, TColor color) {
   }
 }
 
-void VectorCanvas::fillShape(const PixelShape& shape, int dx, int dy) {
-  const TColor pen = Pen.color();
-  const TColor brush = Brush.color();
+void VectorCanvas::fillShape(const PixelShape& shape, int dx, int dy, const Paint& paint) {
   for (const PixelRun& run : shape) {
     const I64 l = I64{dx} + run.area.x;
     const I64 t = I64{dy} + run.area.y;
-    fillClipped(l, t, l + run.area.w, t + run.area.h, run.pen ? pen : brush);
+    fillClipped(l, t, l + run.area.w, t + run.area.h, run.pen ? paint.pen : paint.brush);
   }
 }
 
+VectorCanvas::Paint VectorCanvas::paintNow() const noexcept {
+  return {Pen.color(), Brush.color(), Pen.width()};
+}
+
 void VectorCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  const Call call{x1, y1, x2, y2};
+  const std::pair<Call, Paint> call{{x1, y1, x2, y2}, paintNow()};
   if (lastRectangle_ == call) {
     return;
   }
@@ -160,11 +162,17 @@ void VectorCanvas::LineTo(int x, int y) {
   raster.MoveTo(static_cast<int>(fromX - l), static_cast<int>(fromY - t));
   raster.LineTo(static_cast<int>(x - l), static_cast<int>(y - t));
   fillShape(pixelShape(raster.image(), kScratchPen, kScratchBrush), static_cast<int>(l),
-            static_cast<int>(t));
+            static_cast<int>(t), paintNow());
 }
 
-void VectorCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
+void VectorCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   lastRectangle_.reset();
+  // The dots kept back all share one paint: a change ends their run.
+  const Paint paint = paintNow();
+  if (!(paint == pendingPaint_)) {
+    flushPending();
+    pendingPaint_ = paint;
+  }
   const Call call{x1, y1, x2, y2};
   if (lastEllipse_ == call) {
     return;
@@ -183,12 +191,12 @@ void VectorCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
   }
 }
 
-const PixelShape& VectorCanvas::smallEllipse(int w, int h) {
-  const auto key = std::make_tuple(w, h, Pen.width());
+const PixelShape& VectorCanvas::smallEllipse(int w, int h, int penWidth) {
+  const auto key = std::make_tuple(w, h, penWidth);
   auto found = smallShapes_.find(key);
   if (found == smallShapes_.end()) {
     RasterCanvas raster(scratch(w, h));
-    raster.Pen.setWidth(Pen.width());
+    raster.Pen.setWidth(penWidth);
     raster.Pen.setColor(kScratchPen);
     raster.Brush.setColor(kScratchBrush);
     raster.Ellipse(0, 0, w, h);
@@ -197,14 +205,14 @@ const PixelShape& VectorCanvas::smallEllipse(int w, int h) {
   return found->second;
 }
 
-void VectorCanvas::paintEllipse(const Call& call) {
+void VectorCanvas::paintEllipse(const Call& call, const Paint& paint) {
   const I64 l = std::min(call.x1, call.x2);
   const I64 t = std::min(call.y1, call.y2);
   const I64 r = std::max(call.x1, call.x2);
   const I64 b = std::max(call.y1, call.y2);
   if (r - l <= kSmall && b - t <= kSmall) {
-    fillShape(smallEllipse(static_cast<int>(r - l), static_cast<int>(b - t)), static_cast<int>(l),
-              static_cast<int>(t));
+    fillShape(smallEllipse(static_cast<int>(r - l), static_cast<int>(b - t), paint.penWidth),
+              static_cast<int>(l), static_cast<int>(t), paint);
     return;
   }
   // A large one: only its visible part, the rest would be clipped anyway.
@@ -213,13 +221,13 @@ void VectorCanvas::paintEllipse(const Call& call) {
   const I64 cr = std::min<I64>(r, width_);
   const I64 cb = std::min<I64>(b, height_);
   RasterCanvas raster(scratch(cr - cl, cb - ct));
-  raster.Pen.setWidth(Pen.width());
+  raster.Pen.setWidth(paint.penWidth);
   raster.Pen.setColor(kScratchPen);
   raster.Brush.setColor(kScratchBrush);
   raster.Ellipse(static_cast<int>(call.x1 - cl), static_cast<int>(call.y1 - ct),
                  static_cast<int>(call.x2 - cl), static_cast<int>(call.y2 - ct));
   fillShape(pixelShape(raster.image(), kScratchPen, kScratchBrush), static_cast<int>(cl),
-            static_cast<int>(ct));
+            static_cast<int>(ct), paint);
 }
 
 void VectorCanvas::flushPending() {
@@ -236,7 +244,7 @@ void VectorCanvas::flushPending() {
   std::sort(order.begin(), order.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& entry : order) {
-    paintEllipse(entry.second);
+    paintEllipse(entry.second, pendingPaint_);
   }
   writtenEllipses_ += static_cast<std::int64_t>(order.size());
 }

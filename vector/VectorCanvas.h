@@ -48,6 +48,7 @@ using PixelShape = std::vector<PixelRun>;
 class VectorCanvas : public TCanvas {
  public:
   void Rectangle(int x1, int y1, int x2, int y2) override;
+  void Ellipse(int x1, int y1, int x2, int y2) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
 
@@ -65,9 +66,6 @@ class VectorCanvas : public TCanvas {
   // Writes what is still kept back; call before reading the output.
   void flushPending();
 
-  void DrawEllipse(int x1, int y1, int x2, int y2) override;
-  void settingChanging() override { breakRuns(); }
-
  private:
   struct Call {
     int x1;
@@ -79,20 +77,30 @@ class VectorCanvas : public TCanvas {
   struct CallHash {
     std::size_t operator()(const Call& c) const noexcept;
   };
+  // The pen and brush that paint a drawing.
+  struct Paint {
+    TColor pen;
+    TColor brush;
+    int penWidth;
+    friend bool operator==(const Paint&, const Paint&) = default;
+  };
+  [[nodiscard]] Paint paintNow() const noexcept;
   // Before anything that is not an Ellipse with the same pen and brush.
   void breakRuns();
-  void paintEllipse(const Call& call);
+  void paintEllipse(const Call& call, const Paint& paint);
   void fillClipped(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, TColor color);
-  void fillShape(const PixelShape& shape, int dx, int dy);
-  [[nodiscard]] const PixelShape& smallEllipse(int w, int h);
+  void fillShape(const PixelShape& shape, int dx, int dy, const Paint& paint);
+  [[nodiscard]] const PixelShape& smallEllipse(int w, int h, int penWidth);
 
   int width_;
   int height_;
   int penX_ = 0;
   int penY_ = 0;
-  std::optional<Call> lastRectangle_;  // a repeat of it paints nothing new
+  // A repeat of it with the same paint paints nothing new.
+  std::optional<std::pair<Call, Paint>> lastRectangle_;
   // The Ellipse calls kept back: each distinct call with its last occurrence.
   std::unordered_map<Call, std::uint64_t, CallHash> pending_;
+  Paint pendingPaint_{};
   std::optional<Call> lastEllipse_;
   std::uint64_t ellipseSerial_ = 0;
   std::int64_t writtenEllipses_ = 0;

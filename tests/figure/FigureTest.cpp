@@ -337,7 +337,11 @@ INSTANTIATE_TEST_SUITE_P(Files, RenderFormat, testing::ValuesIn(kFormatCases),
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Text needs the font database of a GUI application.
+  // Text needs the font database of a GUI application; the listing of the
+  // tests at build time has no display either.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QGuiApplication application(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

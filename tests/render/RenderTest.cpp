@@ -258,13 +258,17 @@ const BadInputCase kBadInput[] = {
     {"PngToStandardOutput", {"--output", "-"}, {"'-'", "file name"}},
     {"EmptyPngName", {"--output="}, {"''", "file name"}},
     {"EmptyTraceName", {"--trace="}, {"''", "file name"}},
-    {"SameFileForBoth",
-     {"--output", "@same.png", "--trace", "@same.png"},
-     {"same.png'", "two different"}},
+    {"SameFileForBoth", {"--output", "@same", "--trace", "@same"}, {"same'", "two different"}},
     {"PictureAsJpeg", {"--output", "@p.jpg"}, {"'", "p.jpg'", ".png, .svg, .pdf"}},
-    {"PictureWithoutExtension", {"--output", "@picture"}, {"picture'", ".png, .svg, .pdf"}},
+    {"PictureEndingInADot", {"--output", "@picture."}, {"picture.'", ".png, .svg, .pdf"}},
     {"PictureNamedOnlyAnExtension", {"--output", "@.svg.txt"}, {".svg.txt'", ".pdf"}},
     {"FigureWithoutPicture", {"--figure", "--trace", "-"}, {"--figure", "--output"}},
+    {"MissingThreads", {"--output", "@p.png", "--threads"}, {"'--threads'", "1 to 256"}},
+    {"ThreadsZero", {"--threads", "0", "--output", "@p.png"}, {"'0'", "1 to 256"}},
+    {"ThreadsNegative", {"--threads", "-2", "--output", "@p.png"}, {"'-2'", "1 to 256"}},
+    {"ThreadsTooMany", {"--threads", "257", "--output", "@p.png"}, {"'257'", "1 to 256"}},
+    {"ThreadsWord", {"--threads", "four", "--output", "@p.png"}, {"'four'", "1 to 256"}},
+    {"ThreadsFraction", {"--threads", "1.5", "--output", "@p.png"}, {"'1.5'", "1 to 256"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, BadInput, testing::ValuesIn(kBadInput),
@@ -395,6 +399,34 @@ TEST_F(RenderTest, DataWithoutOutliersShowsMeasurementsAndAxes) {
   EXPECT_EQ(counts.count(kGrey), 0u) << "a curve with no feasible box: " << describe(counts);
 }
 
+// The data view's curves go through the engine on the picture alone, and
+// one call at a time when a trace is taken too: every thread count gives
+// the same file as the latter.
+TEST_F(RenderTest, EveryThreadCountWritesThePictureOfOneCallAtATime) {
+  const QStringList run = {QStringLiteral("--view"),     QStringLiteral("data"),
+                           QStringLiteral("--outliers"), QStringLiteral("3"),
+                           QStringLiteral("--size"),     QStringLiteral("240x160")};
+  const QString perCall = path(QStringLiteral("per-call.png"));
+  ASSERT_EQ(
+      runRender(QStringList(run) << QStringLiteral("--output") << perCall
+                                 << QStringLiteral("--trace") << path(QStringLiteral("run.trace")))
+          .status,
+      kRenderOk);
+  const QByteArray expected = fileContents(perCall);
+  for (const char* threads : std::initializer_list<const char*>{"1", "2", "7", nullptr}) {
+    SCOPED_TRACE(threads != nullptr ? threads : "default");
+    const QString png = path(QStringLiteral("threads.png"));
+    QStringList args = QStringList(run) << QStringLiteral("--output") << png;
+    if (threads != nullptr) {
+      args << QStringLiteral("--threads") << QString::fromLatin1(threads);
+    }
+    const Outcome outcome = runRender(args);
+    ASSERT_EQ(outcome.status, kRenderOk) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(fileContents(png) == expected) << "the PNG differs";
+  }
+}
+
 // --- where the trace goes ---------------------------------------------------
 
 TEST_F(RenderTest, TraceOnStandardOutputEqualsTraceFile) {
@@ -458,8 +490,6 @@ class WriteFailure : public RenderTest, public testing::WithParamInterface<Write
     writeFile(QStringLiteral("old.png"), "an older picture");
     writeFile(QStringLiteral("old.trace"), "an older trace\n");
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
-    // A picture's name needs its format's extension, folder or not.
-    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.png")));
     before_ = listing(dir_.path());
   }
 
@@ -492,14 +522,14 @@ TEST_P(WriteFailure, NamesThePathExitsWith1AndChangesNothing) {
 
 const WriteFailureCase kWriteFailures[] = {
     {"PngIntoMissingFolder", {"--output", "@missing/p.png"}, "@missing/p.png"},
-    {"PngOntoFolder", {"--output", "@folder.png"}, "@folder.png"},
+    {"PngOntoFolder", {"--output", "@folder"}, "@folder"},
     {"TraceIntoMissingFolder", {"--trace", "@missing/t.trace"}, "@missing/t.trace"},
     {"TraceOntoFolder", {"--trace", "@folder", "--view", "data"}, "@folder"},
     {"TraceFailsPngKept", {"--output", "@old.png", "--trace", "@folder"}, "@folder"},
     {"PngFailsTraceKept",
      {"--output", "@missing/p.png", "--trace", "@old.trace"},
      "@missing/p.png"},
-    {"PngOntoFolderTraceKept", {"--trace", "@old.trace", "--output", "@folder.png"}, "@folder.png"},
+    {"PngOntoFolderTraceKept", {"--trace", "@old.trace", "--output", "@folder"}, "@folder"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, WriteFailure, testing::ValuesIn(kWriteFailures),
@@ -541,7 +571,7 @@ TEST(RenderInfo, HelpListsEveryOptionOnStandardOutput) {
     EXPECT_EQ(run.status, kRenderOk);
     EXPECT_EQ(run.err, "");
     for (const char* part : {"--view", "parameters", "data", "--outliers", "--size", "680x441",
-                             "8192", "--output", "--trace", "--version"}) {
+                             "8192", "--output", "--trace", "--threads", "--version"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << "no \"" << part << "\" in\n" << run.out;
     }
   }
