@@ -106,7 +106,7 @@ TraceCanvas::TraceCanvas(std::string& out) : string_(&out) {}
 
 TraceCanvas::TraceCanvas(std::FILE* out) : file_(out) {}
 
-TraceCanvas::TraceCanvas(TraceSink& out) : TCanvas(true), sink_(&out) {}
+TraceCanvas::TraceCanvas(TraceSink& out) : sink_(&out) {}
 
 TraceCanvas::~TraceCanvas() {
   flush();
