@@ -10,15 +10,17 @@
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QFile>
 #include <QImage>
-#include <QSaveFile>
 
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
+#include "output/OutputDevice.h"
+#include "output/OutputFile.h"
 #include "platform/Colors.h"
 #include "platform/RasterCanvas.h"
 #include "platform/StrToInt.h"
@@ -82,15 +84,6 @@ int badUsage(std::FILE* err, const QString& problem, const QString& accepted) {
   return kRenderBadUsage;
 }
 
-int writeFailed(std::FILE* err, const QString& path, const QString& reason) {
-  report(err, QStringLiteral("cannot write '%1': %2").arg(path, reason));
-  return kRenderWriteFailed;
-}
-
-QString errnoText(int error) {
-  return QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
-}
-
 QString quoted(const QString& text) {
   return u'\'' + text + u'\'';
 }
@@ -133,13 +126,17 @@ QString helpText(const QCommandLineParser& parser) {
   QString text = parser.helpText();
   text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: sivia-render [options]"));
   return text + QStringLiteral(
-                    "\nAt least one of --output and --trace is required. Each file is written\n"
-                    "to a temporary file next to it and renamed into place once complete, so a\n"
-                    "failed run leaves an existing file unchanged.\n"
+                    "\nAt least one of --output and --trace is required. A regular file (or the\n"
+                    "file a symlink names) is written to a temporary file beside it and renamed\n"
+                    "into place once every output is complete, so a failed run leaves it as it\n"
+                    "was. A pipe, a device, /dev/stdout or /dev/fd/N is written in place. Two\n"
+                    "options naming the same file are refused.\n"
                     "Exit status: 0 done, 1 a file could not be written, 2 bad command line.\n");
 }
 
-Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
+int writeText(int out, std::FILE* err, const QString& text);
+
+Parsed parse(const QStringList& args, int out, std::FILE* err) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Runs one scenario of the set-inversion demo off screen and writes the\n"
@@ -179,12 +176,11 @@ Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
 
   // --help-all comes with addHelpOption; there are no Qt options to add.
   if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-    std::fputs(helpText(parser).toUtf8().constData(), out);
-    return kRenderOk;
+    return writeText(out, err, helpText(parser));
   }
   if (parser.isSet(version)) {
-    std::fprintf(out, "%s %s\n", kProgram, SIVIA_VERSION);
-    return kRenderOk;
+    return writeText(out, err,
+                     QLatin1StringView(kProgram) + u' ' + QLatin1StringView(SIVIA_VERSION) + u'\n');
   }
 
   if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty()) {
@@ -248,26 +244,30 @@ Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
     return badUsage(err, QStringLiteral("no output given"),
                     QStringLiteral("--output FILE, --trace FILE, or both"));
   }
-  if (options.output && options.trace && *options.trace != u'-' &&
-      QFileInfo(*options.output).absoluteFilePath() ==
-          QFileInfo(*options.trace).absoluteFilePath()) {
-    return badUsage(err,
-                    QStringLiteral("--output and --trace both name ") + quoted(*options.output),
-                    QStringLiteral("two different files"));
-  }
   return options;
 }
 
+// The trace's bytes into its output, whose errno tells why a write failed.
+class OutputSink final : public TraceSink {
+ public:
+  explicit OutputSink(OutputFile& file) noexcept : file_(file) {}
+  bool write(const char* data, std::size_t size) override { return file_.write(data, size); }
+
+ private:
+  OutputFile& file_;
+};
+
 // One run of the chosen view on the picture, the trace, or both at once.
 // False when the trace could not be written.
-bool draw(const Options& options, QImage* image, std::FILE* traceStream) {
+bool draw(const Options& options, QImage* image, OutputFile* traceFile) {
   std::optional<RasterCanvas> raster;
   if (image != nullptr) {
     raster.emplace(std::move(*image));
   }
+  std::optional<OutputSink> sink;
   std::optional<TraceCanvas> tracer;
-  if (traceStream != nullptr) {
-    tracer.emplace(traceStream);
+  if (traceFile != nullptr) {
+    tracer.emplace(sink.emplace(*traceFile));
   }
   std::optional<TeeCanvas> tee;
   TCanvas* canvas = nullptr;
@@ -292,95 +292,112 @@ bool draw(const Options& options, QImage* image, std::FILE* traceStream) {
   return tracer->ok();
 }
 
-// 0 when everything reached the stream's file, else the errno of the failure.
-// The run itself may leave errno set (exp overflows), so after a failed write
-// the flush is retried to learn the reason afresh.
-int finishStream(std::FILE* stream, bool written) {
-  errno = 0;
-  if (std::fflush(stream) != 0 || !written || std::ferror(stream) != 0) {
-    return errno != 0 ? errno : EIO;
-  }
-  return 0;
+int writeFailed(std::FILE* err, const OutputFile& file) {
+  report(err, QString::fromLocal8Bit(file.errorMessage()));
+  return kRenderWriteFailed;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+// An output named on the command line, with the option that named it.
+struct NamedOutput {
+  const char* option;
+  OutputFile* file;
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-int render(const Options& options, std::FILE* out, std::FILE* err) {
-  // Both targets are opened before the run, so a bad path costs no paving,
-  // and committed only after both are complete.
-  std::optional<QSaveFile> png;
-  if (options.output) {
-    png.emplace(*options.output);
-    if (!png->open(QIODevice::WriteOnly)) {
-      return writeFailed(err, *options.output, png->errorString());
+// Two options naming one file would have the second write destroy the
+// first: refused by identity, through symlinks and hard links alike.
+std::optional<int> refuseSameFile(std::FILE* err, const std::vector<NamedOutput>& outputs) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      if (outputs[i].file->identity() == outputs[j].file->identity()) {
+        const auto name = [](const NamedOutput& o) {
+          return QLatin1StringView(o.option) + u' ' +
+                 (o.file->path() == "-" ? QStringLiteral("-")
+                                        : quoted(QString::fromLocal8Bit(o.file->path())));
+        };
+        return badUsage(err,
+                        name(outputs[i]) + QStringLiteral(" and ") + name(outputs[j]) +
+                            QStringLiteral(" are the same file"),
+                        QStringLiteral("two different files"));
+      }
     }
   }
+  return std::nullopt;
+}
 
-  std::optional<QSaveFile> traceFile;
-  FilePtr traceOwned;
-  std::FILE* traceStream = nullptr;
-  if (options.trace && *options.trace == u'-') {
-    traceStream = out;
-  } else if (options.trace) {
-    traceFile.emplace(*options.trace);
-    if (!traceFile->open(QIODevice::WriteOnly)) {
-      return writeFailed(err, *options.trace, traceFile->errorString());
+int render(const Options& options, int out, std::FILE* err) {
+  std::optional<OutputFile> png;
+  std::optional<OutputFile> trace;
+  std::vector<NamedOutput> outputs;
+  if (options.output) {
+    outputs.push_back({"--output", &png.emplace(QFile::encodeName(*options.output).toStdString())});
+  }
+  if (options.trace) {
+    outputs.push_back(
+        {"--trace", &trace.emplace(QFile::encodeName(*options.trace).toStdString(), out)});
+  }
+  // Everything is resolved, checked and opened before the run, so that a bad
+  // target costs no paving; nothing is committed before all is complete.
+  for (const NamedOutput& output : outputs) {
+    if (!output.file->resolve()) {
+      return writeFailed(err, *output.file);
     }
-    // The trace can run to hundreds of megabytes: stream it into the
-    // temporary file through a stdio handle of its own.
-    const int fd = ::dup(traceFile->handle());
-    if (fd >= 0) {
-      traceOwned.reset(::fdopen(fd, "w"));
+  }
+  if (const std::optional<int> refused = refuseSameFile(err, outputs)) {
+    return *refused;
+  }
+  for (const NamedOutput& output : outputs) {
+    if (!output.file->open()) {
+      return writeFailed(err, *output.file);
     }
-    if (!traceOwned) {
-      const int error = errno;
-      if (fd >= 0) {
-        ::close(fd);
-      }
-      return writeFailed(err, *options.trace, errnoText(error));
-    }
-    traceStream = traceOwned.get();
   }
 
   QImage image;
   if (png) {
     image = QImage(options.width, options.height, QImage::Format_RGB32);
     if (image.isNull()) {
-      return writeFailed(err, *options.output, QStringLiteral("not enough memory for the picture"));
+      report(err, QStringLiteral("cannot write '%1': not enough memory for the picture")
+                      .arg(*options.output));
+      return kRenderWriteFailed;
     }
     // What the window's client area shows before the first run.
     image.fill(toQRgb(clBtnFace));
   }
 
-  const bool traced = draw(options, png ? &image : nullptr, traceStream);
-  if (traceOwned) {
-    int error = finishStream(traceStream, traced);
-    if (std::fclose(traceOwned.release()) != 0 && error == 0) {
-      error = errno != 0 ? errno : EIO;
-    }
-    if (error != 0) {
-      return writeFailed(err, *options.trace, errnoText(error));
-    }
-  } else if (traceStream != nullptr) {
-    if (const int error = finishStream(traceStream, traced); error != 0) {
-      return writeFailed(err, QStringLiteral("standard output"), errnoText(error));
+  if (!draw(options, png ? &image : nullptr, trace ? &*trace : nullptr)) {
+    return writeFailed(err, *trace);
+  }
+  if (png) {
+    OutputDevice device(*png);
+    if (!image.save(&device, "PNG")) {
+      if (png->error() != 0) {
+        return writeFailed(err, *png);
+      }
+      report(err, QStringLiteral("cannot write '%1': PNG encoding failed").arg(*options.output));
+      return kRenderWriteFailed;
     }
   }
+  // Every output written out before the first one replaces a file.
+  for (const NamedOutput& output : outputs) {
+    if (!output.file->finish()) {
+      return writeFailed(err, *output.file);
+    }
+  }
+  for (const NamedOutput& output : outputs) {
+    if (!output.file->commit()) {
+      return writeFailed(err, *output.file);
+    }
+  }
+  return kRenderOk;
+}
 
-  if (png && !image.save(&*png, "PNG")) {
-    return writeFailed(err, *options.output,
-                       png->error() != QFileDevice::NoError
-                           ? png->errorString()
-                           : QStringLiteral("PNG encoding failed"));
-  }
-  if (traceFile && !traceFile->commit()) {
-    return writeFailed(err, *options.trace, traceFile->errorString());
-  }
-  if (png && !png->commit()) {
-    return writeFailed(err, *options.output, png->errorString());
+// Help and version text through the same path as every output, so that a
+// full or closed standard output is an error too.
+int writeText(int out, std::FILE* err, const QString& text) {
+  OutputFile stream("-", out);
+  const QByteArray bytes = text.toUtf8();
+  if (!stream.open() || !stream.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) ||
+      !stream.commit()) {
+    return writeFailed(err, stream);
   }
   return kRenderOk;
 }
@@ -389,11 +406,15 @@ int render(const Options& options, std::FILE* out, std::FILE* err) {
 
 int renderMain(const QStringList& args, std::FILE* out, std::FILE* err) {
   try {
-    const Parsed parsed = parse(args, out, err);
+    // Through the descriptor from here on: what is written to it keeps its
+    // reason when it fails.
+    std::fflush(out);
+    const int outFd = ::fileno(out);
+    const Parsed parsed = parse(args, outFd, err);
     if (const int* status = std::get_if<int>(&parsed)) {
       return *status;
     }
-    return render(std::get<Options>(parsed), out, err);
+    return render(std::get<Options>(parsed), outFd, err);
   } catch (const std::bad_alloc&) {
     report(err, QStringLiteral("out of memory"));
     return kRenderWriteFailed;

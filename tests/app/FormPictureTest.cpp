@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,22 +160,20 @@ class FormPictureTest : public QObject {
     const QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("picture.png"));
     QTimer chooser;
-    bool asked = false;
     connect(&chooser, &QTimer::timeout, [&] {
       if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        asked = true;
-        // selectFile() leaves the name field alone once it has the focus,
-        // which races with the dialog's activation: type the name instead.
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name != nullptr);
-        name->setText(fileName);
-        static_cast<QDialog*>(dialog)->accept();  // public there
+        // Accepted only once the dialog has taken the name: while it still
+        // loads its folder, a selection can fall back to the proposed name.
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(QFileInfo(fileName).fileName());
+        if (dialog->selectedFiles() == QStringList(fileName)) {
+          static_cast<QDialog*>(dialog)->accept();  // public there
+        }
       }
     });
     chooser.start(10);
     QTest::keyClick(&*form, Qt::Key_S, Qt::ControlModifier);
     chooser.stop();
-    QVERIFY2(asked, "Ctrl+S opened no file dialog");
     QVERIFY(form.errors().messages().isEmpty());
     const QImage saved(fileName);
     QVERIFY2(!saved.isNull(), qPrintable(fileName));
