@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
+
 #include "FormTestSupport.h"
 #include "estimator/CurveOverlay.h"
 
@@ -190,7 +193,9 @@ class FormPictureTest : public QObject {
     const QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("missing/picture.png"));
     const QString error = form->savePicture(fileName);
-    QVERIFY2(error.contains(fileName), qPrintable(error));
+    // The renderer's message, with the system's reason.
+    QCOMPARE(error, QStringLiteral("Cannot write '%1': %2")
+                        .arg(fileName, QString::fromLocal8Bit(std::strerror(ENOENT))));
     QVERIFY(!QFile::exists(fileName));
   }
 };
