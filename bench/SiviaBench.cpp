@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "platform/Canvas.h"
@@ -304,6 +305,54 @@ void BM_Parameters(benchmark::State& state) {
   state.counters["rectangles"] = static_cast<double>(viewCalls(runParametersView, q).rectangles);
 }
 BENCHMARK(BM_Parameters)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// One view with and without a run record, alternately in each iteration (the
+// order swapped every time), on the window's raster. The measured time is
+// the pair's; the counters give each variant's mean and their ratio.
+void recorderCost(benchmark::State& state, View view) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  RunRecord record;
+  RunKnobs recording;
+  recording.record = &record;
+  double plain = 0;
+  double recorded = 0;
+  bool recordFirst = false;
+  for (auto _ : state) {
+    const auto runPlain = [&] {
+      plain += secondsOf([&] { runView(view, surface, prior, q, {}); });
+    };
+    const auto runRecorded = [&] {
+      recorded += secondsOf([&] { runView(view, surface, prior, q, recording); });
+    };
+    if (recordFirst) {
+      runRecorded();
+      runPlain();
+    } else {
+      runPlain();
+      runRecorded();
+    }
+    recordFirst = !recordFirst;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = 1000 * plain / n;
+  state.counters["recorded_ms"] = 1000 * recorded / n;
+  state.counters["recorded_ratio"] = recorded / plain;
+  state.counters["boxes"] = static_cast<double>(record.boxes.size());
+  state.counters["tested"] = static_cast<double>(record.tests);
+}
+
+void BM_RecorderParameters(benchmark::State& state) {
+  recorderCost(state, View::Parameters);
+}
+BENCHMARK(BM_RecorderParameters)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_RecorderData(benchmark::State& state) {
+  recorderCost(state, View::Data);
+}
+BENCHMARK(BM_RecorderData)->Arg(4)->Unit(benchmark::kMillisecond);
 
 #endif
 
