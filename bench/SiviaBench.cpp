@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "certify/Certify.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
@@ -272,6 +274,33 @@ void BM_TestBox(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TestBox)->DenseRange(0, std::size(kTestCases) - 1);
+
+// The rigorous re-check of every deciding test of a run, against the paving
+// that made them (no drawing), alternately in each iteration.
+void BM_Certify(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  RunRecord record;
+  RunKnobs recording;
+  recording.record = &record;
+  double paving = 0;
+  double checking = 0;
+  Certification last;
+  for (auto _ : state) {
+    paving += secondsOf([&] { runSivia(PlotFrame(), prior, q, 0, recording); });
+    checking += secondsOf([&] { last = certify(record); });
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["paving_ms"] = 1000 * paving / n;
+  state.counters["certify_ms"] = 1000 * checking / n;
+  state.counters["certify_ratio"] = checking / paving;
+  state.counters["decisions"] = static_cast<double>(record.decisions.size());
+  state.counters["us_per_decision"] =
+      1e6 * checking / n / static_cast<double>(std::max<std::size_t>(record.decisions.size(), 1));
+  state.counters["confirmed"] =
+      static_cast<double>(last.feasible.confirmed + last.infeasible.confirmed);
+}
+BENCHMARK(BM_Certify)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 #ifdef SIVIA_BENCH_RASTER
 

@@ -86,13 +86,18 @@ RigorousTest::~RigorousTest() = default;
 
 // y = (1 / sqrt(6.283 x2)) exp((-0.5 (k - x1)^2) / x2), each operation with
 // the operands of the paver's test in the same order.
-void RigorousTest::evaluate(const BoxBounds& x, int k) {
+// 1 / sqrt(6.283 x2) does not depend on k: once per box, as in the paver.
+void RigorousTest::load(const BoxBounds& x) {
   Numbers& n = *numbers_;
   mpfi_interv_d(n.x1.get(), x.p1Inf, x.p1Sup);
   mpfi_interv_d(n.x2.get(), x.p2Inf, x.p2Sup);
   mpfi_mul(n.s.get(), n.twoPi.get(), n.x2.get());
   mpfi_sqrt(n.s.get(), n.s.get());
   mpfi_ui_div(n.r.get(), 1, n.s.get());
+}
+
+void RigorousTest::evaluate(int k) {
+  Numbers& n = *numbers_;
   mpfi_si_sub(n.d.get(), k, n.x1.get());
   mpfi_sqr(n.d.get(), n.d.get());
   mpfi_mul(n.m.get(), n.minusHalf.get(), n.d.get());
@@ -102,7 +107,8 @@ void RigorousTest::evaluate(const BoxBounds& x, int k) {
 }
 
 std::array<double, 2> RigorousTest::prediction(const BoxBounds& x, int k) {
-  evaluate(x, k);
+  load(x);
+  evaluate(k);
   return {mpfr_get_d(numbers_->y.left(), MPFR_RNDD), mpfr_get_d(numbers_->y.right(), MPFR_RNDU)};
 }
 
@@ -110,8 +116,9 @@ TriBool RigorousTest::verdict(const BoxBounds& x) {
   Numbers& n = *numbers_;
   int nCertain = 0;
   int nPossible = 0;
+  load(x);
   for (int k = 1; k <= 6; ++k) {
-    evaluate(x, k);
+    evaluate(k);
     const Big& lower = n.lower[k - 1];
     const Big& upper = n.upper[k - 1];
     // The measurement is some [a, b] with a in `lower`, b in `upper`: the

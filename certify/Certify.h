@@ -77,7 +77,8 @@ class RigorousTest {
 
  private:
   struct Numbers;
-  void evaluate(const BoxBounds& x, int k);
+  void load(const BoxBounds& x);
+  void evaluate(int k);
   std::unique_ptr<Numbers> numbers_;  // MPFI variables need a fixed address
   int q_;
   Rule rule_;
