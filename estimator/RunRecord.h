@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "interval/Box.h"
@@ -68,6 +69,7 @@ class RunRecord {
     tests = 0;
     maxDepth = 0;
     seconds = 0;
+    settledArea = 0;
   }
 
   // The run's parameters.
@@ -82,4 +84,11 @@ class RunRecord {
   std::uint64_t tests = 0;          // calls of the inclusion test
   int maxDepth = 0;                 // deepest box examined
   double seconds = 0;               // wall time of the run, drawing included
+  // Area of the boxes decided or below the resolution so far: the share of
+  // the prior that the paving has finished with.
+  double settledArea = 0;
+
+  // Called every kProgressTests tests while the run paves, if set.
+  std::function<void(const RunRecord&)> progress;
+  static constexpr std::uint64_t kProgressTests = 1024;
 };

@@ -118,6 +118,7 @@ TriBool pave(const box& X, BoxTest test, int depth) {
     if (gRecord != nullptr) {
       settle(*gRecord, X, BoxClass::Boundary, depth, 0, 0);
       gRecord->maxDepth = depth > gRecord->maxDepth ? depth : gRecord->maxDepth;
+      gRecord->settledArea += X.item(1).width() * X.item(2).width();
     }
     return TriMaybe;
   }
@@ -127,6 +128,10 @@ TriBool pave(const box& X, BoxTest test, int depth) {
     gRecord->maxDepth = depth > gRecord->maxDepth ? depth : gRecord->maxDepth;
     if (v != TriMaybe) {
       gRecord->decisions.push_back({boundsOf(X), v});
+      gRecord->settledArea += X.item(1).width() * X.item(2).width();
+    }
+    if (gRecord->progress && gRecord->tests % RunRecord::kProgressTests == 0) {
+      gRecord->progress(*gRecord);
     }
   }
   if (v == TriTrue || v == TriFalse) {
