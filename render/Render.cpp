@@ -3,11 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -17,7 +23,10 @@
 #include <QImage>
 #include <QSaveFile>
 
+#include "certify/Certify.h"
+#include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
+#include "estimator/Sivia.h"
 #include "interval/Box.h"
 #include "platform/Colors.h"
 #include "platform/RasterCanvas.h"
@@ -25,11 +34,17 @@
 #include "platform/Surface.h"
 #include "platform/TeeCanvas.h"
 #include "platform/TraceCanvas.h"
+#include "results/BoxExport.h"
+#include "results/ResultsJson.h"
+#include "results/Summary.h"
 
 namespace {
 
 constexpr const char* kProgram = "sivia-render";
 constexpr int kMaxSide = 8192;
+constexpr double kMinResolution = 1e-4;
+constexpr double kMaxResolution = 10;
+constexpr double kMaxPriorBound = 1e6;
 
 struct Options {
   View view = View::Parameters;
@@ -38,6 +53,13 @@ struct Options {
   int height = 441;
   std::optional<QString> output;
   std::optional<QString> trace;  // "-" is standard output
+  // Knobs for exploring; the defaults are the window's.
+  double resolution = kResolution;
+  std::optional<BoxBounds> prior;
+  Rule rule = Rule::Exactly;
+  std::optional<QString> summary;  // JSON; "-" is standard output
+  std::optional<QString> boxes;    // .csv or .json
+  bool certify = false;
 };
 
 struct ValueOption {
@@ -65,10 +87,36 @@ constexpr ValueOption kTrace{"trace", "file",
                              "Write the trace of the drawing calls to <file>, or to standard "
                              "output for -.",
                              "a file name, or - for standard output"};
-constexpr const ValueOption* kValueOptions[] = {&kView, &kOutliers, &kSize, &kOutput, &kTrace};
+constexpr ValueOption kResolutionOption{
+    "resolution", "eps",
+    "Boxes narrower than <eps> on every side are not tested but drawn as boundary, 0.0001 to 10 "
+    "(default 0.005).",
+    "a number from 0.0001 to 10, e.g. 0.02"};
+constexpr ValueOption kPrior{
+    "prior", "p1lo:p1hi,p2lo:p2hi",
+    "The prior box to pave (default -2:8,0.01:3); the parameter view frames it.",
+    "P1LO:P1HI,P2LO:P2HI with LO < HI, P2LO > 0 and every bound within 1e6, e.g. -2:8,0.01:3"};
+constexpr ValueOption kRule{
+    "rule", "rule",
+    "exactly (default): exactly q outliers; at-most: at most q, that is at least 6 - q "
+    "predictions inside their measurements.",
+    "exactly or at-most"};
+constexpr ValueOption kSummary{
+    "summary", "file",
+    "Write the counts and areas of the paving as JSON to <file>, or to standard output for -.",
+    "a file name, or - for standard output"};
+constexpr ValueOption kBoxes{"boxes", "file",
+                             "Write every box of the paving, in paint order, to <file>: CSV for "
+                             "a name ending in .csv, JSON for .json.",
+                             "a file name ending in .csv or .json"};
+constexpr const ValueOption* kValueOptions[] = {
+    &kView,  &kOutliers, &kSize,    &kOutput, &kTrace, &kResolutionOption,
+    &kPrior, &kRule,     &kSummary, &kBoxes};
+constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
-    "--view, --outliers, --size, --output, --trace, --help, --version";
+    "--view, --outliers, --size, --output, --trace, --resolution, --prior, --rule, --summary, "
+    "--boxes, --certify, --help, --version";
 
 // Anything that stops the program before or instead of a run: the status.
 using Parsed = std::variant<Options, int>;
@@ -127,6 +175,73 @@ Parsed parseSize(std::FILE* err, const QString& text, Options& options) {
   return options;
 }
 
+// A plain decimal number, all of the text, finite: no spaces, no sign but
+// a leading minus, no hexadecimal, nan or inf.
+std::optional<double> parseNumber(QStringView text) {
+  const QByteArray utf8 = text.toUtf8();
+  const char* begin = utf8.constData();
+  const char* end = begin + utf8.size();
+  double value = 0;
+  const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::general);
+  if (utf8.isEmpty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+Parsed parseResolution(std::FILE* err, const QString& text, Options& options) {
+  const std::optional<double> eps = parseNumber(text);
+  if (!eps || !(*eps >= kMinResolution && *eps <= kMaxResolution)) {
+    return badUsage(
+        err,
+        QStringLiteral("resolution ") + quoted(text) +
+            (eps ? QStringLiteral(" out of range") : QStringLiteral(" is not a number")),
+        QLatin1StringView(kResolutionOption.accepted));
+  }
+  options.resolution = *eps;
+  return options;
+}
+
+Parsed parsePrior(std::FILE* err, const QString& text, Options& options) {
+  const auto bad = [&](const char* why) {
+    return badUsage(err, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why),
+                    QLatin1StringView(kPrior.accepted));
+  };
+  const QStringList sides = text.split(u',');
+  std::array<double, 4> bounds{};
+  if (sides.size() != 2) {
+    return bad(" is malformed");
+  }
+  for (int side = 0; side < 2; ++side) {
+    const QStringList ends = sides[side].split(u':');
+    if (ends.size() != 2) {
+      return bad(" is malformed");
+    }
+    for (int end = 0; end < 2; ++end) {
+      const std::optional<double> bound = parseNumber(ends[end]);
+      if (!bound) {
+        return bad(" is malformed");
+      }
+      if (std::fabs(*bound) > kMaxPriorBound) {
+        return bad(" out of range");
+      }
+      bounds[2 * side + end] = *bound;
+    }
+  }
+  if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
+    return bad(" has an empty side");
+  }
+  if (!(bounds[2] > 0)) {
+    return bad(" reaches p2 <= 0, where the model divides by p2");
+  }
+  options.prior = BoxBounds{bounds[0], bounds[1], bounds[2], bounds[3]};
+  return options;
+}
+
+bool endsWith(const QString& name, const char* suffix) {
+  return name.endsWith(QLatin1StringView(suffix), Qt::CaseInsensitive);
+}
+
 QString helpText(const QCommandLineParser& parser) {
   // Qt names the program after argv[0], or not at all without an
   // application object: the usage line is ours.
@@ -146,6 +261,10 @@ Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
                      "picture, the trace of its drawing calls, or both."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
+  parser.addOption(QCommandLineOption(
+      QString::fromLatin1(kCertify),
+      QStringLiteral("Re-check every verdict with rigorous outward-rounded interval arithmetic "
+                     "(MPFI); the result goes into the summary and the box export.")));
   for (const ValueOption* option : kValueOptions) {
     parser.addOption(QCommandLineOption(QString::fromLatin1(option->name),
                                         QString::fromUtf8(option->description),
@@ -244,23 +363,154 @@ Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
     }
     options.trace = file;
   }
-  if (!options.output && !options.trace) {
-    return badUsage(err, QStringLiteral("no output given"),
-                    QStringLiteral("--output FILE, --trace FILE, or both"));
+  if (parser.isSet(QString::fromLatin1(kResolutionOption.name))) {
+    if (Parsed parsed = parseResolution(
+            err, parser.value(QString::fromLatin1(kResolutionOption.name)), options);
+        std::holds_alternative<int>(parsed)) {
+      return parsed;
+    }
   }
-  if (options.output && options.trace && *options.trace != u'-' &&
-      QFileInfo(*options.output).absoluteFilePath() ==
-          QFileInfo(*options.trace).absoluteFilePath()) {
-    return badUsage(err,
-                    QStringLiteral("--output and --trace both name ") + quoted(*options.output),
-                    QStringLiteral("two different files"));
+  if (parser.isSet(QString::fromLatin1(kPrior.name))) {
+    if (Parsed parsed = parsePrior(err, parser.value(QString::fromLatin1(kPrior.name)), options);
+        std::holds_alternative<int>(parsed)) {
+      return parsed;
+    }
+  }
+  if (parser.isSet(QString::fromLatin1(kRule.name))) {
+    const QString rule = parser.value(QString::fromLatin1(kRule.name));
+    if (rule == QLatin1StringView("exactly")) {
+      options.rule = Rule::Exactly;
+    } else if (rule == QLatin1StringView("at-most")) {
+      options.rule = Rule::AtMost;
+    } else {
+      return badUsage(err, QStringLiteral("unknown rule ") + quoted(rule),
+                      QLatin1StringView(kRule.accepted));
+    }
+  }
+  if (parser.isSet(QString::fromLatin1(kSummary.name))) {
+    const QString file = parser.value(QString::fromLatin1(kSummary.name));
+    if (file.isEmpty()) {
+      return badUsage(err, QStringLiteral("invalid summary file ") + quoted(file),
+                      QLatin1StringView(kSummary.accepted));
+    }
+    options.summary = file;
+  }
+  if (parser.isSet(QString::fromLatin1(kBoxes.name))) {
+    const QString file = parser.value(QString::fromLatin1(kBoxes.name));
+    if (!endsWith(file, ".csv") && !endsWith(file, ".json")) {
+      return badUsage(
+          err,
+          QStringLiteral("box file ") + quoted(file) + QStringLiteral(" is neither .csv nor .json"),
+          QLatin1StringView(kBoxes.accepted));
+    }
+    options.boxes = file;
+  }
+  options.certify = parser.isSet(QString::fromLatin1(kCertify));
+  if (!options.output && !options.trace && !options.summary && !options.boxes) {
+    return badUsage(err, QStringLiteral("no output given"),
+                    QStringLiteral("--output FILE, --trace FILE, --summary FILE, --boxes FILE, "
+                                   "or several"));
+  }
+  if (options.trace && options.summary && *options.trace == u'-' && *options.summary == u'-') {
+    return badUsage(err, QStringLiteral("--trace and --summary both name standard output"),
+                    QStringLiteral("at most one of them on standard output"));
+  }
+  // Every pair of files; standard output was checked above.
+  const std::pair<const char*, const std::optional<QString>*> files[] = {
+      {"--output", &options.output},
+      {"--trace", &options.trace},
+      {"--summary", &options.summary},
+      {"--boxes", &options.boxes}};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    for (std::size_t j = i + 1; j < std::size(files); ++j) {
+      const std::optional<QString>& a = *files[i].second;
+      const std::optional<QString>& b = *files[j].second;
+      if (a && b && *a != u'-' && *b != u'-' &&
+          QFileInfo(*a).absoluteFilePath() == QFileInfo(*b).absoluteFilePath()) {
+        return badUsage(err,
+                        QLatin1StringView(files[i].first) + QStringLiteral(" and ") +
+                            QLatin1StringView(files[j].first) + QStringLiteral(" both name ") +
+                            quoted(*a),
+                        QStringLiteral("two different files"));
+      }
+    }
   }
   return options;
 }
 
-// One run of the chosen view on the picture, the trace, or both at once.
-// False when the trace could not be written.
-bool draw(const Options& options, QImage* image, std::FILE* traceStream) {
+// The prior of the run: the window's unless --prior gave one.
+box priorOf(const Options& options) {
+  box prior(2, true);
+  setPrior(prior);
+  if (options.prior) {
+    prior.item(1) = Interval(options.prior->p1Inf, options.prior->p1Sup);
+    prior.item(2) = Interval(options.prior->p2Inf, options.prior->p2Sup);
+  }
+  return prior;
+}
+
+// One line on a terminal's standard error, rewritten in place, once a run
+// has taken a second; nothing on anything else.
+class Progress {
+ public:
+  explicit Progress(std::FILE* err) : err_(err), terminal_(::isatty(::fileno(err)) != 0) {}
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  ~Progress() { finish(); }
+
+  void attach(RunRecord& record) {
+    if (terminal_) {
+      record.progress = [this](const RunRecord& r) { show(r); };
+    }
+  }
+
+  void show(const RunRecord& record) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (seconds < 1) {
+      return;
+    }
+    const double area =
+        (record.prior.p1Sup - record.prior.p1Inf) * (record.prior.p2Sup - record.prior.p2Inf);
+    std::fprintf(err_, "\r%s: paving %3.0f%%, %llu tests, %.0f s", kProgram,
+                 100 * std::min(1.0, record.settledArea / area),
+                 static_cast<unsigned long long>(record.tests), seconds);
+    std::fflush(err_);
+    shown_ = true;
+  }
+
+  // Clears the line, so that what follows starts on an empty one.
+  void finish() {
+    if (shown_) {
+      std::fprintf(err_, "\r\033[K");
+      std::fflush(err_);
+      shown_ = false;
+    }
+  }
+
+ private:
+  std::FILE* err_;
+  bool terminal_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// One run of the chosen view on the picture, the trace, or both at once;
+// with neither, the paving alone, drawing nothing. False when the trace could
+// not be written.
+bool draw(const Options& options, QImage* image, std::FILE* traceStream, RunRecord& record) {
+  RunKnobs knobs;
+  knobs.resolution = options.resolution;
+  knobs.rule = options.rule;
+  knobs.record = &record;
+  const box prior = priorOf(options);
+  if (image == nullptr && traceStream == nullptr) {
+    // The paving does not depend on the mode; the record keeps the view's.
+    runSivia(PlotFrame(), prior, options.outliers, 0, knobs);
+    record.mode = options.view == View::Parameters ? ModeParameters : ModeData;
+    return true;
+  }
+
   std::optional<RasterCanvas> raster;
   if (image != nullptr) {
     raster.emplace(std::move(*image));
@@ -280,7 +530,7 @@ bool draw(const Options& options, QImage* image, std::FILE* traceStream) {
   }
 
   OffscreenSurface surface(*canvas, options.width, options.height);
-  runView(options.view, surface, options.outliers);
+  runView(options.view, surface, prior, options.outliers, knobs);
   if (raster) {
     *image = raster->image();
   }
@@ -345,6 +595,21 @@ int render(const Options& options, std::FILE* out, std::FILE* err) {
     traceStream = traceOwned.get();
   }
 
+  std::optional<QSaveFile> summaryFile;
+  if (options.summary && *options.summary != u'-') {
+    summaryFile.emplace(*options.summary);
+    if (!summaryFile->open(QIODevice::WriteOnly)) {
+      return writeFailed(err, *options.summary, summaryFile->errorString());
+    }
+  }
+  std::optional<QSaveFile> boxesFile;
+  if (options.boxes) {
+    boxesFile.emplace(*options.boxes);
+    if (!boxesFile->open(QIODevice::WriteOnly)) {
+      return writeFailed(err, *options.boxes, boxesFile->errorString());
+    }
+  }
+
   QImage image;
   if (png) {
     image = QImage(options.width, options.height, QImage::Format_RGB32);
@@ -355,7 +620,11 @@ int render(const Options& options, std::FILE* out, std::FILE* err) {
     image.fill(toQRgb(clBtnFace));
   }
 
-  const bool traced = draw(options, png ? &image : nullptr, traceStream);
+  RunRecord record;
+  Progress progress(err);
+  progress.attach(record);
+  const bool traced = draw(options, png ? &image : nullptr, traceStream, record);
+  progress.finish();
   if (traceOwned) {
     int error = finishStream(traceStream, traced);
     if (std::fclose(traceOwned.release()) != 0 && error == 0) {
@@ -376,11 +645,54 @@ int render(const Options& options, std::FILE* out, std::FILE* err) {
                            ? png->errorString()
                            : QStringLiteral("PNG encoding failed"));
   }
+  const RunSummary summary = summarize(record);
+  std::optional<Certification> certification;
+  if (options.certify) {
+    certification = certify(record);
+  }
+  const Certification* checked = certification ? &*certification : nullptr;
+  if (options.summary) {
+    const QByteArray json = summaryJson(record, summary, checked);
+    if (summaryFile) {
+      if (summaryFile->write(json) != json.size()) {
+        return writeFailed(err, *options.summary, summaryFile->errorString());
+      }
+    } else {
+      const bool written = std::fwrite(json.constData(), 1, json.size(), out) ==
+                           static_cast<std::size_t>(json.size());
+      if (const int error = finishStream(out, written); error != 0) {
+        return writeFailed(err, QStringLiteral("standard output"), errnoText(error));
+      }
+    }
+  }
+  if (boxesFile) {
+    const QByteArray bytes = endsWith(*options.boxes, ".json")
+                                 ? boxesJson(record, summary, checked)
+                                 : QByteArray::fromStdString(boxesCsv(record, checked));
+    if (boxesFile->write(bytes) != bytes.size()) {
+      return writeFailed(err, *options.boxes, boxesFile->errorString());
+    }
+  }
+
   if (traceFile && !traceFile->commit()) {
     return writeFailed(err, *options.trace, traceFile->errorString());
   }
   if (png && !png->commit()) {
     return writeFailed(err, *options.output, png->errorString());
+  }
+  if (summaryFile && !summaryFile->commit()) {
+    return writeFailed(err, *options.summary, summaryFile->errorString());
+  }
+  if (boxesFile && !boxesFile->commit()) {
+    return writeFailed(err, *options.boxes, boxesFile->errorString());
+  }
+  // The readable form goes where no trace and no JSON ever goes.
+  if (options.summary || options.boxes || options.certify) {
+    std::string text = summaryText(record, summary);
+    if (certification) {
+      text += certificationText(*certification);
+    }
+    std::fputs(text.c_str(), err);
   }
   return kRenderOk;
 }

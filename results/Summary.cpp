@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -93,5 +94,20 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary) {
   text += format("feasible set: %.6g <= area <= %.6g\n", summary.innerArea(), summary.outerArea());
   text += format("tests: %llu, depth: %d, time: %.3f s\n",
                  static_cast<unsigned long long>(summary.tests), summary.maxDepth, summary.seconds);
+  return text;
+}
+
+std::string certificationText(const Certification& c) {
+  std::string text;
+  const std::pair<const char*, const CheckCounts*> verdicts[] = {{"feasible", &c.feasible},
+                                                                 {"infeasible", &c.infeasible}};
+  for (const auto& [name, counts] : verdicts) {
+    text +=
+        format("certified %s: %zu tests, %zu confirmed, %zu undecided, %zu contradicted\n", name,
+               counts->total(), counts->confirmed, counts->undecided, counts->contradicted);
+  }
+  text += format("certification: %s (MPFI, %d bits, %.3f s)\n",
+                 c.allConfirmed() ? "every verdict confirmed" : "NOT every verdict confirmed",
+                 c.precisionBits, c.seconds);
   return text;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "certify/Certify.h"
 #include "estimator/RunRecord.h"
 
 // What a run found, in numbers: counts and areas of the three classes and the
@@ -41,3 +42,6 @@ struct RunSummary {
 
 // A few lines for a terminal, each ending in a newline.
 [[nodiscard]] std::string summaryText(const RunRecord& record, const RunSummary& summary);
+
+// One line per verdict: how many tests the rigorous check confirmed.
+[[nodiscard]] std::string certificationText(const Certification& certification);
