@@ -1,6 +1,8 @@
 #include "app/Unit1.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -9,10 +11,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <utility>
 
 #include "estimator/Scenarios.h"
+#include "output/OutputDevice.h"
+#include "output/OutputFile.h"
 #include "platform/Colors.h"
 #include "platform/StrToInt.h"
 #include "ui_Unit1.h"
@@ -148,6 +151,9 @@ void TForm1::FormClick(QObject* /*sender*/) {
   Parameters->show();
   Data->show();
   Edit1->show();
+  if (focusBeforeHiding_ != nullptr && focusBeforeHiding_->isVisible()) {
+    focusBeforeHiding_->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 QImage TForm1::picture() {
@@ -155,11 +161,19 @@ QImage TForm1::picture() {
 }
 
 QString TForm1::savePicture(const QString& fileName) {
-  QSaveFile file(fileName);
-  if (file.open(QIODevice::WriteOnly) && picture().save(&file, "PNG") && file.commit()) {
-    return {};
+  OutputFile file(QFile::encodeName(fileName).toStdString());
+  if (file.open()) {
+    OutputDevice device(file);
+    if (picture().save(&device, "PNG") && file.commit()) {
+      return {};
+    }
   }
-  return tr("Cannot save the picture to '%1': %2").arg(fileName, file.errorString());
+  // The renderer's message, as a sentence.
+  QString message = file.error() != 0
+                        ? QString::fromLocal8Bit(file.errorMessage())
+                        : QStringLiteral("cannot write '%1': PNG encoding failed").arg(fileName);
+  message[0] = message[0].toUpper();
+  return message;
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {
@@ -202,10 +216,16 @@ void TForm1::dispatch(Handler handler, QObject* sender) {
   }
 }
 
+// A hidden control would keep the keyboard focus, and Space would still
+// press a hidden button: the form takes the focus until they are back.
 void TForm1::hideControls() {
+  if (QWidget* focused = focusWidget(); focused != nullptr && focused != this) {
+    focusBeforeHiding_ = focused;
+  }
   Edit1->hide();
   Data->hide();
   Parameters->hide();
+  setFocus(Qt::OtherFocusReason);
 }
 
 // New area in the face colour, old pixels kept at the top left; the image
@@ -226,8 +246,11 @@ void TForm1::growPicture(QSize size) {
 }
 
 void TForm1::askAndSavePicture() {
-  const QString fileName = QFileDialog::getSaveFileName(
-      this, tr("Save picture"), QStringLiteral("sivia.png"), tr("PNG images (*.png)"));
+  // An absolute start: a relative name would open wherever the dialog was
+  // last, a folder that may be gone.
+  const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.png"));
+  const QString fileName =
+      QFileDialog::getSaveFileName(this, tr("Save picture"), start, tr("PNG images (*.png)"));
   if (fileName.isEmpty()) {
     return;
   }

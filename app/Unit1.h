@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QShortcut>
 #include <QString>
 #include <QWidget>
@@ -63,6 +64,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   RasterCanvas canvas_;
   QShortcut save_;
   bool leftPressed_ = false;
+  // Where the keyboard focus was when a run hid the controls.
+  QPointer<QWidget> focusBeforeHiding_;
   QElapsedTimer sinceRepaint_;
 };
 

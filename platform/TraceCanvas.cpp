@@ -1,6 +1,7 @@
 #include "platform/TraceCanvas.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -105,6 +106,8 @@ TraceCanvas::TraceCanvas(std::string& out) : TCanvas(true), string_(&out) {}
 
 TraceCanvas::TraceCanvas(std::FILE* out) : TCanvas(true), file_(out) {}
 
+TraceCanvas::TraceCanvas(TraceSink& out) : TCanvas(true), sink_(&out) {}
+
 TraceCanvas::~TraceCanvas() {
   flush();
 }
@@ -122,10 +125,16 @@ void TraceCanvas::drain() {
   }
   if (string_ != nullptr) {
     string_->append(buffer_, used_);
-  } else if (file_ != nullptr && ok_) {
-    // After a failure the rest is dropped: the file is incomplete anyway.
-    if (std::fwrite(buffer_, 1, used_, file_) != used_) {
-      ok_ = false;
+  } else if (ok_) {
+    // After a failure the rest is dropped: the output is incomplete anyway.
+    if (sink_ != nullptr) {
+      ok_ = sink_->write(buffer_, used_);
+    } else if (file_ != nullptr) {
+      errno = 0;
+      if (std::fwrite(buffer_, 1, used_, file_) != used_) {
+        ok_ = false;
+        error_ = errno != 0 ? errno : EIO;
+      }
     }
   }
   used_ = 0;
@@ -133,8 +142,10 @@ void TraceCanvas::drain() {
 
 void TraceCanvas::flush() {
   drain();
+  errno = 0;
   if (file_ != nullptr && ok_ && std::fflush(file_) != 0) {
     ok_ = false;
+    error_ = errno != 0 ? errno : EIO;
   }
 }
 

@@ -16,18 +16,20 @@
 #include <system_error>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QFile>
 #include <QImage>
-#include <QSaveFile>
 
 #include "certify/Certify.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "interval/Box.h"
+#include "output/OutputDevice.h"
+#include "output/OutputFile.h"
 #include "platform/Colors.h"
 #include "platform/RasterCanvas.h"
 #include "platform/StrToInt.h"
@@ -128,15 +130,6 @@ void report(std::FILE* err, const QString& line) {
 int badUsage(std::FILE* err, const QString& problem, const QString& accepted) {
   report(err, problem + QStringLiteral("; accepted: ") + accepted);
   return kRenderBadUsage;
-}
-
-int writeFailed(std::FILE* err, const QString& path, const QString& reason) {
-  report(err, QStringLiteral("cannot write '%1': %2").arg(path, reason));
-  return kRenderWriteFailed;
-}
-
-QString errnoText(int error) {
-  return QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
 }
 
 QString quoted(const QString& text) {
@@ -248,13 +241,21 @@ QString helpText(const QCommandLineParser& parser) {
   QString text = parser.helpText();
   text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: sivia-render [options]"));
   return text + QStringLiteral(
-                    "\nAt least one of --output and --trace is required. Each file is written\n"
-                    "to a temporary file next to it and renamed into place once complete, so a\n"
-                    "failed run leaves an existing file unchanged.\n"
+                    "\nAt least one of --output, --trace, --summary and --boxes is required; a\n"
+                    "run that only summarises or exports draws nothing. With --summary, --boxes\n"
+                    "or --certify a short readable summary goes to standard error, never into\n"
+                    "a trace or JSON.\n"
+                    "A regular file (or the file a symlink names) is written to a temporary\n"
+                    "file beside it and renamed into place once every output is complete, so a\n"
+                    "failed run leaves it as it was. A pipe, a device, /dev/stdout or /dev/fd/N\n"
+                    "is written in place. Two\n"
+                    "options naming the same file are refused.\n"
                     "Exit status: 0 done, 1 a file could not be written, 2 bad command line.\n");
 }
 
-Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
+int writeText(int out, std::FILE* err, const QString& text);
+
+Parsed parse(const QStringList& args, int out, std::FILE* err) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Runs one scenario of the set-inversion demo off screen and writes the\n"
@@ -298,12 +299,11 @@ Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
 
   // --help-all comes with addHelpOption; there are no Qt options to add.
   if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-    std::fputs(helpText(parser).toUtf8().constData(), out);
-    return kRenderOk;
+    return writeText(out, err, helpText(parser));
   }
   if (parser.isSet(version)) {
-    std::fprintf(out, "%s %s\n", kProgram, SIVIA_VERSION);
-    return kRenderOk;
+    return writeText(out, err,
+                     QLatin1StringView(kProgram) + u' ' + QLatin1StringView(SIVIA_VERSION) + u'\n');
   }
 
   if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty()) {
@@ -411,32 +411,18 @@ Parsed parse(const QStringList& args, std::FILE* out, std::FILE* err) {
                     QStringLiteral("--output FILE, --trace FILE, --summary FILE, --boxes FILE, "
                                    "or several"));
   }
-  if (options.trace && options.summary && *options.trace == u'-' && *options.summary == u'-') {
-    return badUsage(err, QStringLiteral("--trace and --summary both name standard output"),
-                    QStringLiteral("at most one of them on standard output"));
-  }
-  // Every pair of files; standard output was checked above.
-  const std::pair<const char*, const std::optional<QString>*> files[] = {
-      {"--output", &options.output},
-      {"--trace", &options.trace},
-      {"--summary", &options.summary},
-      {"--boxes", &options.boxes}};
-  for (std::size_t i = 0; i < std::size(files); ++i) {
-    for (std::size_t j = i + 1; j < std::size(files); ++j) {
-      const std::optional<QString>& a = *files[i].second;
-      const std::optional<QString>& b = *files[j].second;
-      if (a && b && *a != u'-' && *b != u'-' &&
-          QFileInfo(*a).absoluteFilePath() == QFileInfo(*b).absoluteFilePath()) {
-        return badUsage(err,
-                        QLatin1StringView(files[i].first) + QStringLiteral(" and ") +
-                            QLatin1StringView(files[j].first) + QStringLiteral(" both name ") +
-                            quoted(*a),
-                        QStringLiteral("two different files"));
-      }
-    }
-  }
   return options;
 }
+
+// The trace's bytes into its output, whose errno tells why a write failed.
+class OutputSink final : public TraceSink {
+ public:
+  explicit OutputSink(OutputFile& file) noexcept : file_(file) {}
+  bool write(const char* data, std::size_t size) override { return file_.write(data, size); }
+
+ private:
+  OutputFile& file_;
+};
 
 // The prior of the run: the window's unless --prior gave one.
 box priorOf(const Options& options) {
@@ -498,13 +484,13 @@ class Progress {
 // One run of the chosen view on the picture, the trace, or both at once;
 // with neither, the paving alone, drawing nothing. False when the trace could
 // not be written.
-bool draw(const Options& options, QImage* image, std::FILE* traceStream, RunRecord& record) {
+bool draw(const Options& options, QImage* image, OutputFile* traceFile, RunRecord& record) {
   RunKnobs knobs;
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
   knobs.record = &record;
   const box prior = priorOf(options);
-  if (image == nullptr && traceStream == nullptr) {
+  if (image == nullptr && traceFile == nullptr) {
     // The paving does not depend on the mode; the record keeps the view's.
     runSivia(PlotFrame(), prior, options.outliers, 0, knobs);
     record.mode = options.view == View::Parameters ? ModeParameters : ModeData;
@@ -515,9 +501,10 @@ bool draw(const Options& options, QImage* image, std::FILE* traceStream, RunReco
   if (image != nullptr) {
     raster.emplace(std::move(*image));
   }
+  std::optional<OutputSink> sink;
   std::optional<TraceCanvas> tracer;
-  if (traceStream != nullptr) {
-    tracer.emplace(traceStream);
+  if (traceFile != nullptr) {
+    tracer.emplace(sink.emplace(*traceFile));
   }
   std::optional<TeeCanvas> tee;
   TCanvas* canvas = nullptr;
@@ -542,71 +529,77 @@ bool draw(const Options& options, QImage* image, std::FILE* traceStream, RunReco
   return tracer->ok();
 }
 
-// 0 when everything reached the stream's file, else the errno of the failure.
-// The run itself may leave errno set (exp overflows), so after a failed write
-// the flush is retried to learn the reason afresh.
-int finishStream(std::FILE* stream, bool written) {
-  errno = 0;
-  if (std::fflush(stream) != 0 || !written || std::ferror(stream) != 0) {
-    return errno != 0 ? errno : EIO;
-  }
-  return 0;
+int writeFailed(std::FILE* err, const OutputFile& file) {
+  report(err, QString::fromLocal8Bit(file.errorMessage()));
+  return kRenderWriteFailed;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+// An output named on the command line, with the option that named it.
+struct NamedOutput {
+  const char* option;
+  OutputFile* file;
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-int render(const Options& options, std::FILE* out, std::FILE* err) {
-  // Both targets are opened before the run, so a bad path costs no paving,
-  // and committed only after both are complete.
-  std::optional<QSaveFile> png;
-  if (options.output) {
-    png.emplace(*options.output);
-    if (!png->open(QIODevice::WriteOnly)) {
-      return writeFailed(err, *options.output, png->errorString());
-    }
-  }
-
-  std::optional<QSaveFile> traceFile;
-  FilePtr traceOwned;
-  std::FILE* traceStream = nullptr;
-  if (options.trace && *options.trace == u'-') {
-    traceStream = out;
-  } else if (options.trace) {
-    traceFile.emplace(*options.trace);
-    if (!traceFile->open(QIODevice::WriteOnly)) {
-      return writeFailed(err, *options.trace, traceFile->errorString());
-    }
-    // The trace can run to hundreds of megabytes: stream it into the
-    // temporary file through a stdio handle of its own.
-    const int fd = ::dup(traceFile->handle());
-    if (fd >= 0) {
-      traceOwned.reset(::fdopen(fd, "w"));
-    }
-    if (!traceOwned) {
-      const int error = errno;
-      if (fd >= 0) {
-        ::close(fd);
+// Two options naming one file would have the second write destroy the
+// first: refused by identity, through symlinks and hard links alike.
+std::optional<int> refuseSameFile(std::FILE* err, const std::vector<NamedOutput>& outputs) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      if (outputs[i].file->identity() == outputs[j].file->identity()) {
+        const auto name = [](const NamedOutput& o) {
+          return QLatin1StringView(o.option) + u' ' +
+                 (o.file->path() == "-" ? QStringLiteral("-")
+                                        : quoted(QString::fromLocal8Bit(o.file->path())));
+        };
+        return badUsage(err,
+                        name(outputs[i]) + QStringLiteral(" and ") + name(outputs[j]) +
+                            QStringLiteral(" are the same file"),
+                        QStringLiteral("two different files"));
       }
-      return writeFailed(err, *options.trace, errnoText(error));
     }
-    traceStream = traceOwned.get();
   }
+  return std::nullopt;
+}
 
-  std::optional<QSaveFile> summaryFile;
-  if (options.summary && *options.summary != u'-') {
-    summaryFile.emplace(*options.summary);
-    if (!summaryFile->open(QIODevice::WriteOnly)) {
-      return writeFailed(err, *options.summary, summaryFile->errorString());
+// The bytes of one result, written whole into its output.
+bool writeBytes(OutputFile& file, const QByteArray& bytes) {
+  return file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+int render(const Options& options, int out, std::FILE* err) {
+  std::optional<OutputFile> png;
+  std::optional<OutputFile> trace;
+  std::optional<OutputFile> summaryFile;
+  std::optional<OutputFile> boxesFile;
+  std::vector<NamedOutput> outputs;
+  if (options.output) {
+    outputs.push_back({"--output", &png.emplace(QFile::encodeName(*options.output).toStdString())});
+  }
+  if (options.trace) {
+    outputs.push_back(
+        {"--trace", &trace.emplace(QFile::encodeName(*options.trace).toStdString(), out)});
+  }
+  if (options.summary) {
+    outputs.push_back({"--summary", &summaryFile.emplace(
+                                        QFile::encodeName(*options.summary).toStdString(), out)});
+  }
+  if (options.boxes) {
+    outputs.push_back(
+        {"--boxes", &boxesFile.emplace(QFile::encodeName(*options.boxes).toStdString(), out)});
+  }
+  // Everything is resolved, checked and opened before the run, so that a bad
+  // target costs no paving; nothing is committed before all is complete.
+  for (const NamedOutput& output : outputs) {
+    if (!output.file->resolve()) {
+      return writeFailed(err, *output.file);
     }
   }
-  std::optional<QSaveFile> boxesFile;
-  if (options.boxes) {
-    boxesFile.emplace(*options.boxes);
-    if (!boxesFile->open(QIODevice::WriteOnly)) {
-      return writeFailed(err, *options.boxes, boxesFile->errorString());
+  if (const std::optional<int> refused = refuseSameFile(err, outputs)) {
+    return *refused;
+  }
+  for (const NamedOutput& output : outputs) {
+    if (!output.file->open()) {
+      return writeFailed(err, *output.file);
     }
   }
 
@@ -614,7 +607,9 @@ int render(const Options& options, std::FILE* out, std::FILE* err) {
   if (png) {
     image = QImage(options.width, options.height, QImage::Format_RGB32);
     if (image.isNull()) {
-      return writeFailed(err, *options.output, QStringLiteral("not enough memory for the picture"));
+      report(err, QStringLiteral("cannot write '%1': not enough memory for the picture")
+                      .arg(*options.output));
+      return kRenderWriteFailed;
     }
     // What the window's client area shows before the first run.
     image.fill(toQRgb(clBtnFace));
@@ -623,70 +618,53 @@ int render(const Options& options, std::FILE* out, std::FILE* err) {
   RunRecord record;
   Progress progress(err);
   progress.attach(record);
-  const bool traced = draw(options, png ? &image : nullptr, traceStream, record);
+  const bool traced = draw(options, png ? &image : nullptr, trace ? &*trace : nullptr, record);
   progress.finish();
-  if (traceOwned) {
-    int error = finishStream(traceStream, traced);
-    if (std::fclose(traceOwned.release()) != 0 && error == 0) {
-      error = errno != 0 ? errno : EIO;
-    }
-    if (error != 0) {
-      return writeFailed(err, *options.trace, errnoText(error));
-    }
-  } else if (traceStream != nullptr) {
-    if (const int error = finishStream(traceStream, traced); error != 0) {
-      return writeFailed(err, QStringLiteral("standard output"), errnoText(error));
+  if (!traced) {
+    return writeFailed(err, *trace);
+  }
+  if (png) {
+    OutputDevice device(*png);
+    if (!image.save(&device, "PNG")) {
+      if (png->error() != 0) {
+        return writeFailed(err, *png);
+      }
+      report(err, QStringLiteral("cannot write '%1': PNG encoding failed").arg(*options.output));
+      return kRenderWriteFailed;
     }
   }
 
-  if (png && !image.save(&*png, "PNG")) {
-    return writeFailed(err, *options.output,
-                       png->error() != QFileDevice::NoError
-                           ? png->errorString()
-                           : QStringLiteral("PNG encoding failed"));
-  }
   const RunSummary summary = summarize(record);
   std::optional<Certification> certification;
   if (options.certify) {
     certification = certify(record);
   }
   const Certification* checked = certification ? &*certification : nullptr;
-  if (options.summary) {
-    const QByteArray json = summaryJson(record, summary, checked);
-    if (summaryFile) {
-      if (summaryFile->write(json) != json.size()) {
-        return writeFailed(err, *options.summary, summaryFile->errorString());
-      }
-    } else {
-      const bool written = std::fwrite(json.constData(), 1, json.size(), out) ==
-                           static_cast<std::size_t>(json.size());
-      if (const int error = finishStream(out, written); error != 0) {
-        return writeFailed(err, QStringLiteral("standard output"), errnoText(error));
-      }
-    }
+  if (summaryFile && !writeBytes(*summaryFile, summaryJson(record, summary, checked))) {
+    return writeFailed(err, *summaryFile);
   }
   if (boxesFile) {
     const QByteArray bytes = endsWith(*options.boxes, ".json")
                                  ? boxesJson(record, summary, checked)
                                  : QByteArray::fromStdString(boxesCsv(record, checked));
-    if (boxesFile->write(bytes) != bytes.size()) {
-      return writeFailed(err, *options.boxes, boxesFile->errorString());
+    if (!writeBytes(*boxesFile, bytes)) {
+      return writeFailed(err, *boxesFile);
     }
   }
 
-  if (traceFile && !traceFile->commit()) {
-    return writeFailed(err, *options.trace, traceFile->errorString());
+  // Every output written out before the first one replaces a file.
+  for (const NamedOutput& output : outputs) {
+    if (!output.file->finish()) {
+      return writeFailed(err, *output.file);
+    }
   }
-  if (png && !png->commit()) {
-    return writeFailed(err, *options.output, png->errorString());
+  for (const NamedOutput& output : outputs) {
+    if (!output.file->commit()) {
+      return writeFailed(err, *output.file);
+    }
   }
-  if (summaryFile && !summaryFile->commit()) {
-    return writeFailed(err, *options.summary, summaryFile->errorString());
-  }
-  if (boxesFile && !boxesFile->commit()) {
-    return writeFailed(err, *options.boxes, boxesFile->errorString());
-  }
-  // The readable form goes where no trace and no JSON ever goes.
+  // The readable form goes to standard error, where no trace and no JSON
+  // ever goes, and only once every output is in place.
   if (options.summary || options.boxes || options.certify) {
     std::string text = summaryText(record, summary);
     if (certification) {
@@ -697,15 +675,31 @@ int render(const Options& options, std::FILE* out, std::FILE* err) {
   return kRenderOk;
 }
 
+// Help and version text through the same path as every output, so that a
+// full or closed standard output is an error too.
+int writeText(int out, std::FILE* err, const QString& text) {
+  OutputFile stream("-", out);
+  const QByteArray bytes = text.toUtf8();
+  if (!stream.open() || !stream.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) ||
+      !stream.commit()) {
+    return writeFailed(err, stream);
+  }
+  return kRenderOk;
+}
+
 }  // namespace
 
 int renderMain(const QStringList& args, std::FILE* out, std::FILE* err) {
   try {
-    const Parsed parsed = parse(args, out, err);
+    // Through the descriptor from here on: what is written to it keeps its
+    // reason when it fails.
+    std::fflush(out);
+    const int outFd = ::fileno(out);
+    const Parsed parsed = parse(args, outFd, err);
     if (const int* status = std::get_if<int>(&parsed)) {
       return *status;
     }
-    return render(std::get<Options>(parsed), out, err);
+    return render(std::get<Options>(parsed), outFd, err);
   } catch (const std::bad_alloc&) {
     report(err, QStringLiteral("out of memory"));
     return kRenderWriteFailed;

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -161,8 +162,13 @@ class FormPictureTest : public QObject {
     QTimer chooser;
     connect(&chooser, &QTimer::timeout, [&] {
       if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        dialog->selectFile(fileName);
-        static_cast<QDialog*>(dialog)->accept();  // public there
+        // Accepted only once the dialog has taken the name: while it still
+        // loads its folder, a selection can fall back to the proposed name.
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(QFileInfo(fileName).fileName());
+        if (dialog->selectedFiles() == QStringList(fileName)) {
+          static_cast<QDialog*>(dialog)->accept();  // public there
+        }
       }
     });
     chooser.start(10);

@@ -305,13 +305,13 @@ const BadInputCase kBadInput[] = {
     {"CertifyAlone", {"--certify"}, {"no output", "--summary"}},
     {"TraceAndSummaryOnStandardOutput",
      {"--trace", "-", "--summary", "-"},
-     {"standard output", "at most one"}},
+     {"--trace -", "--summary -", "same file"}},
     {"SameFileForSummaryAndBoxes",
      {"--summary", "@same.json", "--boxes", "@same.json"},
-     {"--summary and --boxes", "two different"}},
+     {"--summary '", "--boxes '", "same file"}},
     {"SameFileForPictureAndBoxes",
      {"--output", "@same.csv", "--boxes", "@same.csv"},
-     {"--output and --boxes", "two different"}},
+     {"--output '", "--boxes '", "same file"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, BadInput, testing::ValuesIn(kBadInput),
