@@ -558,6 +558,11 @@ const WriteFailureCase kWriteFailures[] = {
      {"--output", "@missing/p.png", "--trace", "@old.trace"},
      "@missing/p.png"},
     {"PngOntoFolderTraceKept", {"--trace", "@old.trace", "--output", "@folder"}, "@folder"},
+    {"SummaryIntoMissingFolder", {"--summary", "@missing/s.json"}, "@missing/s.json"},
+    {"SummaryOntoFolderPngKept", {"--output", "@old.png", "--summary", "@folder"}, "@folder"},
+    {"BoxesIntoMissingFolderTraceKept",
+     {"--trace", "@old.trace", "--boxes", "@missing/b.csv", "--certify"},
+     "@missing/b.csv"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, WriteFailure, testing::ValuesIn(kWriteFailures),
