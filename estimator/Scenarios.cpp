@@ -24,7 +24,8 @@ void runDataView(DrawingSurface& form, const box& prior, int q) {
 }
 
 void runDataView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs) {
-  const PlotFrame frame(form, -1, 8, -2, 4);
+  const PlotFrame frame(form, kDataFrame.p1Inf, kDataFrame.p1Sup, kDataFrame.p2Inf,
+                        kDataFrame.p2Sup);
   frame.clear();
   runSivia(frame, prior, q, ModeData, knobs);
 }

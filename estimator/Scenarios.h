@@ -15,6 +15,9 @@ void setPrior(box& prior);
 void runParametersView(DrawingSurface& form, const box& prior, int q);
 void runParametersView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs);
 
+// The data view's world: t over [-1, 8], y over [-2, 4].
+inline constexpr BoxBounds kDataFrame{-1, 8, -2, 4};
+
 // The data view: the fixed frame [-1, 8] x [-2, 4], cleared, then the run in
 // ModeData.
 void runDataView(DrawingSurface& form, const box& prior, int q);
