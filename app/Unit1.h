@@ -48,6 +48,10 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // shows none.
   [[nodiscard]] QString tooltipAt(QPoint pixel) const;
 
+  [[nodiscard]] TCanvas& Canvas() override { return canvas_; }
+  [[nodiscard]] int ClientWidth() const override { return width(); }
+  [[nodiscard]] int ClientHeight() const override { return height(); }
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

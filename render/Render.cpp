@@ -24,6 +24,7 @@
 #include <QImage>
 
 #include "certify/Certify.h"
+#include "estimator/CurveOverlay.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
@@ -47,6 +48,7 @@ constexpr int kMaxSide = 8192;
 constexpr double kMinResolution = 1e-4;
 constexpr double kMaxResolution = 10;
 constexpr double kMaxPriorBound = 1e6;
+constexpr int kMaxThreads = 256;
 
 struct Options {
   View view = View::Parameters;
@@ -62,6 +64,7 @@ struct Options {
   std::optional<QString> summary;  // JSON; "-" is standard output
   std::optional<QString> boxes;    // .csv or .json
   bool certify = false;
+  int threads = 0;  // 0: one per core
 };
 
 struct ValueOption {
@@ -89,6 +92,11 @@ constexpr ValueOption kTrace{"trace", "file",
                              "Write the trace of the drawing calls to <file>, or to standard "
                              "output for -.",
                              "a file name, or - for standard output"};
+constexpr ValueOption kThreads{"threads", "N",
+                               "Threads that draw the data view's curves on the picture, 1 to "
+                               "256; 1 draws them on the main thread alone (default: one per "
+                               "core).",
+                               "a whole number from 1 to 256"};
 constexpr ValueOption kResolutionOption{
     "resolution", "eps",
     "Boxes narrower than <eps> on every side are not tested but drawn as boundary, 0.0001 to 10 "
@@ -112,13 +120,13 @@ constexpr ValueOption kBoxes{"boxes", "file",
                              "a name ending in .csv, JSON for .json.",
                              "a file name ending in .csv or .json"};
 constexpr const ValueOption* kValueOptions[] = {
-    &kView,  &kOutliers, &kSize,    &kOutput, &kTrace, &kResolutionOption,
-    &kPrior, &kRule,     &kSummary, &kBoxes};
+    &kView,  &kOutliers, &kSize,    &kOutput, &kTrace,  &kResolutionOption,
+    &kPrior, &kRule,     &kSummary, &kBoxes,  &kThreads};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
-    "--view, --outliers, --size, --output, --trace, --resolution, --prior, --rule, --summary, "
-    "--boxes, --certify, --help, --version";
+    "--view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, --rule, "
+    "--summary, --boxes, --certify, --help, --version";
 
 // Anything that stops the program before or instead of a run: the status.
 using Parsed = std::variant<Options, int>;
@@ -363,6 +371,16 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
     }
     options.trace = file;
   }
+  if (parser.isSet(QString::fromLatin1(kThreads.name))) {
+    const QString text = parser.value(QString::fromLatin1(kThreads.name));
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<int> threads = tryStrToInt(std::string_view(utf8.constData(), utf8.size()));
+    if (!threads || *threads < 1 || *threads > kMaxThreads) {
+      return badUsage(err, QStringLiteral("invalid thread count ") + quoted(text),
+                      QLatin1StringView(kThreads.accepted));
+    }
+    options.threads = *threads;
+  }
   if (parser.isSet(QString::fromLatin1(kResolutionOption.name))) {
     if (Parsed parsed = parseResolution(
             err, parser.value(QString::fromLatin1(kResolutionOption.name)), options);
@@ -517,6 +535,7 @@ bool draw(const Options& options, QImage* image, OutputFile* traceFile, RunRecor
   }
 
   OffscreenSurface surface(*canvas, options.width, options.height);
+  setCurveThreads(options.threads);
   runView(options.view, surface, prior, options.outliers, knobs);
   if (raster) {
     *image = raster->image();

@@ -267,6 +267,12 @@ const BadInputCase kBadInput[] = {
     {"EmptyPngName", {"--output="}, {"''", "file name"}},
     {"EmptyTraceName", {"--trace="}, {"''", "file name"}},
     {"SameFileForBoth", {"--output", "@same", "--trace", "@same"}, {"same'", "two different"}},
+    {"MissingThreads", {"--output", "@p.png", "--threads"}, {"'--threads'", "1 to 256"}},
+    {"ThreadsZero", {"--threads", "0", "--output", "@p.png"}, {"'0'", "1 to 256"}},
+    {"ThreadsNegative", {"--threads", "-2", "--output", "@p.png"}, {"'-2'", "1 to 256"}},
+    {"ThreadsTooMany", {"--threads", "257", "--output", "@p.png"}, {"'257'", "1 to 256"}},
+    {"ThreadsWord", {"--threads", "four", "--output", "@p.png"}, {"'four'", "1 to 256"}},
+    {"ThreadsFraction", {"--threads", "1.5", "--output", "@p.png"}, {"'1.5'", "1 to 256"}},
     // The knobs and the results.
     {"MissingResolution", {"--trace", "-", "--resolution"}, {"'--resolution'", "0.0001 to 10"}},
     {"ResolutionWord", {"--resolution", "fine", "--trace", "-"}, {"'fine'", "not a number"}},
@@ -453,6 +459,34 @@ TEST_F(RenderTest, DataWithoutOutliersShowsMeasurementsAndAxes) {
   expectPixel(image, 700, 100, kWhite, "background");
   const std::map<QRgb, long> counts = colourCounts(image);
   EXPECT_EQ(counts.count(kGrey), 0u) << "a curve with no feasible box: " << describe(counts);
+}
+
+// The data view's curves go through the engine on the picture alone, and
+// one call at a time when a trace is taken too: every thread count gives
+// the same file as the latter.
+TEST_F(RenderTest, EveryThreadCountWritesThePictureOfOneCallAtATime) {
+  const QStringList run = {QStringLiteral("--view"),     QStringLiteral("data"),
+                           QStringLiteral("--outliers"), QStringLiteral("3"),
+                           QStringLiteral("--size"),     QStringLiteral("240x160")};
+  const QString perCall = path(QStringLiteral("per-call.png"));
+  ASSERT_EQ(
+      runRender(QStringList(run) << QStringLiteral("--output") << perCall
+                                 << QStringLiteral("--trace") << path(QStringLiteral("run.trace")))
+          .status,
+      kRenderOk);
+  const QByteArray expected = fileContents(perCall);
+  for (const char* threads : std::initializer_list<const char*>{"1", "2", "7", nullptr}) {
+    SCOPED_TRACE(threads != nullptr ? threads : "default");
+    const QString png = path(QStringLiteral("threads.png"));
+    QStringList args = QStringList(run) << QStringLiteral("--output") << png;
+    if (threads != nullptr) {
+      args << QStringLiteral("--threads") << QString::fromLatin1(threads);
+    }
+    const Outcome outcome = runRender(args);
+    ASSERT_EQ(outcome.status, kRenderOk) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(fileContents(png) == expected) << "the PNG differs";
+  }
 }
 
 // --- where the trace goes ---------------------------------------------------
@@ -751,9 +785,10 @@ TEST_F(RenderTest, ProgressOnATerminal) {
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   const FilePtr err(::fdopen(slave, "w"));
   const FilePtr out(std::tmpfile());
-  const QStringList args = QStringList{QStringLiteral("sivia-render")}
-                           << arguments({"--view", "data", "--outliers", "4", "--resolution",
-                                         "0.0015", "--output", "@p.png", "--summary", "@s.json"});
+  const QStringList args =
+      QStringList{QStringLiteral("sivia-render")}
+      << arguments({"--view", "data", "--outliers", "4", "--resolution", "0.0015", "--threads", "1",
+                    "--output", "@p.png", "--summary", "@s.json"});
   ASSERT_EQ(renderMain(args, out.get(), err.get()), kRenderOk);
   std::fflush(err.get());
   std::string shown;
@@ -763,6 +798,13 @@ TEST_F(RenderTest, ProgressOnATerminal) {
     shown.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(master);
+  const double seconds =
+      readJson(fileContents(path(QStringLiteral("s.json"))))[QStringLiteral("summary")]
+          .toObject()[QStringLiteral("seconds")]
+          .toDouble();
+  if (seconds < 1.2) {
+    GTEST_SKIP() << "the run took " << seconds << " s, too short for progress";
+  }
   const std::size_t first = shown.find("\rsivia-render: paving ");
   ASSERT_NE(first, std::string::npos) << shown;
   EXPECT_NE(shown.find("%, ", first), std::string::npos) << shown;
@@ -778,9 +820,10 @@ TEST(RenderInfo, HelpListsEveryOptionOnStandardOutput) {
     const Outcome run = runRender({QString::fromLatin1(flag)});
     EXPECT_EQ(run.status, kRenderOk);
     EXPECT_EQ(run.err, "");
-    for (const char* part : {"--view", "parameters", "data", "--outliers", "--size", "680x441",
-                             "8192", "--output", "--trace", "--version", "--resolution", "--prior",
-                             "--rule", "at-most", "--summary", "--boxes", "--certify"}) {
+    for (const char* part :
+         {"--view", "parameters", "data", "--outliers", "--size", "680x441", "8192", "--output",
+          "--trace", "--threads", "--version", "--resolution", "--prior", "--rule", "at-most",
+          "--summary", "--boxes", "--certify"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << "no \"" << part << "\" in\n" << run.out;
     }
   }
