@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -145,8 +147,16 @@ void TForm1::runFromText(View view) {
   setPrior(gPrior);
   const int q = StrToInt(Edit1->text().toStdString());
   const RunScope run(*this);
+  // Recording draws nothing: the picture is the same, and the tooltip can
+  // tell what it shows.
+  shown_.drawn = true;
+  shown_.view = view;
+  shown_.size = QSize(ClientWidth(), ClientHeight());
+  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : kDataFrame;
+  RunKnobs knobs;
+  knobs.record = &shown_.record;
   lastRun_ = Run{view, q, QSize(ClientWidth(), ClientHeight())};
-  (view == View::Parameters ? runParametersView : runDataView)(*this, gPrior, q);
+  runView(view, *this, gPrior, q, knobs);
 }
 
 void TForm1::FormClick(QObject* /*sender*/) {
@@ -194,10 +204,18 @@ QString TForm1::saveRun(const QString& fileName, bool figure) {
     OutputDevice device(file);
     // A data view takes a while to draw again.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    problem = writePicture(device, viewPicture(run.view, run.q, run.size, *format, figure),
-                           [&run](TCanvas& canvas) {
+    // The record fills the figure's caption, as the renderer's does.
+    RunRecord record;
+    FigureRun facts;
+    facts.record = &record;
+    problem = writePicture(device, viewPicture(run.view, run.q, run.size, *format, figure, facts),
+                           [&](TCanvas& canvas) {
                              OffscreenSurface surface(canvas, run.size.width(), run.size.height());
-                             runView(run.view, surface, run.q);
+                             box prior(2, true);
+                             setPrior(prior);
+                             RunKnobs knobs;
+                             knobs.record = &record;
+                             runView(run.view, surface, prior, run.q, knobs);
                            });
     QGuiApplication::restoreOverrideCursor();
     if (problem.isEmpty() && file.commit()) {
@@ -210,6 +228,23 @@ QString TForm1::saveRun(const QString& fileName, bool figure) {
                         : QStringLiteral("cannot write '%1': %2").arg(fileName, problem);
   message[0] = message[0].toUpper();
   return message;
+}
+
+QString TForm1::tooltipAt(QPoint pixel) const {
+  return pictureTooltip(shown_, pixel);
+}
+
+bool TForm1::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (const QString text = tooltipAt(help->pos()); !text.isEmpty()) {
+      QToolTip::showText(help->globalPos(), text, this);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {

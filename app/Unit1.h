@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/Tooltip.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "platform/Exception.h"
@@ -50,12 +51,16 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // sivia-render writes for the same run and size. Returns why it failed,
   // empty on success.
   [[nodiscard]] QString saveRun(const QString& fileName, bool figure);
+  // What a tooltip at a pixel of the client area says; empty where it
+  // shows none.
+  [[nodiscard]] QString tooltipAt(QPoint pixel) const;
 
   [[nodiscard]] TCanvas& Canvas() override { return canvas_; }
   [[nodiscard]] int ClientWidth() const override { return width(); }
   [[nodiscard]] int ClientHeight() const override { return height(); }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -85,6 +90,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Where the keyboard focus was when a run hid the controls.
   QPointer<QWidget> focusBeforeHiding_;
   QElapsedTimer sinceRepaint_;
+  // The picture's run, for the tooltip.
+  PictureInfo shown_;
 };
 
 // The one main window, while it exists.

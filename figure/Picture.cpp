@@ -6,13 +6,11 @@
 
 #include "platform/RasterCanvas.h"
 #include "platform/TeeCanvas.h"
+#include "results/Summary.h"
 #include "vector/PdfCanvas.h"
 #include "vector/SvgCanvas.h"
 
 namespace {
-
-// The resolution and the rule of the built-in runs.
-constexpr const char* kResolution = "0.005";
 
 QString viewName(View view) {
   return view == View::Parameters ? QStringLiteral("Parameters") : QStringLiteral("Data");
@@ -86,35 +84,82 @@ std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census) {
   return legend;
 }
 
-FigureRequest viewFigure(View view, int q, QSize plot) {
+QStringList recordCaption(const RunRecord& record, const Certification* certification) {
+  const RunSummary summary = summarize(record);
+  const auto number = [](double v) { return QString::number(v, 'g', 6); };
+  const auto many = [](std::uint64_t n) { return count(static_cast<std::int64_t>(n)); };
+  QStringList lines;
+  if (summary.wholePrior) {
+    lines << QStringLiteral("The whole prior is %1, decided at once by %2 tests.")
+                 .arg(summary.count(BoxClass::Feasible) > 0 ? QStringLiteral("feasible")
+                                                            : QStringLiteral("infeasible"),
+                      many(summary.tests));
+  } else {
+    lines << QStringLiteral(
+                 "Boxes: %1 feasible, %2 infeasible, %3 boundary; %4 tests, %5 "
+                 "bisections deep.")
+                 .arg(many(summary.count(BoxClass::Feasible)),
+                      many(summary.count(BoxClass::Infeasible)),
+                      many(summary.count(BoxClass::Boundary)), many(summary.tests),
+                      QString::number(summary.maxDepth));
+  }
+  lines << QStringLiteral("Area of the feasible set: %1 \u2264 area \u2264 %2, of the prior's %3.")
+               .arg(number(summary.innerArea()), number(summary.outerArea()),
+                    number(summary.priorArea));
+  if (certification != nullptr) {
+    const auto confirmed = [&many](const CheckCounts& c) {
+      return QStringLiteral("%1 of %2").arg(many(c.confirmed), many(c.total()));
+    };
+    lines << QStringLiteral(
+                 "Certified with MPFI (%1 bits): %2 feasible and %3 infeasible "
+                 "verdicts confirmed%4.")
+                 .arg(
+                     QString::number(certification->precisionBits),
+                     confirmed(certification->feasible), confirmed(certification->infeasible),
+                     certification->allConfirmed() ? QString() : QStringLiteral(", NOT every one"));
+  }
+  return lines;
+}
+
+FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
   FigureRequest figure;
   figure.view = view;
   figure.spec.plot = plot;
   if (view == View::Parameters) {
-    figure.spec.x = {QStringLiteral("p1"), -2, 8};
-    figure.spec.y = {QStringLiteral("p2"), 0.01, 3};
+    const BoxBounds prior = run.prior.value_or(BoxBounds{-2, 8, 0.01, 3});
+    figure.spec.x = {QStringLiteral("p1"), prior.p1Inf, prior.p1Sup};
+    figure.spec.y = {QStringLiteral("p2"), prior.p2Inf, prior.p2Sup};
   } else {
-    figure.spec.x = {QStringLiteral("t"), -1, 8};
-    figure.spec.y = {QStringLiteral("y"), -2, 4};
+    figure.spec.x = {QStringLiteral("t"), kDataFrame.p1Inf, kDataFrame.p1Sup};
+    figure.spec.y = {QStringLiteral("y"), kDataFrame.p2Inf, kDataFrame.p2Sup};
   }
-  figure.spec.title = QStringLiteral(
-                          "\u201C%1\u201D, q = %2 \u00B7 rule: exactly 6 \u2212 q inside \u00B7 "
-                          "resolution %3")
+  figure.spec.title = QStringLiteral("\u201C%1\u201D, q = %2 \u00B7 rule: %3 \u00B7 resolution %4")
                           .arg(viewName(view), QString::number(q).replace(u'-', QChar(0x2212)),
-                               QLatin1StringView(kResolution));
+                               run.rule == Rule::Exactly ? QStringLiteral("exactly q outliers")
+                                                         : QStringLiteral("at most q outliers"),
+                               QString::number(run.resolution, 'g', 6));
   figure.spec.possibleLegend = possibleLegend(view);
-  figure.spec.captionLines = 1;
-  figure.caption = [view](const CensusCanvas& census) { return censusCaption(view, census); };
+  if (run.record != nullptr) {
+    figure.spec.captionLines = run.certification ? 3 : 2;
+    figure.caption = [record = run.record,
+                      certification = run.certification](const CensusCanvas& /*census*/) {
+      return recordCaption(*record, certification ? certification() : nullptr);
+    };
+  } else {
+    figure.spec.captionLines = 1;
+    figure.caption = [view](const CensusCanvas& census) { return censusCaption(view, census); };
+  }
   return figure;
 }
 
-PictureRequest viewPicture(View view, int q, QSize size, PictureFormat format, bool figure) {
+PictureRequest viewPicture(View view, int q, QSize size, PictureFormat format, bool figure,
+                           const FigureRun& run) {
   PictureRequest request;
   request.format = format;
   request.size = size;
   request.title = QStringLiteral("sivia: %1, q = %2").arg(viewName(view), QString::number(q));
   if (figure) {
-    request.figure = viewFigure(view, q, size);
+    request.figure = viewFigure(view, q, size, run);
   }
   return request;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "certify/Certify.h"
+#include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "figure/Census.h"
 #include "figure/Figure.h"
@@ -32,10 +34,26 @@ struct FigureRequest {
   std::function<QStringList(const CensusCanvas&)> caption;
 };
 
+// What a figure tells of its run besides the view and q.
+struct FigureRun {
+  std::optional<BoxBounds> prior;  // the parameter view's axes; the window's prior without
+  Rule rule = Rule::Exactly;
+  double resolution = kResolution;
+  // Filled by the run: the caption's counts and areas. Without one the
+  // caption counts the rectangles drawn.
+  const RunRecord* record = nullptr;
+  // The run's certification, when one is asked for: a line of the caption.
+  std::function<const Certification*()> certification;
+};
+
 // The figure of a view run with q outliers on a plot of the given size:
-// its axes, title, legend room and a caption from the census of what was
-// drawn.
-[[nodiscard]] FigureRequest viewFigure(View view, int q, QSize plot);
+// its axes, title (view, q, rule, resolution), legend room and caption.
+[[nodiscard]] FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run = {});
+
+// The caption of a run from its record: counts, tests and depth; the
+// guaranteed bounds of the feasible set's area; the certification if any.
+[[nodiscard]] QStringList recordCaption(const RunRecord& record,
+                                        const Certification* certification);
 
 // The classes of a view that the census saw drawn, in legend order.
 [[nodiscard]] std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census);
@@ -51,7 +69,7 @@ struct PictureRequest {
 // size, plain or as the view's figure: what the renderer and the window's
 // save both write.
 [[nodiscard]] PictureRequest viewPicture(View view, int q, QSize size, PictureFormat format,
-                                         bool figure);
+                                         bool figure, const FigureRun& run = {});
 
 // Draws run on the picture's canvas (what the window's client area shows
 // before a run underneath) and writes the picture to device. Needs a

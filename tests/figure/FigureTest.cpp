@@ -33,12 +33,23 @@ void runOn(TCanvas& canvas, View view, int q, QSize size) {
   runView(view, surface, q);
 }
 
+// As the renderer and the window draw it: the caption from the run's record.
 QByteArray pictureBytes(View view, int q, QSize size, PictureFormat format, bool figure) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  const QString problem = writePicture(buffer, viewPicture(view, q, size, format, figure),
-                                       [&](TCanvas& canvas) { runOn(canvas, view, q, size); });
+  RunRecord record;
+  FigureRun facts;
+  facts.record = &record;
+  const QString problem =
+      writePicture(buffer, viewPicture(view, q, size, format, figure, facts), [&](TCanvas& canvas) {
+        OffscreenSurface surface(canvas, size.width(), size.height());
+        box prior(2, true);
+        setPrior(prior);
+        RunKnobs knobs;
+        knobs.record = &record;
+        runView(view, surface, prior, q, knobs);
+      });
   EXPECT_EQ(problem.toStdString(), "");
   return bytes;
 }
@@ -47,7 +58,10 @@ QRect plotOf(View view, int q, QSize size) {
   QString error;
   const QString family = loadFigureFont(&error);
   EXPECT_FALSE(family.isEmpty()) << error.toStdString();
-  return FigureLayout(viewFigure(view, q, size).spec, family).plot();
+  RunRecord record;
+  FigureRun facts;
+  facts.record = &record;
+  return FigureLayout(viewFigure(view, q, size, facts).spec, family).plot();
 }
 
 // ---- Ticks -----------------------------------------------------------------
@@ -191,8 +205,11 @@ TEST_P(Figure, SvgIsXmlWithThePlainPlotAndTheTitles) {
       QImage::fromData(pictureBytes(c.view, c.q, c.size, PictureFormat::Png, false), "PNG");
   const QRect plot = plotOf(c.view, c.q, c.size);
   QString error;
+  RunRecord record;
+  FigureRun facts;
+  facts.record = &record;
   const QSize total =
-      FigureLayout(viewFigure(c.view, c.q, c.size).spec, loadFigureFont(&error)).size();
+      FigureLayout(viewFigure(c.view, c.q, c.size, facts).spec, loadFigureFont(&error)).size();
   const pictures::Agreement agreement =
       compare(plain, pictures::renderSvg(svg, total), plot.x(), plot.y());
   EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
@@ -215,8 +232,11 @@ TEST_P(Figure, PdfIsOnePageOfTheFigureSizeWithTheAxisTitles) {
     out.write(pictureBytes(c.view, c.q, c.size, PictureFormat::Pdf, true));
   }
   QString error;
+  RunRecord record;
+  FigureRun facts;
+  facts.record = &record;
   const QSize total =
-      FigureLayout(viewFigure(c.view, c.q, c.size).spec, loadFigureFont(&error)).size();
+      FigureLayout(viewFigure(c.view, c.q, c.size, facts).spec, loadFigureFont(&error)).size();
   const QString info = pictures::popplerOutput("pdfinfo", {file}).value_or("pdfinfo failed");
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression(
@@ -230,6 +250,7 @@ TEST_P(Figure, PdfIsOnePageOfTheFigureSizeWithTheAxisTitles) {
                                                             << text.toStdString();
   }
   EXPECT_TRUE(text.contains(c.view == View::Parameters ? "Parameters" : "Data"));
+  EXPECT_TRUE(text.contains("Area of the feasible set")) << text.toStdString();
 
   // The page's plot area, rasterised at one pixel per point, is the plain
   // picture.
