@@ -506,7 +506,9 @@ bool draw(const Options& options, QImage* image, OutputFile* traceFile, RunRecor
   RunKnobs knobs;
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
-  knobs.record = &record;
+  // A run that keeps no boxes and shows no progress records nothing: the
+  // picture alone needs no more memory than the picture.
+  knobs.record = record.keepBoxes || record.progress ? &record : nullptr;
   const box prior = priorOf(options);
   if (image == nullptr && traceFile == nullptr) {
     // The paving does not depend on the mode; the record keeps the view's.
@@ -636,6 +638,7 @@ int render(const Options& options, int out, std::FILE* err) {
 
   RunRecord record;
   Progress progress(err);
+  record.keepBoxes = options.summary || options.boxes || options.certify;
   progress.attach(record);
   const bool traced = draw(options, png ? &image : nullptr, trace ? &*trace : nullptr, record);
   progress.finish();
