@@ -99,8 +99,8 @@ constexpr ValueOption kThreads{"threads", "N",
                                "a whole number from 1 to 256"};
 constexpr ValueOption kResolutionOption{
     "resolution", "eps",
-    "Boxes narrower than <eps> on every side are not tested but drawn as boundary, 0.0001 to 10 "
-    "(default 0.005).",
+    "Boxes whose widest side is below <eps> are not tested but drawn as boundary, 0.0001 to "
+    "10 (default 0.005).",
     "a number from 0.0001 to 10, e.g. 0.02"};
 constexpr ValueOption kPrior{
     "prior", "p1lo:p1hi,p2lo:p2hi",
@@ -256,8 +256,7 @@ QString helpText(const QCommandLineParser& parser) {
                     "A regular file (or the file a symlink names) is written to a temporary\n"
                     "file beside it and renamed into place once every output is complete, so a\n"
                     "failed run leaves it as it was. A pipe, a device, /dev/stdout or /dev/fd/N\n"
-                    "is written in place. Two\n"
-                    "options naming the same file are refused.\n"
+                    "is written in place. Two options naming the same file are refused.\n"
                     "Exit status: 0 done, 1 a file could not be written, 2 bad command line.\n");
 }
 
@@ -265,20 +264,20 @@ int writeText(int out, std::FILE* err, const QString& text);
 
 Parsed parse(const QStringList& args, int out, std::FILE* err) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Runs one scenario of the set-inversion demo off screen and writes the\n"
-                     "picture, the trace of its drawing calls, or both."));
+  parser.setApplicationDescription(QStringLiteral(
+      "Runs one scenario of the set-inversion demo off screen and writes the\n"
+      "picture, the trace of its drawing calls, what the paving found, or several."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
-  parser.addOption(QCommandLineOption(
-      QString::fromLatin1(kCertify),
-      QStringLiteral("Re-check every verdict with rigorous outward-rounded interval arithmetic "
-                     "(MPFI); the result goes into the summary and the box export.")));
   for (const ValueOption* option : kValueOptions) {
     parser.addOption(QCommandLineOption(QString::fromLatin1(option->name),
                                         QString::fromUtf8(option->description),
                                         QString::fromLatin1(option->valueName)));
   }
+  parser.addOption(QCommandLineOption(
+      QString::fromLatin1(kCertify),
+      QStringLiteral("Re-check every verdict with rigorous outward-rounded interval arithmetic "
+                     "(MPFI); the result goes into the summary and the box export.")));
 
   if (!parser.parse(args)) {
     if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
