@@ -22,6 +22,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 
 #include "certify/Certify.h"
 #include "estimator/CurveOverlay.h"
@@ -48,6 +49,7 @@ constexpr int kMaxSide = 8192;
 constexpr double kMinResolution = 1e-4;
 constexpr double kMaxResolution = 10;
 constexpr double kMaxPriorBound = 1e6;
+constexpr double kMaxResolutionsPerSide = 1e5;
 constexpr int kMaxThreads = 256;
 
 struct Options {
@@ -421,6 +423,16 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
           QLatin1StringView(kBoxes.accepted));
     }
     options.boxes = file;
+  }
+  // Bounds the paving's depth: a side of a million resolutions would bisect
+  // for ever and keep every box.
+  const BoxBounds prior = options.prior.value_or(BoxBounds{-2, 8, 0.01, 3});
+  if (std::max(prior.p1Sup - prior.p1Inf, prior.p2Sup - prior.p2Inf) / options.resolution >
+      kMaxResolutionsPerSide) {
+    return badUsage(err,
+                    QStringLiteral("resolution %1 too fine for the prior")
+                        .arg(options.resolution, 0, 'g', QLocale::FloatingPointShortest),
+                    QStringLiteral("at most 100000 resolutions along each side of the prior"));
   }
   options.certify = parser.isSet(QString::fromLatin1(kCertify));
   if (!options.output && !options.trace && !options.summary && !options.boxes) {
