@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev fonts-dejavu-core clang-14 clang-format libclang-rt-14-dev valgrind time)
+  qt6-base-dev libgl-dev fonts-dejavu-core clang-14 clang-format libclang-rt-14-dev valgrind time hyperfine)
 
 missing=()
 for p in "${packages[@]}"; do
