@@ -45,13 +45,15 @@
 // the engine takes the size once, which gives the same floats: a run holds
 // the user-interface thread, so nothing resizes the surface meanwhile.
 //
-// Threads. The calling thread collects curves into rounds. While the other
-// threads paint one round's bands, it paves on and fills the next round;
-// it helps with the bands when it has to wait. A round ends with endBatch
-// (the canvas's progress hook) on the calling thread before the next one
-// begins, so no band is painted while the picture is read, and what a round
-// painted is all there. The curves of a round are written only between
-// rounds, and the mutex orders those writes before the bands' reads.
+// Threads. The calling thread collects curves into rounds and publishes
+// them. A band paints the rounds one after the other, one thread at a time;
+// a free thread takes the band furthest behind. Every 15 ms, and at the
+// end, the calling thread waits, helping, until every band has painted
+// every round published, and ends the batch (the canvas's progress hook)
+// before it begins the next: no band is painted while the picture is read,
+// and what the batch painted is all there. Rounds, bands and their progress
+// are read and written under the mutex; a round's curves do not change once
+// published, and a band's thread reads them only after taking the band.
 
 #include "estimator/CurveOverlay.h"
 
