@@ -1,6 +1,9 @@
 #include "app/Unit1.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -9,10 +12,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QToolTip>
 #include <utility>
 
 #include "estimator/Scenarios.h"
+#include "output/OutputDevice.h"
+#include "output/OutputFile.h"
 #include "platform/Colors.h"
 #include "platform/StrToInt.h"
 #include "ui_Unit1.h"
@@ -124,27 +129,38 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ParametersClick(QObject* /*sender*/) {
-  runFromText(runParametersView);
+  runFromText(View::Parameters);
 }
 
 void TForm1::DataClick(QObject* /*sender*/) {
-  runFromText(runDataView);
+  runFromText(View::Data);
 }
 
 // Both buttons: the controls hidden and the prior set before the text is
 // read, so a rejected text still leaves them so.
-void TForm1::runFromText(void (*view)(DrawingSurface&, const box&, int)) {
+void TForm1::runFromText(View view) {
   hideControls();
   setPrior(gPrior);
   const int q = StrToInt(Edit1->text().toStdString());
   const RunScope run(*this);
-  view(*this, gPrior, q);
+  // Recording draws nothing: the picture is the same, and the tooltip can
+  // tell what it shows.
+  shown_.drawn = true;
+  shown_.view = view;
+  shown_.size = QSize(ClientWidth(), ClientHeight());
+  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : kDataFrame;
+  RunKnobs knobs;
+  knobs.record = &shown_.record;
+  runView(view, *this, gPrior, q, knobs);
 }
 
 void TForm1::FormClick(QObject* /*sender*/) {
   Parameters->show();
   Data->show();
   Edit1->show();
+  if (focusBeforeHiding_ != nullptr && focusBeforeHiding_->isVisible()) {
+    focusBeforeHiding_->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 QImage TForm1::picture() {
@@ -152,11 +168,36 @@ QImage TForm1::picture() {
 }
 
 QString TForm1::savePicture(const QString& fileName) {
-  QSaveFile file(fileName);
-  if (file.open(QIODevice::WriteOnly) && picture().save(&file, "PNG") && file.commit()) {
-    return {};
+  OutputFile file(QFile::encodeName(fileName).toStdString());
+  if (file.open()) {
+    OutputDevice device(file);
+    if (picture().save(&device, "PNG") && file.commit()) {
+      return {};
+    }
   }
-  return tr("Cannot save the picture to '%1': %2").arg(fileName, file.errorString());
+  // The renderer's message, as a sentence.
+  QString message = file.error() != 0
+                        ? QString::fromLocal8Bit(file.errorMessage())
+                        : QStringLiteral("cannot write '%1': PNG encoding failed").arg(fileName);
+  message[0] = message[0].toUpper();
+  return message;
+}
+
+QString TForm1::tooltipAt(QPoint pixel) const {
+  return pictureTooltip(shown_, pixel);
+}
+
+bool TForm1::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (const QString text = tooltipAt(help->pos()); !text.isEmpty()) {
+      QToolTip::showText(help->globalPos(), text, this);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {
@@ -198,10 +239,16 @@ void TForm1::dispatch(Handler handler, QObject* sender) {
   }
 }
 
+// A hidden control would keep the keyboard focus, and Space would still
+// press a hidden button: the form takes the focus until they are back.
 void TForm1::hideControls() {
+  if (QWidget* focused = focusWidget(); focused != nullptr && focused != this) {
+    focusBeforeHiding_ = focused;
+  }
   Edit1->hide();
   Data->hide();
   Parameters->hide();
+  setFocus(Qt::OtherFocusReason);
 }
 
 // New area in the face colour, old pixels kept at the top left; the image
@@ -222,8 +269,11 @@ void TForm1::growPicture(QSize size) {
 }
 
 void TForm1::askAndSavePicture() {
-  const QString fileName = QFileDialog::getSaveFileName(
-      this, tr("Save picture"), QStringLiteral("sivia.png"), tr("PNG images (*.png)"));
+  // An absolute start: a relative name would open wherever the dialog was
+  // last, a folder that may be gone.
+  const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.png"));
+  const QString fileName =
+      QFileDialog::getSaveFileName(this, tr("Save picture"), start, tr("PNG images (*.png)"));
   if (fileName.isEmpty()) {
     return;
   }

@@ -1,5 +1,6 @@
 #include "platform/TraceCanvas.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -42,6 +43,8 @@ TraceCanvas::TraceCanvas(std::string& out) : string_(&out) {}
 
 TraceCanvas::TraceCanvas(std::FILE* out) : file_(out) {}
 
+TraceCanvas::TraceCanvas(TraceSink& out) : sink_(&out) {}
+
 TraceCanvas::~TraceCanvas() {
   flush();
 }
@@ -59,10 +62,16 @@ void TraceCanvas::drain() {
   }
   if (string_ != nullptr) {
     string_->append(buffer_, used_);
-  } else if (file_ != nullptr && ok_) {
-    // After a failure the rest is dropped: the file is incomplete anyway.
-    if (std::fwrite(buffer_, 1, used_, file_) != used_) {
-      ok_ = false;
+  } else if (ok_) {
+    // After a failure the rest is dropped: the output is incomplete anyway.
+    if (sink_ != nullptr) {
+      ok_ = sink_->write(buffer_, used_);
+    } else if (file_ != nullptr) {
+      errno = 0;
+      if (std::fwrite(buffer_, 1, used_, file_) != used_) {
+        ok_ = false;
+        error_ = errno != 0 ? errno : EIO;
+      }
     }
   }
   used_ = 0;
@@ -70,8 +79,10 @@ void TraceCanvas::drain() {
 
 void TraceCanvas::flush() {
   drain();
+  errno = 0;
   if (file_ != nullptr && ok_ && std::fflush(file_) != 0) {
     ok_ = false;
+    error_ = errno != 0 ? errno : EIO;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -11,12 +12,28 @@
 //   LineTo X Y
 // Colours as 0x and six upper-case hex digits, everything else decimal.
 // Output is buffered; flush() or destruction writes what is pending.
+// Where the lines go when not into a string or a FILE*: a sink that keeps
+// the reason of its own failures.
+class TraceSink {
+ public:
+  // All of the bytes, or false.
+  virtual bool write(const char* data, std::size_t size) = 0;
+
+ protected:
+  TraceSink() = default;
+  TraceSink(const TraceSink&) = default;
+  TraceSink& operator=(const TraceSink&) = default;
+  ~TraceSink() = default;
+};
+
 class TraceCanvas final : public TCanvas {
  public:
   // Appends to out.
   explicit TraceCanvas(std::string& out);
   // Writes to out, which stays open; check ok() after flush().
   explicit TraceCanvas(std::FILE* out);
+  // Writes to out; check ok() after flush().
+  explicit TraceCanvas(TraceSink& out);
   ~TraceCanvas() override;
 
   void Rectangle(int x1, int y1, int x2, int y2) override;
@@ -25,8 +42,10 @@ class TraceCanvas final : public TCanvas {
   void LineTo(int x, int y) override;
 
   void flush();
-  // False once a write to the file has failed.
+  // False once a write to the file or the sink has failed.
   [[nodiscard]] bool ok() const noexcept { return ok_; }
+  // For a FILE*: the errno of the write that failed, 0 while none has.
+  [[nodiscard]] int error() const noexcept { return error_; }
 
  protected:
   void propertyWritten(CanvasProperty property, std::int32_t value) override;
@@ -42,7 +61,9 @@ class TraceCanvas final : public TCanvas {
 
   std::string* string_ = nullptr;
   std::FILE* file_ = nullptr;
+  TraceSink* sink_ = nullptr;
   bool ok_ = true;
+  int error_ = 0;
   char buffer_[1 << 16];
   std::size_t used_ = 0;
 };

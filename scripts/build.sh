@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one preset (default: the normal build).
+# Configures and builds one preset (default: the normal build), installing
+# every set of Debian packages the builds, tests and checks use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}

@@ -1,5 +1,6 @@
 // The window used roughly: long sessions of runs at odd sizes, texts of
 // every shape, clicks of every kind on a finished picture.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -254,6 +255,47 @@ class FormAbuseTest : public QObject {
     runView(window, View::Data, QStringLiteral("0"));
     doubleClick(window, QPoint(10, 10));
     QVERIFY2(describeControls(window, true).isEmpty(), qPrintable(describeControls(window, true)));
+  }
+
+  // With the controls hidden no key reaches them: the button that was
+  // clicked last would otherwise start a run of its own.
+  void keysWithHiddenControlsStartNoRun_data() {
+    QTest::addColumn<View>("view");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space after Data") << View::Data << int(Qt::Key_Space);
+    QTest::newRow("Return after Data") << View::Data << int(Qt::Key_Return);
+    QTest::newRow("Space after Parameters") << View::Parameters << int(Qt::Key_Space);
+    QTest::newRow("Enter after Parameters") << View::Parameters << int(Qt::Key_Enter);
+  }
+
+  void keysWithHiddenControlsStartNoRun() {
+    QFETCH(View, view);
+    QFETCH(int, key);
+    ShownForm form;
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&*form));
+    QPushButton* button = view == View::Parameters ? form->Parameters : form->Data;
+    runView(*form, view, QStringLiteral("0"));
+    QVERIFY(describeControls(*form, false).isEmpty());
+    const QImage before = form->picture();
+    // Where a key press goes: the focus widget, or the window without one.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr) {
+      focused = &*form;
+    }
+    QTest::keyClick(focused, static_cast<Qt::Key>(key));
+    QTest::keyClick(focused, static_cast<Qt::Key>(key), Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    const QString difference = describeDifference(form->picture(), before);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("a run started: ") + difference));
+    QVERIFY(form.errors().messages().isEmpty());
+    QVERIFY(describeControls(*form, false).isEmpty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&*form));
+
+    // The click that brings the controls back returns the focus to them.
+    clickFreeArea(*form);
+    QVERIFY(describeControls(*form, true).isEmpty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
   }
 };
 

@@ -632,7 +632,8 @@ const ClipCase kClipCases[] = {
 
 class RasterClipping : public ::testing::TestWithParam<ClipCase> {};
 
-TEST_P(RasterClipping, TouchesOnlyImagePixelsAndMatchesThePixelRule) {
+// Touches only the image's pixels, and those as the pixel rule says.
+TEST_P(RasterClipping, MatchesThePixelRule) {
   const ClipCase& c = GetParam();
   GuardedImage guarded(37, 26);
   RasterCanvas canvas(std::move(guarded.image));

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Which file an output ends up in, for telling two outputs apart before
+// anything is written: an existing file by device and inode, a file still
+// to be created by its canonical path.
+struct OutputIdentity {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string newPath;  // set for a file that does not exist yet
+
+  friend bool operator==(const OutputIdentity& a, const OutputIdentity& b) {
+    return a.known && b.known && a.device == b.device && a.inode == b.inode &&
+           a.newPath == b.newPath;
+  }
+};
+
+// One output of the program, written so that no file is ever destroyed:
+// - a regular file, a symlink to one, or a name not yet taken (through a
+//   dangling symlink: its target) is written to a temporary file beside the
+//   resolved target and renamed over it by commit(). Complete or not at all:
+//   on any failure the old content stays, and a symlink stays a symlink.
+// - anything else (a FIFO, a device, standard output as "-", /dev/stdout,
+//   /dev/fd/N) is written in place, streamed, never replaced or removed.
+// A failure keeps the errno of the call that failed.
+class OutputFile {
+ public:
+  // "-" is the descriptor standardOutput, which is not closed.
+  explicit OutputFile(std::string path, int standardOutput = 1);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // Discards a temporary file that was not committed.
+  ~OutputFile();
+
+  // Works out where the bytes will go, touching nothing. False (with
+  // error()) for a target that cannot be written at all: a folder, a
+  // missing folder, a symlink loop.
+  [[nodiscard]] bool resolve();
+  // Resolves if needed and opens the target (a FIFO blocks until it has a
+  // reader). Nothing visible changes for a regular file until commit().
+  [[nodiscard]] bool open();
+  // All of the bytes, or false. After a failure every write fails.
+  [[nodiscard]] bool write(const void* data, std::size_t size);
+  // Everything written out and the file closed; a temporary file synced,
+  // not yet renamed. Nothing can be written after it.
+  [[nodiscard]] bool finish();
+  // finish(), then a temporary file renamed into place.
+  [[nodiscard]] bool commit();
+  // Drops a temporary file; a target written in place keeps what it got.
+  void discard() noexcept;
+
+  [[nodiscard]] const std::string& path() const noexcept { return path_; }
+  // The path, or "standard output" for "-".
+  [[nodiscard]] std::string displayName() const;
+  // Valid after resolve().
+  [[nodiscard]] const OutputIdentity& identity() const noexcept { return identity_; }
+  // Whether the target is written in place rather than replaced.
+  [[nodiscard]] bool inPlace() const noexcept {
+    return kind_ == Kind::Descriptor || kind_ == Kind::Special;
+  }
+  // errno of the first failure, 0 while there is none.
+  [[nodiscard]] int error() const noexcept { return error_; }
+  // "cannot write 'PATH': REASON".
+  [[nodiscard]] std::string errorMessage() const;
+
+ private:
+  enum class Kind { Unresolved, Descriptor, Special, Replace, Create };
+
+  bool fail(int error) noexcept;
+  bool flushBuffer() noexcept;
+  bool writeAll(const char* data, std::size_t size) noexcept;
+  void closeOwned() noexcept;
+
+  std::string path_;
+  int standardOutput_;
+  Kind kind_ = Kind::Unresolved;
+  std::string target_;   // the resolved file: replaced, created or opened in place
+  int descriptor_ = -1;  // for Kind::Descriptor: not ours to close
+  mode_t mode_ = 0;      // of the file replaced
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  OutputIdentity identity_;
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  std::string temporary_;
+  std::vector<char> buffer_;
+  int error_ = 0;
+  bool finished_ = false;
+  bool committed_ = false;
+};
+
+// Makes sure descriptors 0, 1 and 2 are open, each closed one on a
+// read-only /dev/null: a file opened later must not become "standard
+// output", and a write to a closed standard output fails with EBADF.
+void reserveStandardDescriptors() noexcept;
