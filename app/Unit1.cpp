@@ -68,7 +68,6 @@ void showException(const Exception& error) {
 class TForm1::RunScope {
  public:
   explicit RunScope(TForm1& form) : form_(form) {
-    form_.setClientSize(form_.width(), form_.height());
     // Every run starts from the face colour, as on a fresh window: the
     // views' own whitening can miss an edge row by the float mapping.
     QImage fresh(form_.canvas_.image().size().expandedTo(form_.size()), QImage::Format_RGB32);
@@ -97,8 +96,7 @@ class TForm1::RunScope {
   TForm1& form_;
 };
 
-TForm1::TForm1(QWidget* owner)
-    : QWidget(owner, Qt::Window), DrawingSurface(canvas_, 0, 0), save_(QKeySequence::Save, this) {
+TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window), save_(QKeySequence::Save, this) {
   loadResources();
   Ui::TForm1 form;
   form.setupUi(this);
@@ -109,7 +107,6 @@ TForm1::TForm1(QWidget* owner)
   move(192, 107);
   // paintEvent covers every pixel with the picture.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setClientSize(width(), height());
   growPicture(size());
 
   const std::pair<QPushButton*, Handler> clickHandlers[] = {
@@ -183,7 +180,6 @@ void TForm1::paintEvent(QPaintEvent* event) {
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
-  setClientSize(width(), height());
   growPicture(size());
   QWidget::resizeEvent(event);
 }

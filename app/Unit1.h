@@ -44,6 +44,10 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // one. Returns why it failed, empty on success.
   [[nodiscard]] QString savePicture(const QString& fileName);
 
+  [[nodiscard]] TCanvas& Canvas() override { return canvas_; }
+  [[nodiscard]] int ClientWidth() const override { return width(); }
+  [[nodiscard]] int ClientHeight() const override { return height(); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

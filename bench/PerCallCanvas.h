@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstdint>
 #include <utility>
 
 #include "platform/Canvas.h"
@@ -20,6 +21,9 @@ class PerCallCanvas final : public TCanvas {
   void Rectangle(int x1, int y1, int x2, int y2) override {
     withFreshCanvas([&](RasterCanvas& c) { c.Rectangle(x1, y1, x2, y2); });
   }
+  void Ellipse(int x1, int y1, int x2, int y2) override {
+    withFreshCanvas([&](RasterCanvas& c) { c.Ellipse(x1, y1, x2, y2); });
+  }
   void MoveTo(int x, int y) override {
     x_ = x;
     y_ = y;
@@ -31,11 +35,6 @@ class PerCallCanvas final : public TCanvas {
     });
     x_ = x;
     y_ = y;
-  }
-
- protected:
-  void DrawEllipse(int x1, int y1, int x2, int y2) override {
-    withFreshCanvas([&](RasterCanvas& c) { c.Ellipse(x1, y1, x2, y2); });
   }
 
  private:
@@ -54,4 +53,42 @@ class PerCallCanvas final : public TCanvas {
   QImage image_;
   int x_ = 0;
   int y_ = 0;
+};
+
+// The raster canvas behind a canvas that takes its calls one by one: the
+// frame's per-call path, one Ellipse per curve sample, painted as it comes.
+class PerCallRaster final : public TCanvas {
+ public:
+  explicit PerCallRaster(QImage image) : raster_(std::move(image)) {}
+
+  [[nodiscard]] QImage image() const { return raster_.image(); }
+
+  void Rectangle(int x1, int y1, int x2, int y2) override { raster_.Rectangle(x1, y1, x2, y2); }
+  void Ellipse(int x1, int y1, int x2, int y2) override { raster_.Ellipse(x1, y1, x2, y2); }
+  void MoveTo(int x, int y) override { raster_.MoveTo(x, y); }
+  void LineTo(int x, int y) override { raster_.LineTo(x, y); }
+
+ protected:
+  void propertyWritten(CanvasProperty property, std::int32_t value) override {
+    switch (property) {
+      case CanvasProperty::BrushColor:
+        raster_.Brush.setColor(value);
+        break;
+      case CanvasProperty::BrushStyle:
+        raster_.Brush.setStyle(static_cast<TBrushStyle>(value));
+        break;
+      case CanvasProperty::PenColor:
+        raster_.Pen.setColor(value);
+        break;
+      case CanvasProperty::PenStyle:
+        raster_.Pen.setStyle(static_cast<TPenStyle>(value));
+        break;
+      case CanvasProperty::PenWidth:
+        raster_.Pen.setWidth(value);
+        break;
+    }
+  }
+
+ private:
+  RasterCanvas raster_;
 };

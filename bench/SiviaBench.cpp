@@ -143,9 +143,8 @@ void runAgainstFloor(benchmark::State& state, int q, auto&& body) {
 // would hold). Draws nothing.
 class CountingCanvas final : public TCanvas {
  public:
-  CountingCanvas() : TCanvas(true) {}
   void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++rectangles; }
-  void DrawEllipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++ellipses; }
+  void Ellipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++ellipses; }
   void MoveTo(int /*x*/, int /*y*/) override { ++others; }
   void LineTo(int /*x*/, int /*y*/) override { ++others; }
 
@@ -165,7 +164,7 @@ class CountingCanvas final : public TCanvas {
 class NullCanvas final : public TCanvas {
  public:
   void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {}
-  void DrawEllipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {}
+  void Ellipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {}
   void MoveTo(int /*x*/, int /*y*/) override {}
   void LineTo(int /*x*/, int /*y*/) override {}
 };
@@ -279,8 +278,6 @@ void BM_DataRaster(benchmark::State& state) {
   dataAgainstFloor(state, canvas);
   const int q = static_cast<int>(state.range(0));
   state.counters["dots"] = static_cast<double>(viewCalls(runDataView, q).ellipses);
-  state.counters["dots_painted"] =
-      static_cast<double>(canvas.paintedEllipses()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DataRaster)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,9 @@
 #include "estimator/Sivia.h"
 
-#include <cmath>
+#include <optional>
 
+#include "estimator/Curve.h"
+#include "estimator/CurveOverlay.h"
 #include "interval/Arithmetic.h"
 
 PlotFrame gFrame;
@@ -11,9 +13,6 @@ int gMode = 0;
 
 namespace {
 
-// The model's constant is 6.283, not 2*pi, in the intervals and the curves.
-constexpr double kTwoPi = 6.283;
-
 struct Measurement {
   double lower;
   double upper;
@@ -21,17 +20,42 @@ struct Measurement {
 constexpr Measurement kMeasurements[6] = {{0, 0.2},   {0.3, 2}, {0.3, 2},
                                           {0.1, 0.2}, {0.4, 2}, {-1, 0.1}};
 
+// The engine that takes the curves of the paving under way, when its canvas
+// paints batches of dots.
+CurveOverlay* gOverlay = nullptr;
+
 // The model curve of the parameter vector (c1, c2), sampled over t in
-// [0, 10] in plain double arithmetic. h and 1 / h do not depend on the
-// sample: computed once, they are the same doubles for every sample.
+// [0, 10]: one drawPoint per sample, or the same dots through the engine.
 void drawCurve(double c1, double c2) {
-  const double h = std::sqrt(kTwoPi * c2);
-  const double scale = 1 / h;
-  for (int l = 0; l <= 10000; ++l) {
-    const double t = l * 0.001;
-    const double y = std::exp(((t - c1) * (-0.5)) * (t - c1) / c2) * scale;
-    gFrame.drawPoint(t, y, clGray, 1);
+  if (gOverlay != nullptr) {
+    gOverlay->add(c1, c2);
+    return;
   }
+  const ModelCurve curve(c1, c2);
+  for (int l = 0; l < kCurveSamples; ++l) {
+    const ModelCurve::Point p = curve.point(l);
+    gFrame.drawPoint(p.t, p.y, clGray, 1);
+  }
+}
+
+// sivia on the prior, with the curves of a data view through the engine
+// where the canvas takes batches: all on the canvas when it returns.
+TriBool paveDrawingCurves(const box& prior) {
+  std::optional<CurveOverlay> overlay;
+  if (gMode == ModeData) {
+    overlay = CurveOverlay::open(gFrame, clGray, curveThreads());
+  }
+  struct Handover {
+    explicit Handover(std::optional<CurveOverlay>& o) { gOverlay = o ? &*o : nullptr; }
+    Handover(const Handover&) = delete;
+    Handover& operator=(const Handover&) = delete;
+    ~Handover() { gOverlay = nullptr; }
+  } handover(overlay);
+  const TriBool v = sivia(prior);
+  if (overlay) {
+    overlay->finish();
+  }
+  return v;
 }
 
 void writeMeasurements() {
@@ -135,7 +159,7 @@ void runSivia(const PlotFrame& frame, const box& prior, int q, int mode) {
   if (gMode == ModeData) {
     drawMeasurementPlot();
   }
-  const TriBool v = sivia(prior);
+  const TriBool v = paveDrawingCurves(prior);
   if (gMode == ModeParameters) {
     if (v == TriTrue) {
       gFrame.drawBox(prior, clRed, clPurple, bsSolid);

@@ -7,10 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 // Products of two 33-bit magnitudes: every geometric quantity below is
@@ -49,38 +45,54 @@ Area coveredArea(int x1, int y1, int x2, int y2) noexcept {
   return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
-// The pixels of a 32-bit image, fetched (and so detached) only once
-// something is known to be visible.
+bool is32Bit(const QImage& image) noexcept {
+  const QImage::Format format = image.format();
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The pixels of a 32-bit image in a clip rectangle, columns left..right-1
+// and rows top..bottom-1; everything painted is clipped to it.
 class Pixels {
  public:
-  explicit Pixels(QImage& image) noexcept : image_(image) {
-    const QImage::Format format = image.format();
-    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-        format == QImage::Format_ARGB32_Premultiplied) {
-      width_ = image.width();
-      height_ = image.height();
+  // The whole image, fetched (and so detached) only once something is
+  // known to be visible.
+  explicit Pixels(QImage& image) noexcept : image_(&image) {
+    if (is32Bit(image)) {
+      right_ = image.width();
+      bottom_ = image.height();
     }
   }
+  // Pixels already fetched, clipped to a part of the image.
+  Pixels(uchar* bits, qsizetype stride, const PixelClip& clip) noexcept
+      : bits_(bits),
+        stride_(stride),
+        left_(clip.left),
+        top_(clip.top),
+        right_(clip.right),
+        bottom_(clip.bottom) {}
 
-  [[nodiscard]] I64 width() const noexcept { return width_; }
-  [[nodiscard]] I64 height() const noexcept { return height_; }
-  // Whether any pixel of columns l..r-1, rows t..b-1 lies in the image.
+  [[nodiscard]] I64 left() const noexcept { return left_; }
+  [[nodiscard]] I64 top() const noexcept { return top_; }
+  [[nodiscard]] I64 right() const noexcept { return right_; }
+  [[nodiscard]] I64 bottom() const noexcept { return bottom_; }
+  // Whether any pixel of columns l..r-1, rows t..b-1 lies in the clip.
   [[nodiscard]] bool sees(const Area& a) const noexcept {
-    return a.l < a.r && a.t < a.b && a.r > 0 && a.l < width_ && a.b > 0 && a.t < height_;
+    return a.l < a.r && a.t < a.b && a.r > left_ && a.l < right_ && a.b > top_ && a.t < bottom_;
   }
 
   QRgb* row(I64 y) {
     if (bits_ == nullptr) {
-      bits_ = image_.bits();
-      stride_ = image_.bytesPerLine();
+      bits_ = image_->bits();
+      stride_ = image_->bytesPerLine();
     }
     return reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * stride_);
   }
 
-  // Paints columns lo..hi of row y, clipped to the image width.
+  // Paints columns lo..hi of row y, clipped.
   void fill(I64 y, I64 lo, I64 hi, QRgb color) {
-    lo = std::max<I64>(lo, 0);
-    hi = std::min(hi, width_ - 1);
+    lo = std::max(lo, left_);
+    hi = std::min(hi, right_ - 1);
     if (lo <= hi) {
       QRgb* line = row(y);
       std::fill(line + lo, line + hi + 1, color);
@@ -88,11 +100,13 @@ class Pixels {
   }
 
  private:
-  QImage& image_;
+  QImage* image_ = nullptr;
   uchar* bits_ = nullptr;
   qsizetype stride_ = 0;
-  I64 width_ = 0;
-  I64 height_ = 0;
+  I64 left_ = 0;
+  I64 top_ = 0;
+  I64 right_ = 0;
+  I64 bottom_ = 0;
 };
 
 // ---- Rectangle ------------------------------------------------------------
@@ -101,8 +115,8 @@ void paintRectangle(Pixels& pixels, const Area& a, I64 pen, QRgb penRgb, QRgb br
   if (!pixels.sees(a)) {
     return;
   }
-  const I64 rowEnd = std::min(a.b, pixels.height());
-  for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
+  const I64 rowEnd = std::min(a.b, pixels.bottom());
+  for (I64 y = std::max(a.t, pixels.top()); y < rowEnd; ++y) {
     if (y < a.t + pen || y >= a.b - pen) {
       pixels.fill(y, a.l, a.r - 1, penRgb);
       continue;
@@ -196,8 +210,8 @@ const auto kSmallMasks = [] {
   return masks;
 }();
 
-// The dot of radius 1 away from the image edges: its 2x2 area is all
-// outline, which is worked out from the rule rather than assumed.
+// The dot of radius 1 away from the edges: its 2x2 area is all outline,
+// which is worked out from the rule rather than assumed.
 const bool kTwoByTwoIsAllPen = [] {
   const SmallMask& mask = kSmallMasks[1][1];
   return mask[0][0] == kPenPixel && mask[0][1] == kPenPixel && mask[1][0] == kPenPixel &&
@@ -207,10 +221,10 @@ const bool kTwoByTwoIsAllPen = [] {
 void paintSmall(Pixels& pixels, const Area& a, QRgb pen, QRgb brush) {
   const SmallMask& mask = kSmallMasks[a.r - a.l - 1][a.b - a.t - 1];
   const QRgb colors[] = {0, pen, brush};
-  const I64 left = std::max<I64>(a.l, 0);
-  const I64 right = std::min(a.r, pixels.width());
-  const I64 bottom = std::min(a.b, pixels.height());
-  for (I64 y = std::max<I64>(a.t, 0); y < bottom; ++y) {
+  const I64 left = std::max(a.l, pixels.left());
+  const I64 right = std::min(a.r, pixels.right());
+  const I64 bottom = std::min(a.b, pixels.bottom());
+  for (I64 y = std::max(a.t, pixels.top()); y < bottom; ++y) {
     const auto& codes = mask[static_cast<std::size_t>(y - a.t)];
     QRgb* line = pixels.row(y);
     for (I64 x = left; x < right; ++x) {
@@ -230,71 +244,13 @@ void paintEllipse(Pixels& pixels, const Area& a, I64 pen, QRgb penRgb, QRgb brus
     paintSmall(pixels, a, penRgb, brushRgb);
     return;
   }
-  const I64 rowEnd = std::min(a.b, pixels.height());
-  for (I64 y = std::max<I64>(a.t, 0); y < rowEnd; ++y) {
+  const I64 rowEnd = std::min(a.b, pixels.bottom());
+  for (I64 y = std::max(a.t, pixels.top()); y < rowEnd; ++y) {
     const Span inside = ellipseRow(a, y);
     if (!inside.empty()) {
       paintEllipseRow(pixels, y, inside, ellipseInterior(a, y, inside, pen), penRgb, brushRgb);
     }
   }
-}
-
-// Moves each queued call that differs from the call before it to the front,
-// in order, and returns the end of those. Branch-free: which calls repeat
-// follows no pattern a predictor could learn.
-template <typename Call>
-Call* dropRepeats(Call* begin, Call* end) noexcept {
-  static_assert(sizeof(Call) == 16);
-  if (begin == end) {
-    return end;
-  }
-  Call* out = begin + 1;
-#if defined(__SSE2__)
-  // 16 bytes further when the call differs from the one before: (mask -
-  // 0xFFFF) is 0 for a repeat and has its top bits set otherwise.
-  const auto step = [](int sameBytes) noexcept {
-    return static_cast<std::size_t>((static_cast<unsigned>(sameBytes) - 0xFFFFu) >> 27 & 16u);
-  };
-  const auto load = [](const Call* c) noexcept {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-  };
-  char* to = reinterpret_cast<char*>(out);
-  __m128i previous = load(begin);
-  const Call* c = begin + 1;
-  for (; end - c >= 4; c += 4) {
-    const __m128i c0 = load(c);
-    const __m128i c1 = load(c + 1);
-    const __m128i c2 = load(c + 2);
-    const __m128i c3 = load(c + 3);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c0);
-    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c0, previous)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c1);
-    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c1, c0)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c2);
-    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c2, c1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c3);
-    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(c3, c2)));
-    previous = c3;
-  }
-  for (; c != end; ++c) {
-    const __m128i call = load(c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), call);
-    to += step(_mm_movemask_epi8(_mm_cmpeq_epi32(call, previous)));
-    previous = call;
-  }
-  out = reinterpret_cast<Call*>(to);
-#else
-  Call previous = *begin;
-  for (const Call* c = begin + 1; c != end; ++c) {
-    const Call call = *c;
-    const bool repeat = ((call.x1 ^ previous.x1) | (call.y1 ^ previous.y1) |
-                         (call.x2 ^ previous.x2) | (call.y2 ^ previous.y2)) == 0;
-    *out = call;
-    out += repeat ? 0 : 1;
-    previous = call;
-  }
-#endif
-  return out;
 }
 
 // ---- LineTo ---------------------------------------------------------------
@@ -378,8 +334,8 @@ void paintLine(Pixels& pixels, const LinePixels& line, I64 pen, QRgb color) {
   if (!pixels.sees(reach)) {
     return;
   }
-  const I64 rowEnd = std::min(reach.b, pixels.height());
-  for (I64 y = std::max<I64>(reach.t, 0); y < rowEnd; ++y) {
+  const I64 rowEnd = std::min(reach.b, pixels.bottom());
+  for (I64 y = std::max(reach.t, pixels.top()); y < rowEnd; ++y) {
     const Span k = line.stepsInRows(y + before - pen + 1, y + before);
     if (k.empty()) {
       continue;
@@ -397,17 +353,13 @@ QRgb toQRgb(TColor color) noexcept {
   return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
-RasterCanvas::RasterCanvas(QImage image) : image_(std::move(image)) {
-  setEllipseQueue(queue_.data(), queue_.data());
-}
+RasterCanvas::RasterCanvas(QImage image) : image_(std::move(image)) {}
 
-QImage RasterCanvas::image() {
-  paintQueue();
+QImage RasterCanvas::image() const {
   return image_;
 }
 
 void RasterCanvas::setImage(QImage image) {
-  paintQueue();
   image_ = std::move(image);
 }
 
@@ -425,45 +377,64 @@ void RasterCanvas::progress() {
   }
 }
 
-void RasterCanvas::paintQueue() {
-  QueuedEllipse* const begin = queue_.data();
-  QueuedEllipse* const end = dropRepeats(begin, ellipseQueueEnd());
-  // The next Ellipse comes to DrawEllipse, which starts a new queue.
-  setEllipseQueue(begin, begin);
-  if (begin == end) {
-    return;
-  }
+void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   Pixels pixels(image_);
-  const I64 pen = std::max(Pen.width(), 1);
-  const QRgb penRgb = toQRgb(Pen.color());
-  const QRgb brushRgb = toQRgb(Brush.color());
-  // The curves' dots: 2x2, all outline, clear of the edges, each two stores.
-  const bool stamps = pen == 1 && kTwoByTwoIsAllPen;
-  const std::uint64_t twoPixels = penRgb | static_cast<std::uint64_t>(penRgb) << 32;
-  for (const QueuedEllipse* call = begin; call != end; ++call) {
-    const Area a = coveredArea(call->x1, call->y1, call->x2, call->y2);
-    // Counted rather than chained with &&, for one branch instead of six.
-    const int stampFits = (a.r - a.l == 2) + (a.b - a.t == 2) + (a.l >= 0) + (a.t >= 0) +
-                          (a.r <= pixels.width()) + (a.b <= pixels.height());
-    if (stamps && stampFits == 6) {
-      std::memcpy(pixels.row(a.t) + a.l, &twoPixels, sizeof twoPixels);
-      std::memcpy(pixels.row(a.t + 1) + a.l, &twoPixels, sizeof twoPixels);
-    } else {
-      paintEllipse(pixels, a, pen, penRgb, brushRgb);
-    }
-  }
-  paintedEllipses_ += end - begin;
-}
-
-void RasterCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
-  paintQueue();
-  queue_[0] = QueuedEllipse{x1, y1, x2, y2};
-  setEllipseQueue(queue_.data() + 1, queue_.data() + queue_.size());
+  paintEllipse(pixels, coveredArea(x1, y1, x2, y2), std::max(Pen.width(), 1), toQRgb(Pen.color()),
+               toQRgb(Brush.color()));
   progress();
 }
 
+int RasterCanvas::batchWidth() const {
+  return is32Bit(image_) ? image_.width() : 0;
+}
+
+int RasterCanvas::batchHeight() const {
+  return is32Bit(image_) ? image_.height() : 0;
+}
+
+void RasterCanvas::beginBatch() {
+  batch_ = Batch{};
+  if (batchWidth() > 0 && batchHeight() > 0) {
+    batch_.bits = image_.bits();
+    batch_.stride = image_.bytesPerLine();
+  }
+  batch_.pen = std::max(Pen.width(), 1);
+  batch_.penRgb = toQRgb(Pen.color());
+  batch_.brushRgb = toQRgb(Brush.color());
+}
+
+void RasterCanvas::paintEllipses(std::span<const PixelArea> calls, const PixelClip& clip) {
+  if (batch_.bits == nullptr) {
+    return;
+  }
+  const PixelClip inImage{std::max(clip.left, 0), std::max(clip.top, 0),
+                          std::min(clip.right, image_.width()),
+                          std::min(clip.bottom, image_.height())};
+  Pixels pixels(batch_.bits, batch_.stride, inImage);
+  // The curves' dots: 2x2, all outline, inside the clip: two stores.
+  const bool stamps = batch_.pen == 1 && kTwoByTwoIsAllPen;
+  const std::uint64_t twoPixels = batch_.penRgb | static_cast<std::uint64_t>(batch_.penRgb) << 32;
+  for (const PixelArea& call : calls) {
+    const Area a = coveredArea(call.x1, call.y1, call.x2, call.y2);
+    if (stamps && a.r - a.l == 2 && a.b - a.t == 2 && a.l >= pixels.left() &&
+        a.r <= pixels.right() && a.t >= pixels.top() && a.b <= pixels.bottom()) {
+      std::memcpy(pixels.row(a.t) + a.l, &twoPixels, sizeof twoPixels);
+      std::memcpy(pixels.row(a.t + 1) + a.l, &twoPixels, sizeof twoPixels);
+    } else {
+      paintEllipse(pixels, a, batch_.pen, batch_.penRgb, batch_.brushRgb);
+    }
+  }
+}
+
+void RasterCanvas::endBatch() {
+  batch_ = Batch{};
+  if (progressHook_) {
+    callsSinceProgress_ = 0;
+    progressHook_();
+  }
+}
+
 void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  paintQueue();
   Pixels pixels(image_);
   paintRectangle(pixels, coveredArea(x1, y1, x2, y2), std::max(Pen.width(), 1), toQRgb(Pen.color()),
                  toQRgb(Brush.color()));
@@ -471,14 +442,12 @@ void RasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void RasterCanvas::MoveTo(int x, int y) {
-  paintQueue();
   penX_ = x;
   penY_ = y;
   progress();
 }
 
 void RasterCanvas::LineTo(int x, int y) {
-  paintQueue();
   const int fromX = std::exchange(penX_, x);
   const int fromY = std::exchange(penY_, y);
   if (fromX != x || fromY != y) {

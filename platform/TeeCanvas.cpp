@@ -25,8 +25,7 @@ void forward(TCanvas& canvas, CanvasProperty property, std::int32_t value) {
 
 }  // namespace
 
-TeeCanvas::TeeCanvas(TCanvas& first, TCanvas& second) noexcept
-    : TCanvas(true), first_(first), second_(second) {}
+TeeCanvas::TeeCanvas(TCanvas& first, TCanvas& second) noexcept : first_(first), second_(second) {}
 
 void TeeCanvas::propertyWritten(CanvasProperty property, std::int32_t value) {
   forward(first_, property, value);
@@ -38,7 +37,7 @@ void TeeCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   second_.Rectangle(x1, y1, x2, y2);
 }
 
-void TeeCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
+void TeeCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   first_.Ellipse(x1, y1, x2, y2);
   second_.Ellipse(x1, y1, x2, y2);
 }

@@ -9,11 +9,11 @@ class TeeCanvas final : public TCanvas {
   TeeCanvas(TCanvas& first, TCanvas& second) noexcept;
 
   void Rectangle(int x1, int y1, int x2, int y2) override;
+  void Ellipse(int x1, int y1, int x2, int y2) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
 
  protected:
-  void DrawEllipse(int x1, int y1, int x2, int y2) override;
   void propertyWritten(CanvasProperty property, std::int32_t value) override;
 
  private:

@@ -102,11 +102,11 @@ char* putTwo(char* out, const char (&name)[N], int a, int b) noexcept {
 
 }  // namespace
 
-TraceCanvas::TraceCanvas(std::string& out) : TCanvas(true), string_(&out) {}
+TraceCanvas::TraceCanvas(std::string& out) : string_(&out) {}
 
-TraceCanvas::TraceCanvas(std::FILE* out) : TCanvas(true), file_(out) {}
+TraceCanvas::TraceCanvas(std::FILE* out) : file_(out) {}
 
-TraceCanvas::TraceCanvas(TraceSink& out) : TCanvas(true), sink_(&out) {}
+TraceCanvas::TraceCanvas(TraceSink& out) : sink_(&out) {}
 
 TraceCanvas::~TraceCanvas() {
   flush();
@@ -153,7 +153,7 @@ void TraceCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   lineEnd(putFour(lineStart(), "Rectangle ", x1, y1, x2, y2));
 }
 
-void TraceCanvas::DrawEllipse(int x1, int y1, int x2, int y2) {
+void TraceCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   lineEnd(putFour(lineStart(), "Ellipse ", x1, y1, x2, y2));
 }
 

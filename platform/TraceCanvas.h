@@ -37,6 +37,7 @@ class TraceCanvas final : public TCanvas {
   ~TraceCanvas() override;
 
   void Rectangle(int x1, int y1, int x2, int y2) override;
+  void Ellipse(int x1, int y1, int x2, int y2) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
 
@@ -47,7 +48,6 @@ class TraceCanvas final : public TCanvas {
   [[nodiscard]] int error() const noexcept { return error_; }
 
  protected:
-  void DrawEllipse(int x1, int y1, int x2, int y2) override;
   void propertyWritten(CanvasProperty property, std::int32_t value) override;
 
  private:

@@ -32,6 +32,13 @@ void PlotFrame::drawBox(const box& b, TColor brushColor, TColor penColor,
                    pixel(sx * b1.sup() + ox + 1), pixel(sy * b2.sup() + oy - 1));
 }
 
+void PlotFrame::drawPoint(double x, double y, TColor color, int radius) const {
+  TCanvas& canvas = form->Canvas();
+  canvas.Pen.setColor(color);
+  const PixelArea a = pointArea(mapping(), x, y, radius);
+  canvas.Ellipse(a.x1, a.y1, a.x2, a.y2);
+}
+
 void PlotFrame::drawSegment(double x1, double y1, double x2, double y2, TColor color,
                             TPenStyle penStyle, int penWidth) const {
   TCanvas& canvas = form->Canvas();

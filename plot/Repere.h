@@ -1,8 +1,11 @@
 #pragma once
 
+#include <climits>
+
 #include "interval/Box.h"
 #include "interval/Interval.h"
 #include "platform/Colors.h"
+#include "platform/EllipseBatch.h"
 #include "platform/Surface.h"
 
 // Ties the world rectangle xRange x yRange to a surface's client area (world
@@ -32,43 +35,49 @@ class PlotFrame {
   // values box flagged empty draws nothing.
   void drawMeasurements(const box& values, const box& times, TColor color, double eps) const;
 
-  Interval yRange;
-  Interval xRange;
-  DrawingSurface* form = nullptr;
-
- private:
+  // The mapping for a client area of width x height pixels: column sx*x + ox
+  // and row sy*y + oy, from factors stored as floats.
   struct Mapping {
     float sx;
     float ox;
     float sy;
     float oy;
   };
-  // The factors for the surface's current client size; inline, as
-  // drawPoint runs it for every sample of every curve.
-  [[nodiscard]] Mapping mapping() const { return mapping(*form); }
-  [[nodiscard]] Mapping mapping(const DrawingSurface& surface) const {
+  [[nodiscard]] Mapping mapping(int width, int height) const noexcept {
     Mapping m{};
-    const double w = surface.ClientWidth();
+    const double w = width;
     m.sx = static_cast<float>(w / xRange.width());
     m.ox = static_cast<float>(-static_cast<double>(m.sx) * xRange.inf());
-    const double h = surface.ClientHeight();
+    const double h = height;
     m.sy = static_cast<float>(h / -yRange.width());
     m.oy = static_cast<float>(-static_cast<double>(m.sy) * yRange.sup());
     return m;
   }
-  // Truncation toward zero to a 32-bit int, as the canvas takes it.
-  static int pixel(double v) noexcept { return static_cast<int>(v); }
-};
 
-// Inline so that a curve's sample loop compiles into one piece.
-inline void PlotFrame::drawPoint(double x, double y, TColor color, int radius) const {
-  // The surface once: a pen write is no reason to look for another.
-  const DrawingSurface& surface = *form;
-  TCanvas& canvas = surface.Canvas();
-  canvas.Pen.setColor(color);
-  const Mapping m = mapping(surface);
-  const double p = static_cast<double>(m.sx) * x + m.ox;
-  const double q = static_cast<double>(m.sy) * y + m.oy;
-  const double r = radius;
-  canvas.Ellipse(pixel(p - r), pixel(q - r), pixel(p + r), pixel(q + r));
-}
+  // The Ellipse call of drawPoint for the world point under the mapping.
+  [[nodiscard]] static PixelArea pointArea(const Mapping& m, double x, double y,
+                                           int radius) noexcept {
+    const double p = static_cast<double>(m.sx) * x + m.ox;
+    const double q = static_cast<double>(m.sy) * y + m.oy;
+    const double r = radius;
+    return {pixel(p - r), pixel(q - r), pixel(p + r), pixel(q + r)};
+  }
+
+  // Truncation toward zero to a 32-bit int; beyond the int range it
+  // saturates to INT_MIN or INT_MAX, and NaN gives 0.
+  [[nodiscard]] static int pixel(double v) noexcept {
+    if (v > -2147483649.0 && v < 2147483648.0) {
+      return static_cast<int>(v);
+    }
+    return v > 0 ? INT_MAX : v < 0 ? INT_MIN : 0;
+  }
+
+  Interval yRange;
+  Interval xRange;
+  DrawingSurface* form = nullptr;
+
+ private:
+  [[nodiscard]] Mapping mapping() const {
+    return mapping(form->ClientWidth(), form->ClientHeight());
+  }
+};

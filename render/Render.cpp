@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "estimator/CurveOverlay.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "output/OutputDevice.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr const char* kProgram = "sivia-render";
 constexpr int kMaxSide = 8192;
+constexpr int kMaxThreads = 256;
 
 struct Options {
   View view = View::Parameters;
@@ -40,6 +42,7 @@ struct Options {
   int height = 441;
   std::optional<QString> output;
   std::optional<QString> trace;  // "-" is standard output
+  int threads = 0;               // 0: one per core
 };
 
 struct ValueOption {
@@ -67,10 +70,16 @@ constexpr ValueOption kTrace{"trace", "file",
                              "Write the trace of the drawing calls to <file>, or to standard "
                              "output for -.",
                              "a file name, or - for standard output"};
-constexpr const ValueOption* kValueOptions[] = {&kView, &kOutliers, &kSize, &kOutput, &kTrace};
+constexpr ValueOption kThreads{"threads", "N",
+                               "Threads that draw the data view's curves on the picture, 1 to "
+                               "256; 1 draws them on the main thread alone (default: one per "
+                               "core).",
+                               "a whole number from 1 to 256"};
+constexpr const ValueOption* kValueOptions[] = {&kView,   &kOutliers, &kSize,
+                                                &kOutput, &kTrace,    &kThreads};
 
 constexpr const char* kAllOptions =
-    "--view, --outliers, --size, --output, --trace, --help, --version";
+    "--view, --outliers, --size, --output, --trace, --threads, --help, --version";
 
 // Anything that stops the program before or instead of a run: the status.
 using Parsed = std::variant<Options, int>;
@@ -240,6 +249,16 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
     }
     options.trace = file;
   }
+  if (parser.isSet(QString::fromLatin1(kThreads.name))) {
+    const QString text = parser.value(QString::fromLatin1(kThreads.name));
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<int> threads = tryStrToInt(std::string_view(utf8.constData(), utf8.size()));
+    if (!threads || *threads < 1 || *threads > kMaxThreads) {
+      return badUsage(err, QStringLiteral("invalid thread count ") + quoted(text),
+                      QLatin1StringView(kThreads.accepted));
+    }
+    options.threads = *threads;
+  }
   if (!options.output && !options.trace) {
     return badUsage(err, QStringLiteral("no output given"),
                     QStringLiteral("--output FILE, --trace FILE, or both"));
@@ -280,6 +299,7 @@ bool draw(const Options& options, QImage* image, OutputFile* traceFile) {
   }
 
   OffscreenSurface surface(*canvas, options.width, options.height);
+  setCurveThreads(options.threads);
   runView(options.view, surface, options.outliers);
   if (raster) {
     *image = raster->image();

@@ -25,14 +25,17 @@ status=0
 memcheck() {
   local name=$1
   shift
-  if valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+  local code=0
+  # 99 is memcheck's own verdict; any other non-zero status is the renderer's.
+  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
     --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect,possible \
-    --log-file="$work/$name.log" "$render" "$@" >/dev/null 2>&1; then
+    --log-file="$work/$name.log" "$render" "$@" >/dev/null 2>"$work/$name.err" || code=$?
+  if [ $code -eq 0 ]; then
     echo "memcheck $name: $(grep -oE 'ERROR SUMMARY: [0-9]+ errors' "$work/$name.log");" \
       "$(grep -oE '(definitely|indirectly|possibly) lost: [0-9,]+ bytes' "$work/$name.log" | paste -sd ';' -)"
   else
-    echo "memcheck $name FAILED:" >&2
-    cat "$work/$name.log" >&2
+    echo "memcheck $name FAILED (status $code):" >&2
+    cat "$work/$name.err" "$work/$name.log" >&2
     status=1
   fi
 }
@@ -40,17 +43,28 @@ memcheck() {
 memcheck parameters-q3 --view parameters --outliers 3 --output "$work/p.png" --trace "$work/p.txt"
 memcheck data-q1 --view data --outliers 1 --output "$work/d.png"
 
+# A run whose renderer failed measures nothing: say so and stop.
+renderFailed() {
+  echo "$1: sivia-render $2 exited with status $3:" >&2
+  cat "$4" >&2
+  exit 1
+}
+
 # Highest heap size over the run, in bytes.
 heapPeak() {
+  local status=0
   valgrind --tool=massif --peak-inaccuracy=0.1 --massif-out-file="$work/massif" \
-    "$render" "$@" >/dev/null 2>&1
+    "$render" "$@" >/dev/null 2>"$work/massif.err" || status=$?
+  [ $status -eq 0 ] || renderFailed massif "$*" $status "$work/massif.err"
   grep -oE 'mem_heap_B=[0-9]+' "$work/massif" | cut -d= -f2 | sort -n | tail -n 1
 }
 
 # Peak resident size of the process, in bytes.
 maxRss() {
-  /usr/bin/time -f '%M' -o "$work/rss" "$render" "$@" >/dev/null 2>&1
-  echo $(($(cat "$work/rss") * 1024))
+  local status=0
+  /usr/bin/time -f '%M' -o "$work/rss" "$render" "$@" >/dev/null 2>"$work/time.err" || status=$?
+  [ $status -eq 0 ] || renderFailed time "$*" $status "$work/time.err"
+  echo $(($(tail -n 1 "$work/rss") * 1024))
 }
 
 mib() {
@@ -66,8 +80,8 @@ for run in "parameters 3" "data 1"; do
   for size in 680x441 4000x3000; do
     args=(--view "$view" --outliers "$q" --size "$size" --output "$work/m.png")
     picture[$size]=$((${size%x*} * ${size#*x} * 4))
-    heap=$(heapPeak "${args[@]}")
-    rss[$size]=$(maxRss "${args[@]}")
+    heap=$(heapPeak "${args[@]}") || exit 1
+    rss[$size]=$(maxRss "${args[@]}") || exit 1
     extra=$((heap - picture[$size]))
     echo "| $view q=$q | $size | $(mib "${picture[$size]}") | $(mib "$heap") | $(mib "$extra") | $(mib "${rss[$size]}") |"
     if [ "$extra" -gt "$heapSlack" ] || [ "$extra" -lt 0 ]; then

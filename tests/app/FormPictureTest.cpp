@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,13 +161,12 @@ class FormPictureTest : public QObject {
     QTimer chooser;
     connect(&chooser, &QTimer::timeout, [&] {
       if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        // Accepted only once the dialog has taken the name: while it still
-        // loads its folder, a selection can fall back to the proposed name.
-        dialog->setDirectory(dir.path());
-        dialog->selectFile(QFileInfo(fileName).fileName());
-        if (dialog->selectedFiles() == QStringList(fileName)) {
-          static_cast<QDialog*>(dialog)->accept();  // public there
+        // Typed in, as a user would: a selection made while the dialog still
+        // loads its folder can fall back to the proposed name.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+          name->setText(fileName);
         }
+        static_cast<QDialog*>(dialog)->accept();  // public there
       }
     });
     chooser.start(10);

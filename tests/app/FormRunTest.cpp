@@ -6,9 +6,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "FormTestSupport.h"
+#include "estimator/CurveOverlay.h"
 
 Q_DECLARE_METATYPE(View)
 
@@ -36,6 +39,35 @@ bool nearColor(const QImage& image, QPoint p, QRgb color) {
 QString conversionMessage(const QString& text) {
   return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
+
+long long curvePixels(const QImage& image) {
+  long long n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      n += (image.pixel(x, y) | 0xFF000000) == toRgb(clGray) ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// Keeps what the window shows at each of its paint events.
+class PaintWatcher : public QObject {
+ public:
+  explicit PaintWatcher(TForm1& form) : form_(form) { form.installEventFilter(this); }
+
+  std::vector<QImage> shown;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &form_ && event->type() == QEvent::Paint) {
+      shown.push_back(form_.picture());
+    }
+    return false;
+  }
+
+ private:
+  TForm1& form_;
+};
 
 }  // namespace
 
@@ -105,6 +137,35 @@ class FormRunTest : public QObject {
     const QImage expected = referencePicture(second, 2, QSize(680, 441));
     const QString difference = describeDifference(form->picture(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
+  // A run longer than the repaint interval shows its curves as they come:
+  // each repaint during the run shows more of them, and the picture it ends
+  // with is the renderer's. Two threads make the run last some hundred
+  // milliseconds on any machine.
+  void dataRunBuildsUpAndEndsAsTheRenderersPicture() {
+    ShownForm form;
+    PaintWatcher watcher(*form);
+    setCurveThreads(2);
+    runView(*form, View::Data, QStringLiteral("4"));
+    setCurveThreads(0);
+    const std::vector<QImage> duringTheRun = watcher.shown;
+    const QImage finished = form->picture();
+    QVERIFY2(duringTheRun.size() >= 2,
+             qPrintable(QStringLiteral("%1 repaints during the run").arg(duringTheRun.size())));
+    std::vector<long long> curves;
+    QStringList counts;
+    for (const QImage& picture : duringTheRun) {
+      curves.push_back(curvePixels(picture));
+      counts << QString::number(curves.back());
+      QVERIFY2(!describeDifference(picture, finished).isEmpty(), "a repaint showed the end");
+    }
+    QVERIFY2(std::is_sorted(curves.begin(), curves.end()) && curves.front() < curves.back(),
+             qPrintable(QStringLiteral("curve pixels at each repaint: ") + counts.join(u' ')));
+    const QString difference =
+        describeDifference(finished, referencePicture(View::Data, 4, QSize(680, 441)));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QTRY_VERIFY(watcher.shown.size() > duringTheRun.size());  // and shown once more at the end
   }
 
   void clickOnWindowShowsControlsOverThePicture() {

@@ -54,7 +54,7 @@ inline void loadState(const PlotFrame& frame, int q, int mode) {
 class CountingCanvas final : public TCanvas {
  public:
   void Rectangle(int, int, int, int) override { ++rectangles; }
-  void DrawEllipse(int, int, int, int) override { ++ellipses; }
+  void Ellipse(int, int, int, int) override { ++ellipses; }
   void MoveTo(int, int) override { ++moves; }
   void LineTo(int, int) override { ++lines; }
 
@@ -70,10 +70,8 @@ class CountingCanvas final : public TCanvas {
 // dropped; an Ellipse notes the brush colour that fills it.
 class EventCanvas final : public TCanvas {
  public:
-  EventCanvas() : TCanvas(true) {}
-
   void Rectangle(int, int, int, int) override { add("Rectangle"); }
-  void DrawEllipse(int, int, int, int) override {
+  void Ellipse(int, int, int, int) override {
     pending_ += "Ellipse fill ";
     appendColour(Brush.color());
     add("");
@@ -121,10 +119,8 @@ class EventCanvas final : public TCanvas {
 // equal traces, without keeping a data-view run's hundred million lines.
 class DigestCanvas final : public TCanvas {
  public:
-  DigestCanvas() : TCanvas(true) {}
-
   void Rectangle(int x1, int y1, int x2, int y2) override { mix({1, x1, y1, x2, y2}); }
-  void DrawEllipse(int x1, int y1, int x2, int y2) override { mix({2, x1, y1, x2, y2}); }
+  void Ellipse(int x1, int y1, int x2, int y2) override { mix({2, x1, y1, x2, y2}); }
   void MoveTo(int x, int y) override { mix({3, x, y}); }
   void LineTo(int x, int y) override { mix({4, x, y}); }
 

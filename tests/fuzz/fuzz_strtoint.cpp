@@ -1,6 +1,8 @@
-// The text-to-integer conversion against an independent reading of its
-// grammar: optional ASCII white space around an optional sign and decimal
-// digits, within the 32-bit range.
+// The text-to-integer conversion against the C library's strtoll with the
+// 32-bit range: optional white space around an optional sign and decimal
+// digits.
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,39 +16,23 @@
 
 namespace {
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
+// The C library's reading of a decimal integer, which skips leading white
+// space and takes a sign; what it leaves must be white space alone, and the
+// value must fit 32 bits.
 std::optional<long long> reference(std::string_view s) {
-  std::size_t b = 0;
-  std::size_t e = s.size();
-  while (b < e && isSpace(s[b])) {
-    ++b;
-  }
-  while (e > b && isSpace(s[e - 1])) {
-    --e;
-  }
-  bool negative = false;
-  if (b < e && (s[b] == '+' || s[b] == '-')) {
-    negative = s[b] == '-';
-    ++b;
-  }
-  if (b == e) {
+  const std::string text(s);  // NUL-terminated; an embedded NUL ends the number
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str() || errno == ERANGE) {
     return std::nullopt;
   }
-  long long v = 0;
-  for (std::size_t i = b; i < e; ++i) {
-    if (s[i] < '0' || s[i] > '9') {
-      return std::nullopt;
-    }
-    v = v * 10 + (s[i] - '0');
-    if (v > 2147483648LL) {
+  for (const char* rest = end; rest != text.c_str() + text.size(); ++rest) {
+    if (std::isspace(static_cast<unsigned char>(*rest)) == 0 || *rest == '\0') {
       return std::nullopt;
     }
   }
-  v = negative ? -v : v;
-  if (v > 2147483647LL) {
+  if (v < INT32_MIN || v > INT32_MAX) {
     return std::nullopt;
   }
   return v;

@@ -44,10 +44,8 @@ std::ostream& operator<<(std::ostream& os, const Dot& d) {
 // and sets the surface to that sample's size.
 class ResizingCanvas final : public TCanvas {
  public:
-  ResizingCanvas() : TCanvas(true) {}
-
   void Rectangle(int, int, int, int) override { ++others; }
-  void DrawEllipse(int x1, int y1, int x2, int y2) override { dots.push_back({x1, y1, x2, y2}); }
+  void Ellipse(int x1, int y1, int x2, int y2) override { dots.push_back({x1, y1, x2, y2}); }
   void MoveTo(int, int) override { ++others; }
   void LineTo(int, int) override { ++others; }
 

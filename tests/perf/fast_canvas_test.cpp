@@ -1,14 +1,7 @@
-// The data view on the raster canvas, which queues Ellipse calls and paints
-// each run of identical consecutive calls once, against the same view with
-// every call painted on its own.
-//
-// Why this is exact: queued calls are painted in the order they were made,
-// each with the pen and brush it was made with (a setting that changes, any
-// other drawing call and any read or replacement of the image paint the
-// queue first), so nothing is reordered across anything else. A call that
-// equals the call just before it, with nothing in between, would repaint the
-// same pixels with the same opaque values: dropping it changes no pixel,
-// whichever pixels a dot has and however dots overlap.
+// The data view on the raster canvas against the same view with every call
+// painted by a fresh canvas, which carries nothing from one call to the
+// next. A tee also counts the dots that repeat the one before: a canvas
+// that skipped them would still have to give the same picture.
 
 #include <QImage>
 #include <QString>
@@ -34,7 +27,7 @@ namespace {
 class RepeatCounter final : public TCanvas {
  public:
   void Rectangle(int, int, int, int) override { previousWasEllipse_ = false; }
-  void DrawEllipse(int x1, int y1, int x2, int y2) override {
+  void Ellipse(int x1, int y1, int x2, int y2) override {
     const Dot dot{x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width()};
     ++ellipses;
     if (previousWasEllipse_ && dot == last_) {

@@ -248,21 +248,23 @@ struct Both {
     canvas.Brush.setColor(color);
     ref.brush = color;
   }
+  // The reference first: a progress hook, which comes at the end of the
+  // canvas's call, then finds it up to date.
   void rectangle(int x1, int y1, int x2, int y2) {
-    canvas.Rectangle(x1, y1, x2, y2);
     ref.rectangle(x1, y1, x2, y2);
+    canvas.Rectangle(x1, y1, x2, y2);
   }
   void ellipse(int x1, int y1, int x2, int y2) {
-    canvas.Ellipse(x1, y1, x2, y2);
     ref.ellipse(x1, y1, x2, y2);
+    canvas.Ellipse(x1, y1, x2, y2);
   }
   void moveTo(int x, int y) {
-    canvas.MoveTo(x, y);
     ref.moveTo(x, y);
+    canvas.MoveTo(x, y);
   }
   void lineTo(int x, int y) {
-    canvas.LineTo(x, y);
     ref.lineTo(x, y);
+    canvas.LineTo(x, y);
   }
   [[nodiscard]] std::string differences() { return ::differences(canvas.image(), ref); }
 };

@@ -147,11 +147,10 @@ void drawMany(TCanvas& canvas) {
 // The same calls, formatted the slow and obvious way.
 class PrintfCanvas final : public TCanvas {
  public:
-  PrintfCanvas() : TCanvas(true) {}
   std::string text;
 
   void Rectangle(int x1, int y1, int x2, int y2) override { four("Rectangle", x1, y1, x2, y2); }
-  void DrawEllipse(int x1, int y1, int x2, int y2) override { four("Ellipse", x1, y1, x2, y2); }
+  void Ellipse(int x1, int y1, int x2, int y2) override { four("Ellipse", x1, y1, x2, y2); }
   void MoveTo(int x, int y) override { line("MoveTo %d %d\n", x, y); }
   void LineTo(int x, int y) override { line("LineTo %d %d\n", x, y); }
 
@@ -268,10 +267,10 @@ TEST(TraceCanvas, OkTurnsFalseWhenTheFileRefusesTheText) {
 class RecordingCanvas final : public TCanvas {
  public:
   RecordingCanvas(std::string name, std::vector<std::string>& log)
-      : TCanvas(true), name_(std::move(name)), log_(log) {}
+      : name_(std::move(name)), log_(log) {}
 
   void Rectangle(int x1, int y1, int x2, int y2) override { record("Rectangle", {x1, y1, x2, y2}); }
-  void DrawEllipse(int x1, int y1, int x2, int y2) override { record("Ellipse", {x1, y1, x2, y2}); }
+  void Ellipse(int x1, int y1, int x2, int y2) override { record("Ellipse", {x1, y1, x2, y2}); }
   void MoveTo(int x, int y) override { record("MoveTo", {x, y}); }
   void LineTo(int x, int y) override { record("LineTo", {x, y}); }
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -87,6 +88,28 @@ const PrimitiveCase kPrimitiveCases[] = {
     {"HorizontalAndVerticalScalesDiffer", 900, 600, -1, 8, -2, 4,
      [](const PlotFrame& f) { f.drawBox(makeBox(0, 1, -1, 0.5), clGray, clBlack, bsSolid); },
      "Brush.Style 0\nBrush.Color 0x808080\nPen.Color 0x000000\nRectangle 100 500 201 349\n"},
+    // The whole-line interval [-99999999, 99999999] on the window's 680 x 441
+    // data frame maps to about -7.6e9 .. 7.6e9 columns and 7.3e9 .. -7.3e9
+    // rows: beyond the int range, so each end saturates.
+    {"WholeLineBoxSaturates", 680, 441, -1, 8, -2, 4,
+     [](const PlotFrame& f) {
+       f.drawBox(makeBox(-99999999, 99999999, -99999999, 99999999), clGray, clBlack, bsSolid);
+     },
+     "Brush.Style 0\nBrush.Color 0x808080\nPen.Color 0x000000\n"
+     "Rectangle -2147483648 2147483647 2147483647 -2147483648\n"},
+    // sx = 75.55555725097656, ox = 75.55555725097656, sy = -73.5, oy = 294.
+    {"WholeLineAxesSaturate", 680, 441, -1, 8, -2, 4,
+     [](const PlotFrame& f) {
+       f.drawSegment(-99999999, 0, 99999999, 0, clBlack, psSolid, 1);
+       f.drawSegment(0, -99999999, 0, 99999999, clBlack, psSolid, 1);
+     },
+     "Pen.Color 0x000000\nPen.Style 0\nPen.Width 1\nMoveTo -2147483648 294\n"
+     "LineTo 2147483647 294\nPen.Width 1\n"
+     "Pen.Color 0x000000\nPen.Style 0\nPen.Width 1\nMoveTo 75 2147483647\n"
+     "LineTo 75 -2147483648\nPen.Width 1\n"},
+    {"NotANumberGivesZero", 100, 100, 0, 10, 0, 10,
+     [](const PlotFrame& f) { f.drawPoint(std::nan(""), std::nan(""), clGray, 1); },
+     "Pen.Color 0x808080\nEllipse 0 0 0 0\n"},
     // The same frame with every range given high bound first.
     {"RangeConstructorOrdersBounds", 900, 600, 8, -1, 4, -2,
      [](const PlotFrame& f) { f.drawBox(makeBox(0, 1, -1, 0.5), clGray, clBlack, bsSolid); },

@@ -259,6 +259,12 @@ const BadInputCase kBadInput[] = {
     {"EmptyPngName", {"--output="}, {"''", "file name"}},
     {"EmptyTraceName", {"--trace="}, {"''", "file name"}},
     {"SameFileForBoth", {"--output", "@same", "--trace", "@same"}, {"same'", "two different"}},
+    {"MissingThreads", {"--output", "@p.png", "--threads"}, {"'--threads'", "1 to 256"}},
+    {"ThreadsZero", {"--threads", "0", "--output", "@p.png"}, {"'0'", "1 to 256"}},
+    {"ThreadsNegative", {"--threads", "-2", "--output", "@p.png"}, {"'-2'", "1 to 256"}},
+    {"ThreadsTooMany", {"--threads", "257", "--output", "@p.png"}, {"'257'", "1 to 256"}},
+    {"ThreadsWord", {"--threads", "four", "--output", "@p.png"}, {"'four'", "1 to 256"}},
+    {"ThreadsFraction", {"--threads", "1.5", "--output", "@p.png"}, {"'1.5'", "1 to 256"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, BadInput, testing::ValuesIn(kBadInput),
@@ -387,6 +393,34 @@ TEST_F(RenderTest, DataWithoutOutliersShowsMeasurementsAndAxes) {
   expectPixel(image, 700, 100, kWhite, "background");
   const std::map<QRgb, long> counts = colourCounts(image);
   EXPECT_EQ(counts.count(kGrey), 0u) << "a curve with no feasible box: " << describe(counts);
+}
+
+// The data view's curves go through the engine on the picture alone, and
+// one call at a time when a trace is taken too: every thread count gives
+// the same file as the latter.
+TEST_F(RenderTest, EveryThreadCountWritesThePictureOfOneCallAtATime) {
+  const QStringList run = {QStringLiteral("--view"),     QStringLiteral("data"),
+                           QStringLiteral("--outliers"), QStringLiteral("3"),
+                           QStringLiteral("--size"),     QStringLiteral("240x160")};
+  const QString perCall = path(QStringLiteral("per-call.png"));
+  ASSERT_EQ(
+      runRender(QStringList(run) << QStringLiteral("--output") << perCall
+                                 << QStringLiteral("--trace") << path(QStringLiteral("run.trace")))
+          .status,
+      kRenderOk);
+  const QByteArray expected = fileContents(perCall);
+  for (const char* threads : std::initializer_list<const char*>{"1", "2", "7", nullptr}) {
+    SCOPED_TRACE(threads != nullptr ? threads : "default");
+    const QString png = path(QStringLiteral("threads.png"));
+    QStringList args = QStringList(run) << QStringLiteral("--output") << png;
+    if (threads != nullptr) {
+      args << QStringLiteral("--threads") << QString::fromLatin1(threads);
+    }
+    const Outcome outcome = runRender(args);
+    ASSERT_EQ(outcome.status, kRenderOk) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(fileContents(png) == expected) << "the PNG differs";
+  }
 }
 
 // --- where the trace goes ---------------------------------------------------
@@ -533,7 +567,7 @@ TEST(RenderInfo, HelpListsEveryOptionOnStandardOutput) {
     EXPECT_EQ(run.status, kRenderOk);
     EXPECT_EQ(run.err, "");
     for (const char* part : {"--view", "parameters", "data", "--outliers", "--size", "680x441",
-                             "8192", "--output", "--trace", "--version"}) {
+                             "8192", "--output", "--trace", "--threads", "--version"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << "no \"" << part << "\" in\n" << run.out;
     }
   }

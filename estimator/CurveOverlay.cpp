@@ -1,0 +1,330 @@
+// The curve overlay engine: the dots of the data view's curves on a canvas
+// that takes batches of Ellipse calls (EllipseBatchTarget), computed and
+// painted on several threads, with the picture that one call per sample,
+// painted as it comes, gives.
+//
+// What painting one call at a time does. For each sample in turn drawPoint
+// writes the pen colour and calls Ellipse on the sample's area. A call
+// writes every pixel of its ellipse, the outline in the pen colour and the
+// interior (pixels a pen width inside) in the brush colour, both opaque, and
+// reads none. So a pixel ends up as the last call that covers it, in call
+// order, makes it: the last occurrence wins, and where dots with interior
+// pixels overlap, their order decides.
+//
+// How the engine keeps that order. The picture is cut into bands of whole
+// columns, each painted by one thread at a time, so every pixel belongs to
+// exactly one painter. A band gets, curve after curve in the order they were
+// handed in, the samples whose dots can reach its columns, in sample order,
+// painted clipped to the band: what a call paints on a pixel does not
+// depend on the clip. So every pixel sees the calls that cover it in call
+// order, whatever the dots' sizes, overlaps and interiors, and ends up as
+// with one call at a time.
+//
+// Which samples reach a band. A dot's columns are trunc(p - 1) ..
+// trunc(p + 1) - 1 with p = sx * t + ox and t = l * 0.001: every step is a
+// rounded operation that never decreases when its input grows (sx >= 0), so
+// both ends grow with l, whatever the curve. The samples that reach columns
+// left..right-1 are therefore one range of l, the same for every curve,
+// found once by bisection with the very functions that draw (ModelCurve::dot
+// and PlotFrame::pointArea). Samples that reach no band, past either edge
+// of the picture, paint nothing and are not computed.
+//
+// Calls left out. A call equal to the band's previous one repaints the same
+// pixels with the same colours: left out. The calls in between, of other
+// samples, do not reach the band, and nothing else draws while the engine
+// holds the canvas.
+//
+// Pen and brush. Every dot has the pen colour the overlay was opened with,
+// the pen width and style that the frame's last segment left and the brush
+// that its last box or clear left: nothing else writes them from the first
+// curve to finish(). beginBatch takes them for the batch. A batch canvas
+// keeps settings, not writes, so the engine writes the pen colour once, on
+// the first curve, which leaves it as the per-call writes would.
+//
+// Mapping. drawPoint maps with factors from the client size at each call;
+// the engine takes the size once, which gives the same floats: a run holds
+// the user-interface thread, so nothing resizes the surface meanwhile.
+//
+// Threads. The calling thread collects curves into rounds. While the other
+// threads paint one round's bands, it paves on and fills the next round;
+// it helps with the bands when it has to wait. A round ends with endBatch
+// (the canvas's progress hook) on the calling thread before the next one
+// begins, so no band is painted while the picture is read, and what a round
+// painted is all there. The curves of a round are written only between
+// rounds, and the mutex orders those writes before the bands' reads.
+
+#include "estimator/CurveOverlay.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <numeric>
+#include <ranges>
+#include <thread>
+#include <vector>
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "estimator/Curve.h"
+#include "platform/EllipseBatch.h"
+
+namespace {
+
+std::atomic<int> gCurveThreads{0};
+
+int availableCores() noexcept {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return CPU_COUNT(&set);
+  }
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Column bands per thread: enough that a slow thread's share is taken over,
+// few enough that the samples shared by neighbouring bands stay rare.
+constexpr int kBandsPerThread = 2;
+// Curves per round and thread: a round of some milliseconds.
+constexpr std::size_t kCurvesPerThreadAndRound = 32;
+
+// No dot of the curves starts right of where it ends.
+constexpr PixelArea kNoDot{1, 0, 0, 0};
+
+struct Curve {
+  double c1;
+  double c2;
+};
+
+}  // namespace
+
+void setCurveThreads(int threads) noexcept {
+  gCurveThreads = std::max(threads, 0);
+}
+
+int curveThreads() noexcept {
+  const int threads = gCurveThreads;
+  return threads > 0 ? threads : availableCores();
+}
+
+class CurveOverlay::Engine {
+ public:
+  Engine(TCanvas& canvas, EllipseBatchTarget& target, const PlotFrame::Mapping& mapping,
+         TColor color, int threads)
+      : canvas_(canvas),
+        target_(target),
+        mapping_(mapping),
+        color_(color),
+        curvesPerRound_(kCurvesPerThreadAndRound * static_cast<std::size_t>(threads)) {
+    cutBands(threads == 1 ? 1 : threads * kBandsPerThread);
+    nextBand_ = bands_.size();
+    filling_.reserve(curvesPerRound_);
+    painting_.reserve(curvesPerRound_);
+    for (int i = 1; i < threads; ++i) {
+      workers_.emplace_back([this] { work(); });
+    }
+  }
+
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  ~Engine() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    roundStarted_.notify_all();
+    workers_.clear();  // joins
+  }
+
+  void add(double c1, double c2) {
+    if (!penWritten_) {
+      canvas_.Pen.setColor(color_);
+      penWritten_ = true;
+    }
+    filling_.push_back({c1, c2});
+    if (filling_.size() == curvesPerRound_) {
+      startRound();
+    }
+  }
+
+  void finish() {
+    if (!filling_.empty()) {
+      startRound();
+    }
+    endRound();
+  }
+
+ private:
+  // Columns left..right-1 and the samples l in firstSample..endSample-1 whose
+  // dots can reach them.
+  struct Band {
+    PixelClip clip;
+    int firstSample;
+    int endSample;
+  };
+
+  // The dot's columns of sample l: the same for every curve.
+  [[nodiscard]] PixelArea columnsOf(int l) const noexcept {
+    return PlotFrame::pointArea(mapping_, ModelCurve::time(l), 0, 1);
+  }
+
+  void cutBands(int wanted) {
+    const int width = target_.batchWidth();
+    const int height = target_.batchHeight();
+    if (width <= 0 || height <= 0) {
+      return;  // nothing to paint on
+    }
+    const int count = std::min(wanted, width);
+    const auto samples = std::views::iota(0, kCurveSamples);
+    for (int k = 0; k < count; ++k) {
+      const int left = static_cast<int>(static_cast<long long>(width) * k / count);
+      const int right = static_cast<int>(static_cast<long long>(width) * (k + 1) / count);
+      // Both ends of a dot's columns grow with l.
+      const int first =
+          *std::ranges::partition_point(samples, [&](int l) { return columnsOf(l).x2 <= left; });
+      const int end =
+          *std::ranges::partition_point(samples, [&](int l) { return columnsOf(l).x1 < right; });
+      if (first < end) {
+        bands_.push_back({{left, 0, right, height}, first, end});
+      }
+    }
+  }
+
+  // The round of the curves collected so far; the one before ends first.
+  void startRound() {
+    endRound();
+    painting_.swap(filling_);
+    filling_.clear();
+    target_.beginBatch();
+    roundOpen_ = true;
+    {
+      const std::lock_guard lock(mutex_);
+      nextBand_ = 0;
+      bandsLeft_ = bands_.size();
+    }
+    roundStarted_.notify_all();
+  }
+
+  // Paints what is left of the round and waits for the others' bands.
+  void endRound() {
+    if (!roundOpen_) {
+      return;
+    }
+    {
+      std::unique_lock lock(mutex_);
+      while (takeBand(lock)) {
+      }
+      bandsDone_.wait(lock, [this] { return bandsLeft_ == 0; });
+    }
+    roundOpen_ = false;
+    target_.endBatch();
+  }
+
+  // Paints the next band of the round, if any; with the lock held on entry
+  // and on return.
+  bool takeBand(std::unique_lock<std::mutex>& lock) {
+    if (nextBand_ >= bands_.size()) {
+      return false;
+    }
+    const Band& band = bands_[nextBand_++];
+    lock.unlock();
+    paintBand(band);
+    lock.lock();
+    if (--bandsLeft_ == 0) {
+      bandsDone_.notify_all();
+    }
+    return true;
+  }
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      roundStarted_.wait(lock, [this] { return stopping_ || nextBand_ < bands_.size(); });
+      if (stopping_) {
+        return;
+      }
+      takeBand(lock);
+    }
+  }
+
+  void paintBand(const Band& band) const {
+    std::array<PixelArea, 512> dots;
+    std::size_t n = 0;
+    PixelArea previous = kNoDot;
+    for (const Curve& c : painting_) {
+      const ModelCurve curve(c.c1, c.c2);
+      for (int l = band.firstSample; l < band.endSample; ++l) {
+        const PixelArea dot = curve.dot(mapping_, l);
+        // Stored either way, kept only when new: which samples repeat the one
+        // before follows no pattern a branch predictor could learn.
+        dots[n] = dot;
+        n += dot == previous ? 0 : 1;
+        previous = dot;
+        if (n == dots.size()) {
+          target_.paintEllipses({dots.data(), n}, band.clip);
+          n = 0;
+        }
+      }
+    }
+    if (n > 0) {
+      target_.paintEllipses({dots.data(), n}, band.clip);
+    }
+  }
+
+  TCanvas& canvas_;
+  EllipseBatchTarget& target_;
+  const PlotFrame::Mapping mapping_;
+  const TColor color_;
+  const std::size_t curvesPerRound_;
+  std::vector<Band> bands_;  // fixed before the workers start
+  bool penWritten_ = false;
+
+  // The calling thread's.
+  std::vector<Curve> filling_;
+  bool roundOpen_ = false;
+  // The round's curves: written between rounds only.
+  std::vector<Curve> painting_;
+
+  std::mutex mutex_;
+  std::condition_variable roundStarted_;
+  std::condition_variable bandsDone_;
+  std::size_t nextBand_ = 0;
+  std::size_t bandsLeft_ = 0;
+  bool stopping_ = false;
+  std::vector<std::jthread> workers_;  // last, so that they stop first
+};
+
+std::optional<CurveOverlay> CurveOverlay::open(const PlotFrame& frame, TColor color, int threads) {
+  TCanvas& canvas = frame.form->Canvas();
+  auto* target = dynamic_cast<EllipseBatchTarget*>(&canvas);
+  if (target == nullptr) {
+    return std::nullopt;
+  }
+  const PlotFrame::Mapping mapping =
+      frame.mapping(frame.form->ClientWidth(), frame.form->ClientHeight());
+  if (!(mapping.sx >= 0)) {
+    return std::nullopt;  // columns must not shrink as t grows
+  }
+  return CurveOverlay(
+      std::make_unique<Engine>(canvas, *target, mapping, color, std::max(threads, 1)));
+}
+
+CurveOverlay::CurveOverlay(std::unique_ptr<Engine> engine) noexcept : engine_(std::move(engine)) {}
+
+CurveOverlay::CurveOverlay(CurveOverlay&&) noexcept = default;
+CurveOverlay& CurveOverlay::operator=(CurveOverlay&&) noexcept = default;
+CurveOverlay::~CurveOverlay() = default;
+
+void CurveOverlay::add(double c1, double c2) {
+  engine_->add(c1, c2);
+}
+
+void CurveOverlay::finish() {
+  engine_->finish();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/Colors.h"
+#include "plot/Repere.h"
+
+// How many threads draw the curves of a data-view run on a canvas that
+// takes batches of dots; 0, the default, for one per core that the process
+// may run on. 1 draws them on the calling thread alone.
+void setCurveThreads(int threads) noexcept;
+// The count in force, at least 1.
+[[nodiscard]] int curveThreads() noexcept;
+
+// The curve overlay of one paving on a canvas that paints batches of
+// dots: the curves handed in, in order, end up on the canvas pixel for
+// pixel as drawPoint would have drawn them one sample at a time. Why that
+// holds is set out at the head of CurveOverlay.cpp.
+class CurveOverlay {
+ public:
+  // An engine for the frame's canvas as it is now, drawing dots of radius
+  // 1 in color on threads threads; none when the canvas takes its calls one
+  // by one.
+  [[nodiscard]] static std::optional<CurveOverlay> open(const PlotFrame& frame, TColor color,
+                                                        int threads);
+  CurveOverlay(CurveOverlay&&) noexcept;
+  CurveOverlay& operator=(CurveOverlay&&) noexcept;
+  // Stops the threads; curves not yet finished are dropped.
+  ~CurveOverlay();
+
+  // The curve of the parameter vector (c1, c2), after those added before.
+  void add(double c1, double c2);
+  // Returns once every curve added is on the canvas; the canvas is then
+  // free for the next drawing call.
+  void finish();
+
+ private:
+  class Engine;
+  explicit CurveOverlay(std::unique_ptr<Engine> engine) noexcept;
+
+  std::unique_ptr<Engine> engine_;
+};

@@ -1,0 +1,352 @@
+// The curve overlay engine against one call per sample, on a canvas whose
+// pixels tell every call apart: each pixel of a call's area gets a value
+// made of the call's corners, the pixel's place in the area and the pen and
+// brush in force. Any call painted out of order, with the wrong pen or
+// brush, clipped wrongly or missed shows as a differing pixel. No Qt: the
+// threads run under ThreadSanitizer.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EstimatorSupport.h"
+#include "estimator/Curve.h"
+#include "estimator/CurveOverlay.h"
+#include "platform/EllipseBatch.h"
+#include "platform/Surface.h"
+
+namespace {
+
+// Pixels set by the last call whose area covers them.
+class StampPicture {
+ public:
+  StampPicture(int width, int height)
+      : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, 0) {}
+
+  [[nodiscard]] int width() const { return width_; }
+  [[nodiscard]] int height() const { return height_; }
+  [[nodiscard]] const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+
+  void stamp(const PixelArea& a, const PixelClip& clip, TColor pen, TColor brush) {
+    const int l = std::max({std::min(a.x1, a.x2), clip.left, 0});
+    const int r = std::min({std::max(a.x1, a.x2), clip.right, width_});
+    const int t = std::max({std::min(a.y1, a.y2), clip.top, 0});
+    const int b = std::min({std::max(a.y1, a.y2), clip.bottom, height_});
+    for (int y = t; y < b; ++y) {
+      for (int x = l; x < r; ++x) {
+        pixels_[static_cast<std::size_t>(y) * width_ + x] = valueOf(a, x, y, pen, brush);
+      }
+    }
+  }
+
+ private:
+  static std::uint32_t valueOf(const PixelArea& a, int x, int y, TColor pen, TColor brush) {
+    std::uint32_t h = 2166136261u;
+    for (const std::int64_t v :
+         {std::int64_t{a.x1}, std::int64_t{a.y1}, std::int64_t{a.x2}, std::int64_t{a.y2},
+          std::int64_t{x} - std::min(a.x1, a.x2), std::int64_t{y} - std::min(a.y1, a.y2),
+          std::int64_t{pen}, std::int64_t{brush}}) {
+      h = (h ^ static_cast<std::uint32_t>(v)) * 16777619u;
+    }
+    return h | 1u;  // never the untouched 0
+  }
+
+  int width_;
+  int height_;
+  std::vector<std::uint32_t> pixels_;
+};
+
+// Takes its calls one by one.
+class PerCallStamps : public TCanvas {
+ public:
+  PerCallStamps(int width, int height) : picture(width, height) {}
+
+  void Rectangle(int x1, int y1, int x2, int y2) override { stamp({x1, y1, x2, y2}); }
+  void Ellipse(int x1, int y1, int x2, int y2) override {
+    ++ellipses;
+    stamp({x1, y1, x2, y2});
+  }
+  void MoveTo(int, int) override {}
+  void LineTo(int, int) override {}
+
+  StampPicture picture;
+  long long ellipses = 0;
+
+ private:
+  void stamp(const PixelArea& a) {
+    picture.stamp(a, {0, 0, picture.width(), picture.height()}, Pen.color(), Brush.color());
+  }
+};
+
+// Also takes batches, and checks that the engine keeps to their rules:
+// disjoint clips within a batch, painting only between begin and end.
+class BatchStamps final : public PerCallStamps, public EllipseBatchTarget {
+ public:
+  using PerCallStamps::PerCallStamps;
+
+  [[nodiscard]] int batchWidth() const override { return picture.width(); }
+  [[nodiscard]] int batchHeight() const override { return picture.height(); }
+  void beginBatch() override {
+    EXPECT_FALSE(open_) << "batch begun twice";
+    pen_ = Pen.color();
+    brush_ = Brush.color();
+    clips_.clear();
+    open_ = true;
+  }
+  void paintEllipses(std::span<const PixelArea> calls, const PixelClip& clip) override {
+    if (!open_) {
+      outOfBatch_ = true;
+      return;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      if (std::find_if(clips_.begin(), clips_.end(), [&](const ClipOnThread& c) {
+            return c.thread != std::this_thread::get_id() && c.clip.left < clip.right &&
+                   clip.left < c.clip.right && c.clip.top < clip.bottom && clip.top < c.clip.bottom;
+          }) != clips_.end()) {
+        overlapping_ = true;
+      }
+      clips_.push_back({clip, std::this_thread::get_id()});
+      threads_.insert(std::this_thread::get_id());
+    }
+    for (const PixelArea& call : calls) {
+      picture.stamp(call, clip, pen_, brush_);
+    }
+    batchedCalls += static_cast<long long>(calls.size());
+  }
+  void endBatch() override {
+    EXPECT_TRUE(open_) << "batch ended before it began";
+    open_ = false;
+    ++batches;
+  }
+
+  // Clips of one batch painted at once by two threads overlap, or a call
+  // came outside a batch.
+  [[nodiscard]] bool brokeTheRules() const { return overlapping_ || outOfBatch_; }
+  [[nodiscard]] std::size_t threadsSeen() const { return threads_.size(); }
+
+  std::atomic<long long> batchedCalls = 0;
+  long long batches = 0;
+
+ private:
+  struct ClipOnThread {
+    PixelClip clip;
+    std::thread::id thread;
+  };
+
+  TColor pen_ = 0;
+  TColor brush_ = 0;
+  std::atomic<bool> open_ = false;
+  std::atomic<bool> outOfBatch_ = false;
+  bool overlapping_ = false;
+  std::mutex mutex_;
+  std::vector<ClipOnThread> clips_;
+  std::set<std::thread::id> threads_;
+};
+
+// "" when equal, else how many pixels differ and the first.
+std::string difference(const StampPicture& actual, const StampPicture& expected) {
+  std::size_t count = 0;
+  std::string first;
+  for (std::size_t i = 0; i < actual.pixels().size(); ++i) {
+    if (actual.pixels()[i] != expected.pixels()[i] && count++ == 0) {
+      first = "first at (" + std::to_string(i % actual.width()) + ", " +
+              std::to_string(i / actual.width()) + ")";
+    }
+  }
+  return count == 0 ? "" : std::to_string(count) + " pixels differ, " + first;
+}
+
+std::size_t painted(const StampPicture& picture) {
+  return static_cast<std::size_t>(std::count_if(picture.pixels().begin(), picture.pixels().end(),
+                                                [](std::uint32_t p) { return p != 0; }));
+}
+
+std::vector<int> threadCounts() {
+  std::vector<int> counts = {1, 2, 3, 4};
+  const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (std::find(counts.begin(), counts.end(), all) == counts.end()) {
+    counts.push_back(all);
+  }
+  return counts;
+}
+
+// ---- curves handed in directly -------------------------------------------
+
+struct Midpoint {
+  double c1;
+  double c2;
+};
+
+// Narrow and wide curves, one twice in a row, one centred off the frame.
+const std::vector<Midpoint> kCurves = {{1.5, 0.3},  {4.0, 0.02}, {4.0, 0.02}, {7.95, 0.015},
+                                       {-1.0, 2.0}, {3.0, 0.5},  {12.0, 1.0}, {0.2, 0.011}};
+
+void drawPerCall(const PlotFrame& frame, const std::vector<Midpoint>& curves) {
+  for (const Midpoint& m : curves) {
+    const ModelCurve curve(m.c1, m.c2);
+    for (int l = 0; l < kCurveSamples; ++l) {
+      const ModelCurve::Point p = curve.point(l);
+      frame.drawPoint(p.t, p.y, clGray, 1);
+    }
+  }
+}
+
+struct FrameCase {
+  const char* name;
+  int width;
+  int height;
+  double x1, x2, y1, y2;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+  *os << c.name << " " << c.width << " x " << c.height;
+}
+
+const FrameCase kFrames[] = {
+    {"DataFrame", 680, 441, -1, 8, -2, 4},
+    {"OnePixel", 1, 1, -1, 8, -2, 4},
+    // Several columns per sample: every dot is new.
+    {"StretchedTime", 300, 200, 2, 2.05, 0, 4},
+    // Fewer columns than bands.
+    {"ThreeColumns", 3, 90, -1, 8, -2, 4},
+    // The curves' times all lie left or right of the picture.
+    {"TimesLeftOfThePicture", 120, 80, 11, 20, -2, 4},
+    {"TimesRightOfThePicture", 120, 80, -20, -11, -2, 4},
+    // Rows beyond the int range: the truncation saturates.
+    {"TinyValueRange", 64, 48, -1, 8, 1e-12, 2e-12},
+};
+
+class OverlayFrames : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(OverlayFrames, CurvesHandedInEqualOneCallPerSample) {
+  const FrameCase& c = GetParam();
+  PerCallStamps reference(c.width, c.height);
+  OffscreenSurface referenceSurface(reference, c.width, c.height);
+  reference.Brush.setColor(0x123456);
+  drawPerCall(PlotFrame(referenceSurface, c.x1, c.x2, c.y1, c.y2), kCurves);
+
+  for (const int threads : threadCounts()) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    BatchStamps canvas(c.width, c.height);
+    OffscreenSurface surface(canvas, c.width, c.height);
+    canvas.Brush.setColor(0x123456);
+    std::optional<CurveOverlay> overlay =
+        CurveOverlay::open(PlotFrame(surface, c.x1, c.x2, c.y1, c.y2), clGray, threads);
+    ASSERT_TRUE(overlay.has_value());
+    for (const Midpoint& m : kCurves) {
+      overlay->add(m.c1, m.c2);
+    }
+    overlay->finish();
+    EXPECT_EQ(difference(canvas.picture, reference.picture), "");
+    EXPECT_EQ(canvas.ellipses, 0) << "calls one by one instead of batches";
+    EXPECT_FALSE(canvas.brokeTheRules());
+    EXPECT_EQ(canvas.Pen.color(), clGray) << "the pen as the per-call writes leave it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CurveOverlay, OverlayFrames, ::testing::ValuesIn(kFrames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CurveOverlay, CanvasesThatTakeCallsOneByOneGetNoEngine) {
+  PerCallStamps canvas(10, 10);
+  OffscreenSurface surface(canvas, 10, 10);
+  EXPECT_FALSE(CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 4).has_value());
+}
+
+TEST(CurveOverlay, NothingHandedInWritesNothing) {
+  BatchStamps canvas(40, 30);
+  OffscreenSurface surface(canvas, 40, 30);
+  canvas.Pen.setColor(clBlack);
+  std::optional<CurveOverlay> overlay =
+      CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 3);
+  ASSERT_TRUE(overlay.has_value());
+  overlay->finish();
+  EXPECT_EQ(painted(canvas.picture), 0u);
+  EXPECT_EQ(canvas.Pen.color(), clBlack);
+  EXPECT_EQ(canvas.batches, 0);
+}
+
+// Dropped before finish: the threads stop, nothing is left running.
+TEST(CurveOverlay, DroppedUnfinishedStopsItsThreads) {
+  BatchStamps canvas(64, 48);
+  OffscreenSurface surface(canvas, 64, 48);
+  {
+    std::optional<CurveOverlay> overlay =
+        CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 4);
+    ASSERT_TRUE(overlay.has_value());
+    for (int i = 0; i < 300; ++i) {
+      overlay->add(kCurves[i % kCurves.size()].c1, kCurves[i % kCurves.size()].c2);
+    }
+  }
+  EXPECT_FALSE(canvas.brokeTheRules());
+}
+
+TEST(CurveOverlay, ThreadCountDefaultsToTheCores) {
+  setCurveThreads(3);
+  EXPECT_EQ(curveThreads(), 3);
+  setCurveThreads(0);
+  EXPECT_GE(curveThreads(), 1);
+  setCurveThreads(-5);
+  EXPECT_GE(curveThreads(), 1);
+}
+
+// ---- whole data-view runs --------------------------------------------------
+
+struct RunCase {
+  const char* name;
+  int q;
+  int width;
+  int height;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.name << ", q = " << c.q << ", " << c.width << " x " << c.height;
+}
+
+class OverlayRuns : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(OverlayRuns, DataViewEqualsOneCallPerSample) {
+  const RunCase& c = GetParam();
+  PerCallStamps reference(c.width, c.height);
+  OffscreenSurface referenceSurface(reference, c.width, c.height);
+  runDataView(referenceSurface, est::prior(), c.q);
+  ASSERT_GT(reference.ellipses, 0);
+
+  for (const int threads : threadCounts()) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    BatchStamps canvas(c.width, c.height);
+    OffscreenSurface surface(canvas, c.width, c.height);
+    setCurveThreads(threads);
+    runDataView(surface, est::prior(), c.q);
+    setCurveThreads(0);
+    EXPECT_EQ(difference(canvas.picture, reference.picture), "");
+    EXPECT_EQ(canvas.ellipses, 0);
+    EXPECT_GT(canvas.batchedCalls, 0);
+    EXPECT_FALSE(canvas.brokeTheRules());
+    if (threads > 1 && c.width > 1) {
+      EXPECT_GT(canvas.threadsSeen(), 1u) << "painted on one thread only";
+    }
+  }
+}
+
+const RunCase kRuns[] = {
+    {"OneOutlierOddSize", 1, 97, 61},
+    {"TwoOutliersWindowSize", 2, 680, 441},
+    {"OnePixel", 1, 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(CurveOverlay, OverlayRuns, ::testing::ValuesIn(kRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
