@@ -13,7 +13,11 @@
 #include <QTimer>
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
+
 #include "FormTestSupport.h"
+#include "estimator/CurveOverlay.h"
 
 namespace {
 
@@ -134,8 +138,11 @@ class FormPictureTest : public QObject {
   void runRepaintsProgressivelyUnderABusyCursor() {
     ShownForm form;
     RunWatcher watcher(*form);
-    // The longest of the short runs: curves for a few thousand boxes.
+    // The longest of the short runs: curves for a few thousand boxes, on one
+    // thread so that it lasts some hundred milliseconds on any machine.
+    setCurveThreads(1);
     watcher.run(View::Data, QStringLiteral("2"));
+    setCurveThreads(0);
     QVERIFY2(!watcher.paintTimes.empty(), "no repaint while the run drew");
     for (std::size_t i = 0; i < watcher.paintCursors.size(); ++i) {
       QVERIFY2(watcher.paintCursors[i] == Qt::WaitCursor, qPrintable(QString::number(i)));
@@ -186,7 +193,9 @@ class FormPictureTest : public QObject {
     const QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("missing/picture.png"));
     const QString error = form->savePicture(fileName);
-    QVERIFY2(error.contains(fileName), qPrintable(error));
+    // The renderer's message, with the system's reason.
+    QCOMPARE(error, QStringLiteral("Cannot write '%1': %2")
+                        .arg(fileName, QString::fromLocal8Bit(std::strerror(ENOENT))));
     QVERIFY(!QFile::exists(fileName));
   }
 };
