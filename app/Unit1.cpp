@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 #include <utility>
 
 #include "estimator/Scenarios.h"
@@ -127,21 +129,29 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ParametersClick(QObject* /*sender*/) {
-  runFromText(runParametersView);
+  runFromText(View::Parameters);
 }
 
 void TForm1::DataClick(QObject* /*sender*/) {
-  runFromText(runDataView);
+  runFromText(View::Data);
 }
 
 // Both buttons: the controls hidden and the prior set before the text is
 // read, so a rejected text still leaves them so.
-void TForm1::runFromText(void (*view)(DrawingSurface&, const box&, int)) {
+void TForm1::runFromText(View view) {
   hideControls();
   setPrior(gPrior);
   const int q = StrToInt(Edit1->text().toStdString());
   const RunScope run(*this);
-  view(*this, gPrior, q);
+  // Recording draws nothing: the picture is the same, and the tooltip can
+  // tell what it shows.
+  shown_.drawn = true;
+  shown_.view = view;
+  shown_.size = QSize(ClientWidth(), ClientHeight());
+  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : kDataFrame;
+  RunKnobs knobs;
+  knobs.record = &shown_.record;
+  runView(view, *this, gPrior, q, knobs);
 }
 
 void TForm1::FormClick(QObject* /*sender*/) {
@@ -171,6 +181,23 @@ QString TForm1::savePicture(const QString& fileName) {
                         : QStringLiteral("cannot write '%1': PNG encoding failed").arg(fileName);
   message[0] = message[0].toUpper();
   return message;
+}
+
+QString TForm1::tooltipAt(QPoint pixel) const {
+  return pictureTooltip(shown_, pixel);
+}
+
+bool TForm1::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (const QString text = tooltipAt(help->pos()); !text.isEmpty()) {
+      QToolTip::showText(help->globalPos(), text, this);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {

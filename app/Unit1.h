@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/Tooltip.h"
 #include "interval/Box.h"
 #include "platform/Exception.h"
 #include "platform/RasterCanvas.h"
@@ -43,12 +44,16 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Writes picture() as PNG; an existing file is replaced only by a complete
   // one. Returns why it failed, empty on success.
   [[nodiscard]] QString savePicture(const QString& fileName);
+  // What a tooltip at a pixel of the client area says; empty where it
+  // shows none.
+  [[nodiscard]] QString tooltipAt(QPoint pixel) const;
 
   [[nodiscard]] TCanvas& Canvas() override { return canvas_; }
   [[nodiscard]] int ClientWidth() const override { return width(); }
   [[nodiscard]] int ClientHeight() const override { return height(); }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -59,7 +64,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   using Handler = void (TForm1::*)(QObject*);
 
   void dispatch(Handler handler, QObject* sender);
-  void runFromText(void (*view)(DrawingSurface&, const box&, int));
+  void runFromText(View view);
   void hideControls();
   void growPicture(QSize size);
   void askAndSavePicture();
@@ -71,6 +76,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Where the keyboard focus was when a run hid the controls.
   QPointer<QWidget> focusBeforeHiding_;
   QElapsedTimer sinceRepaint_;
+  // The picture's run, for the tooltip.
+  PictureInfo shown_;
 };
 
 // The one main window, while it exists.

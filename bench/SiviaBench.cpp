@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "certify/Certify.h"
+#include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "platform/Canvas.h"
@@ -271,6 +274,33 @@ void BM_TestBox(benchmark::State& state) {
 }
 BENCHMARK(BM_TestBox)->DenseRange(0, std::size(kTestCases) - 1);
 
+// The rigorous re-check of every deciding test of a run, against the paving
+// that made them (no drawing), alternately in each iteration.
+void BM_Certify(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  RunRecord record;
+  RunKnobs recording;
+  recording.record = &record;
+  double paving = 0;
+  double checking = 0;
+  Certification last;
+  for (auto _ : state) {
+    paving += secondsOf([&] { runSivia(PlotFrame(), prior, q, 0, recording); });
+    checking += secondsOf([&] { last = certify(record); });
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["paving_ms"] = 1000 * paving / n;
+  state.counters["certify_ms"] = 1000 * checking / n;
+  state.counters["certify_ratio"] = checking / paving;
+  state.counters["decisions"] = static_cast<double>(record.decisions.size());
+  state.counters["us_per_decision"] =
+      1e6 * checking / n / static_cast<double>(std::max<std::size_t>(record.decisions.size(), 1));
+  state.counters["confirmed"] =
+      static_cast<double>(last.feasible.confirmed + last.infeasible.confirmed);
+}
+BENCHMARK(BM_Certify)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 #ifdef SIVIA_BENCH_RASTER
 
 void BM_DataRaster(benchmark::State& state) {
@@ -301,6 +331,54 @@ void BM_Parameters(benchmark::State& state) {
   state.counters["rectangles"] = static_cast<double>(viewCalls(runParametersView, q).rectangles);
 }
 BENCHMARK(BM_Parameters)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// One view with and without a run record, alternately in each iteration (the
+// order swapped every time), on the window's raster. The measured time is
+// the pair's; the counters give each variant's mean and their ratio.
+void recorderCost(benchmark::State& state, View view) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  RunRecord record;
+  RunKnobs recording;
+  recording.record = &record;
+  double plain = 0;
+  double recorded = 0;
+  bool recordFirst = false;
+  for (auto _ : state) {
+    const auto runPlain = [&] {
+      plain += secondsOf([&] { runView(view, surface, prior, q, {}); });
+    };
+    const auto runRecorded = [&] {
+      recorded += secondsOf([&] { runView(view, surface, prior, q, recording); });
+    };
+    if (recordFirst) {
+      runRecorded();
+      runPlain();
+    } else {
+      runPlain();
+      runRecorded();
+    }
+    recordFirst = !recordFirst;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = 1000 * plain / n;
+  state.counters["recorded_ms"] = 1000 * recorded / n;
+  state.counters["recorded_ratio"] = recorded / plain;
+  state.counters["boxes"] = static_cast<double>(record.boxes.size());
+  state.counters["tested"] = static_cast<double>(record.tests);
+}
+
+void BM_RecorderParameters(benchmark::State& state) {
+  recorderCost(state, View::Parameters);
+}
+BENCHMARK(BM_RecorderParameters)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_RecorderData(benchmark::State& state) {
+  recorderCost(state, View::Data);
+}
+BENCHMARK(BM_RecorderData)->Arg(4)->Unit(benchmark::kMillisecond);
 
 #endif
 

@@ -62,7 +62,6 @@
 #include <cstddef>
 #include <mutex>
 #include <numeric>
-#include <ranges>
 #include <thread>
 #include <vector>
 #if defined(__linux__)
@@ -174,6 +173,24 @@ class CurveOverlay::Engine {
     return PlotFrame::pointArea(mapping_, ModelCurve::time(l), 0, 1);
   }
 
+  // The first sample for which holds() is false, holds() being true on a
+  // prefix of the samples (a binary search: clang 14 cannot compile
+  // libstdc++ 12's ranges).
+  template <typename Predicate>
+  [[nodiscard]] static int firstSampleWhereNot(Predicate holds) {
+    int lo = 0;
+    int hi = kCurveSamples;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (holds(mid)) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+
   void cutBands(int wanted) {
     const int width = target_.batchWidth();
     const int height = target_.batchHeight();
@@ -181,15 +198,12 @@ class CurveOverlay::Engine {
       return;  // nothing to paint on
     }
     const int count = std::min(wanted, width);
-    const auto samples = std::views::iota(0, kCurveSamples);
     for (int k = 0; k < count; ++k) {
       const int left = static_cast<int>(static_cast<long long>(width) * k / count);
       const int right = static_cast<int>(static_cast<long long>(width) * (k + 1) / count);
       // Both ends of a dot's columns grow with l.
-      const int first =
-          *std::ranges::partition_point(samples, [&](int l) { return columnsOf(l).x2 <= left; });
-      const int end =
-          *std::ranges::partition_point(samples, [&](int l) { return columnsOf(l).x1 < right; });
+      const int first = firstSampleWhereNot([&](int l) { return columnsOf(l).x2 <= left; });
+      const int end = firstSampleWhereNot([&](int l) { return columnsOf(l).x1 < right; });
       if (first < end) {
         bands_.push_back({{left, 0, right, height}, first, end});
       }

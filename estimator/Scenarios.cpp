@@ -9,24 +9,37 @@ void setPrior(box& prior) {
 }
 
 void runParametersView(DrawingSurface& form, const box& prior, int q) {
+  runParametersView(form, prior, q, RunKnobs{});
+}
+
+void runParametersView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs) {
   const PlotFrame frame(form, prior.item(1).inf(), prior.item(1).sup(), prior.item(2).inf(),
                         prior.item(2).sup());
   frame.drawBox(prior, clWhite, clWhite, bsSolid);
-  runSivia(frame, prior, q, ModeParameters);
+  runSivia(frame, prior, q, ModeParameters, knobs);
 }
 
 void runDataView(DrawingSurface& form, const box& prior, int q) {
-  const PlotFrame frame(form, -1, 8, -2, 4);
+  runDataView(form, prior, q, RunKnobs{});
+}
+
+void runDataView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs) {
+  const PlotFrame frame(form, kDataFrame.p1Inf, kDataFrame.p1Sup, kDataFrame.p2Inf,
+                        kDataFrame.p2Sup);
   frame.clear();
-  runSivia(frame, prior, q, ModeData);
+  runSivia(frame, prior, q, ModeData, knobs);
 }
 
 void runView(View view, DrawingSurface& form, int q) {
   box prior(2, true);
   setPrior(prior);
+  runView(view, form, prior, q, RunKnobs{});
+}
+
+void runView(View view, DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs) {
   if (view == View::Parameters) {
-    runParametersView(form, prior, q);
+    runParametersView(form, prior, q, knobs);
   } else {
-    runDataView(form, prior, q);
+    runDataView(form, prior, q, knobs);
   }
 }

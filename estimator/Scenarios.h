@@ -1,5 +1,6 @@
 #pragma once
 
+#include "estimator/Sivia.h"
 #include "interval/Box.h"
 #include "platform/Surface.h"
 
@@ -12,10 +13,15 @@ void setPrior(box& prior);
 // The parameter view: a frame over the prior, the prior painted white, then
 // the run in ModeParameters.
 void runParametersView(DrawingSurface& form, const box& prior, int q);
+void runParametersView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs);
+
+// The data view's world: t over [-1, 8], y over [-2, 4].
+inline constexpr BoxBounds kDataFrame{-1, 8, -2, 4};
 
 // The data view: the fixed frame [-1, 8] x [-2, 4], cleared, then the run in
 // ModeData.
 void runDataView(DrawingSurface& form, const box& prior, int q);
+void runDataView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs);
 
 // Which of the two runs.
 enum class View { Parameters, Data };
@@ -23,3 +29,6 @@ enum class View { Parameters, Data };
 // The run of that view on a prior just set by setPrior: what the renderer
 // draws, and what the tests take for reference.
 void runView(View view, DrawingSurface& form, int q);
+// The same on a prior of the caller's (the parameter view frames it) with
+// the given knobs.
+void runView(View view, DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs);

@@ -1,5 +1,7 @@
 #include "estimator/Sivia.h"
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 
 #include "estimator/Curve.h"
@@ -10,6 +12,9 @@ PlotFrame gFrame;
 box gData(6, true);
 int gOutliers = 0;
 int gMode = 0;
+double gResolution = kResolution;
+Rule gRule = Rule::Exactly;
+RunRecord* gRecord = nullptr;
 
 namespace {
 
@@ -100,7 +105,10 @@ TriBool testBox(const box& X) {
   }
   // Any 32-bit q is accepted; 6 - q must not overflow for the lowest ones.
   const long long nRequired = 6LL - gOutliers;
-  if (nCertain == nRequired && nPossible == nRequired) {
+  // Under at-most, nCertain < nRequired from here on, so the two rejections
+  // below are the same for both rules.
+  if (gRule == Rule::AtMost ? nCertain >= nRequired
+                            : nCertain == nRequired && nPossible == nRequired) {
     if (gMode == ModeData) {
       drawCurve(x1.mid(), x2.mid());
     }
@@ -115,22 +123,53 @@ TriBool testBox(const box& X) {
   return TriMaybe;
 }
 
-TriBool sivia(const box& X, BoxTest test) {
-  if (X.maxWidth() < kResolution) {
+namespace {
+
+void settle(RunRecord& record, const box& x, BoxClass cls, int depth, std::size_t firstDecision,
+            std::size_t endDecision) {
+  record.boxes.push_back({cls, boundsOf(x), depth, false, firstDecision, endDecision});
+}
+
+BoxClass classOf(TriBool v) {
+  return v == TriTrue ? BoxClass::Feasible : BoxClass::Infeasible;
+}
+
+TriBool pave(const box& X, BoxTest test, int depth) {
+  if (X.maxWidth() < gResolution) {
     if (gMode == ModeParameters) {
       gFrame.drawBox(X, clWhite, clWhite, bsSolid);
+    }
+    if (gRecord != nullptr) {
+      settle(*gRecord, X, BoxClass::Boundary, depth, 0, 0);
+      gRecord->maxDepth = depth > gRecord->maxDepth ? depth : gRecord->maxDepth;
+      gRecord->settledArea += X.item(1).width() * X.item(2).width();
     }
     return TriMaybe;
   }
   const TriBool v = test(X);
+  if (gRecord != nullptr) {
+    ++gRecord->tests;
+    gRecord->maxDepth = depth > gRecord->maxDepth ? depth : gRecord->maxDepth;
+    if (v != TriMaybe) {
+      gRecord->decisions.push_back({boundsOf(X), v});
+      gRecord->settledArea += X.item(1).width() * X.item(2).width();
+    }
+    if (gRecord->progress && gRecord->tests % RunRecord::kProgressTests == 0) {
+      gRecord->progress(*gRecord);
+    }
+  }
   if (v == TriTrue || v == TriFalse) {
     return v;  // a decided box is painted by its caller
   }
   box left(2, true);
   box right(2, true);
   bisect(X, left, right);
-  const TriBool vl = sivia(left, test);
-  const TriBool vr = sivia(right, test);
+  // Where each half's deciding tests begin in the record: a depth-first
+  // paving keeps those of one subtree together.
+  const std::size_t first = gRecord != nullptr ? gRecord->decisions.size() : 0;
+  const TriBool vl = pave(left, test, depth + 1);
+  const std::size_t middle = gRecord != nullptr ? gRecord->decisions.size() : 0;
+  const TriBool vr = pave(right, test, depth + 1);
   if (vl == vr) {
     return vl;
   }
@@ -148,13 +187,51 @@ TriBool sivia(const box& X, BoxTest test) {
       gFrame.drawBox(right, clSilver, clWhite, bsSolid);
     }
   }
+  if (gRecord != nullptr) {
+    // The order in which the parameter view paints them.
+    const std::size_t end = gRecord->decisions.size();
+    if (vl == TriTrue) {
+      settle(*gRecord, left, BoxClass::Feasible, depth + 1, first, middle);
+    }
+    if (vr == TriTrue) {
+      settle(*gRecord, right, BoxClass::Feasible, depth + 1, middle, end);
+    }
+    if (vl == TriFalse) {
+      settle(*gRecord, left, BoxClass::Infeasible, depth + 1, first, middle);
+    }
+    if (vr == TriFalse) {
+      settle(*gRecord, right, BoxClass::Infeasible, depth + 1, middle, end);
+    }
+  }
   return TriMaybe;
 }
 
+}  // namespace
+
+TriBool sivia(const box& X, BoxTest test) {
+  return pave(X, test, 0);
+}
+
 void runSivia(const PlotFrame& frame, const box& prior, int q, int mode) {
+  runSivia(frame, prior, q, mode, RunKnobs{});
+}
+
+void runSivia(const PlotFrame& frame, const box& prior, int q, int mode, const RunKnobs& knobs) {
+  const auto start = std::chrono::steady_clock::now();
   gFrame = frame;
   gOutliers = q;
   gMode = mode;
+  gResolution = knobs.resolution;
+  gRule = knobs.rule;
+  gRecord = knobs.record;
+  if (gRecord != nullptr) {
+    gRecord->clear();
+    gRecord->prior = boundsOf(prior);
+    gRecord->outliers = q;
+    gRecord->mode = mode;
+    gRecord->resolution = knobs.resolution;
+    gRecord->rule = knobs.rule;
+  }
   writeMeasurements();
   if (gMode == ModeData) {
     drawMeasurementPlot();
@@ -167,7 +244,15 @@ void runSivia(const PlotFrame& frame, const box& prior, int q, int mode) {
       gFrame.drawBox(prior, clBlue, clOlive, bsSolid);
     }
   }
+  if (gRecord != nullptr && v != TriMaybe) {
+    gRecord->boxes.push_back({classOf(v), boundsOf(prior), 0, true, 0, gRecord->decisions.size()});
+  }
   if (gMode == ModeData) {
     drawMeasurementPlot();
+  }
+  if (gRecord != nullptr) {
+    gRecord->seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gRecord = nullptr;  // a later paving outside a run records nothing
   }
 }

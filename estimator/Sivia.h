@@ -1,5 +1,6 @@
 #pragma once
 
+#include "estimator/RunRecord.h"
 #include "interval/Box.h"
 #include "interval/Interval.h"
 #include "plot/Repere.h"
@@ -12,6 +13,12 @@ extern PlotFrame gFrame;  // all drawing of a run goes through it
 extern box gData;         // six measurements; component k was taken at time k
 extern int gOutliers;     // q: exactly this many measurements must be contradicted
 extern int gMode;         // any value other than the two modes draws nothing
+
+// The knobs of a run, rewritten with the rest of the state; their defaults
+// are the window's constants.
+extern double gResolution;  // boxes narrower than this are not tested
+extern Rule gRule;          // which outlier counts are feasible
+extern RunRecord* gRecord;  // receives every settled box; null: nobody records
 
 // Classifies a parameter box (p1, p2) against the six measurements with
 // exactly gOutliers outliers. In ModeData an accepted box also draws the
@@ -28,6 +35,15 @@ using BoxTest = TriBool (*)(const box&);
 
 inline constexpr double kResolution = 0.005;
 
+// What a run may change beyond q and the mode. The defaults draw exactly
+// what the window draws.
+struct RunKnobs {
+  double resolution = kResolution;
+  Rule rule = Rule::Exactly;
+  RunRecord* record = nullptr;  // cleared, then filled by the run
+};
+
 // One whole run: stores the frame, q and the mode, writes the measurement
 // set, paves the prior and draws the view.
 void runSivia(const PlotFrame& frame, const box& prior, int q, int mode);
+void runSivia(const PlotFrame& frame, const box& prior, int q, int mode, const RunKnobs& knobs);

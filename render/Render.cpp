@@ -3,11 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -17,8 +23,11 @@
 #include <QFile>
 #include <QImage>
 
+#include "certify/Certify.h"
 #include "estimator/CurveOverlay.h"
+#include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
+#include "estimator/Sivia.h"
 #include "interval/Box.h"
 #include "output/OutputDevice.h"
 #include "output/OutputFile.h"
@@ -28,11 +37,17 @@
 #include "platform/Surface.h"
 #include "platform/TeeCanvas.h"
 #include "platform/TraceCanvas.h"
+#include "results/BoxExport.h"
+#include "results/ResultsJson.h"
+#include "results/Summary.h"
 
 namespace {
 
 constexpr const char* kProgram = "sivia-render";
 constexpr int kMaxSide = 8192;
+constexpr double kMinResolution = 1e-4;
+constexpr double kMaxResolution = 10;
+constexpr double kMaxPriorBound = 1e6;
 constexpr int kMaxThreads = 256;
 
 struct Options {
@@ -42,7 +57,14 @@ struct Options {
   int height = 441;
   std::optional<QString> output;
   std::optional<QString> trace;  // "-" is standard output
-  int threads = 0;               // 0: one per core
+  // Knobs for exploring; the defaults are the window's.
+  double resolution = kResolution;
+  std::optional<BoxBounds> prior;
+  Rule rule = Rule::Exactly;
+  std::optional<QString> summary;  // JSON; "-" is standard output
+  std::optional<QString> boxes;    // .csv or .json
+  bool certify = false;
+  int threads = 0;  // 0: one per core
 };
 
 struct ValueOption {
@@ -75,11 +97,36 @@ constexpr ValueOption kThreads{"threads", "N",
                                "256; 1 draws them on the main thread alone (default: one per "
                                "core).",
                                "a whole number from 1 to 256"};
-constexpr const ValueOption* kValueOptions[] = {&kView,   &kOutliers, &kSize,
-                                                &kOutput, &kTrace,    &kThreads};
+constexpr ValueOption kResolutionOption{
+    "resolution", "eps",
+    "Boxes narrower than <eps> on every side are not tested but drawn as boundary, 0.0001 to 10 "
+    "(default 0.005).",
+    "a number from 0.0001 to 10, e.g. 0.02"};
+constexpr ValueOption kPrior{
+    "prior", "p1lo:p1hi,p2lo:p2hi",
+    "The prior box to pave (default -2:8,0.01:3); the parameter view frames it.",
+    "P1LO:P1HI,P2LO:P2HI with LO < HI, P2LO > 0 and every bound within 1e6, e.g. -2:8,0.01:3"};
+constexpr ValueOption kRule{
+    "rule", "rule",
+    "exactly (default): exactly q outliers; at-most: at most q, that is at least 6 - q "
+    "predictions inside their measurements.",
+    "exactly or at-most"};
+constexpr ValueOption kSummary{
+    "summary", "file",
+    "Write the counts and areas of the paving as JSON to <file>, or to standard output for -.",
+    "a file name, or - for standard output"};
+constexpr ValueOption kBoxes{"boxes", "file",
+                             "Write every box of the paving, in paint order, to <file>: CSV for "
+                             "a name ending in .csv, JSON for .json.",
+                             "a file name ending in .csv or .json"};
+constexpr const ValueOption* kValueOptions[] = {
+    &kView,  &kOutliers, &kSize,    &kOutput, &kTrace,  &kResolutionOption,
+    &kPrior, &kRule,     &kSummary, &kBoxes,  &kThreads};
+constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
-    "--view, --outliers, --size, --output, --trace, --threads, --help, --version";
+    "--view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, --rule, "
+    "--summary, --boxes, --certify, --help, --version";
 
 // Anything that stops the program before or instead of a run: the status.
 using Parsed = std::variant<Options, int>;
@@ -129,16 +176,87 @@ Parsed parseSize(std::FILE* err, const QString& text, Options& options) {
   return options;
 }
 
+// A plain decimal number, all of the text, finite: no spaces, no sign but
+// a leading minus, no hexadecimal, nan or inf.
+std::optional<double> parseNumber(QStringView text) {
+  const QByteArray utf8 = text.toUtf8();
+  const char* begin = utf8.constData();
+  const char* end = begin + utf8.size();
+  double value = 0;
+  const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::general);
+  if (utf8.isEmpty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+Parsed parseResolution(std::FILE* err, const QString& text, Options& options) {
+  const std::optional<double> eps = parseNumber(text);
+  if (!eps || !(*eps >= kMinResolution && *eps <= kMaxResolution)) {
+    return badUsage(
+        err,
+        QStringLiteral("resolution ") + quoted(text) +
+            (eps ? QStringLiteral(" out of range") : QStringLiteral(" is not a number")),
+        QLatin1StringView(kResolutionOption.accepted));
+  }
+  options.resolution = *eps;
+  return options;
+}
+
+Parsed parsePrior(std::FILE* err, const QString& text, Options& options) {
+  const auto bad = [&](const char* why) {
+    return badUsage(err, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why),
+                    QLatin1StringView(kPrior.accepted));
+  };
+  const QStringList sides = text.split(u',');
+  std::array<double, 4> bounds{};
+  if (sides.size() != 2) {
+    return bad(" is malformed");
+  }
+  for (int side = 0; side < 2; ++side) {
+    const QStringList ends = sides[side].split(u':');
+    if (ends.size() != 2) {
+      return bad(" is malformed");
+    }
+    for (int end = 0; end < 2; ++end) {
+      const std::optional<double> bound = parseNumber(ends[end]);
+      if (!bound) {
+        return bad(" is malformed");
+      }
+      if (std::fabs(*bound) > kMaxPriorBound) {
+        return bad(" out of range");
+      }
+      bounds[2 * side + end] = *bound;
+    }
+  }
+  if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
+    return bad(" has an empty side");
+  }
+  if (!(bounds[2] > 0)) {
+    return bad(" reaches p2 <= 0, where the model divides by p2");
+  }
+  options.prior = BoxBounds{bounds[0], bounds[1], bounds[2], bounds[3]};
+  return options;
+}
+
+bool endsWith(const QString& name, const char* suffix) {
+  return name.endsWith(QLatin1StringView(suffix), Qt::CaseInsensitive);
+}
+
 QString helpText(const QCommandLineParser& parser) {
   // Qt names the program after argv[0], or not at all without an
   // application object: the usage line is ours.
   QString text = parser.helpText();
   text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: sivia-render [options]"));
   return text + QStringLiteral(
-                    "\nAt least one of --output and --trace is required. A regular file (or the\n"
-                    "file a symlink names) is written to a temporary file beside it and renamed\n"
-                    "into place once every output is complete, so a failed run leaves it as it\n"
-                    "was. A pipe, a device, /dev/stdout or /dev/fd/N is written in place. Two\n"
+                    "\nAt least one of --output, --trace, --summary and --boxes is required; a\n"
+                    "run that only summarises or exports draws nothing. With --summary, --boxes\n"
+                    "or --certify a short readable summary goes to standard error, never into\n"
+                    "a trace or JSON.\n"
+                    "A regular file (or the file a symlink names) is written to a temporary\n"
+                    "file beside it and renamed into place once every output is complete, so a\n"
+                    "failed run leaves it as it was. A pipe, a device, /dev/stdout or /dev/fd/N\n"
+                    "is written in place. Two\n"
                     "options naming the same file are refused.\n"
                     "Exit status: 0 done, 1 a file could not be written, 2 bad command line.\n");
 }
@@ -152,6 +270,10 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
                      "picture, the trace of its drawing calls, or both."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
+  parser.addOption(QCommandLineOption(
+      QString::fromLatin1(kCertify),
+      QStringLiteral("Re-check every verdict with rigorous outward-rounded interval arithmetic "
+                     "(MPFI); the result goes into the summary and the box export.")));
   for (const ValueOption* option : kValueOptions) {
     parser.addOption(QCommandLineOption(QString::fromLatin1(option->name),
                                         QString::fromUtf8(option->description),
@@ -259,9 +381,53 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
     }
     options.threads = *threads;
   }
-  if (!options.output && !options.trace) {
+  if (parser.isSet(QString::fromLatin1(kResolutionOption.name))) {
+    if (Parsed parsed = parseResolution(
+            err, parser.value(QString::fromLatin1(kResolutionOption.name)), options);
+        std::holds_alternative<int>(parsed)) {
+      return parsed;
+    }
+  }
+  if (parser.isSet(QString::fromLatin1(kPrior.name))) {
+    if (Parsed parsed = parsePrior(err, parser.value(QString::fromLatin1(kPrior.name)), options);
+        std::holds_alternative<int>(parsed)) {
+      return parsed;
+    }
+  }
+  if (parser.isSet(QString::fromLatin1(kRule.name))) {
+    const QString rule = parser.value(QString::fromLatin1(kRule.name));
+    if (rule == QLatin1StringView("exactly")) {
+      options.rule = Rule::Exactly;
+    } else if (rule == QLatin1StringView("at-most")) {
+      options.rule = Rule::AtMost;
+    } else {
+      return badUsage(err, QStringLiteral("unknown rule ") + quoted(rule),
+                      QLatin1StringView(kRule.accepted));
+    }
+  }
+  if (parser.isSet(QString::fromLatin1(kSummary.name))) {
+    const QString file = parser.value(QString::fromLatin1(kSummary.name));
+    if (file.isEmpty()) {
+      return badUsage(err, QStringLiteral("invalid summary file ") + quoted(file),
+                      QLatin1StringView(kSummary.accepted));
+    }
+    options.summary = file;
+  }
+  if (parser.isSet(QString::fromLatin1(kBoxes.name))) {
+    const QString file = parser.value(QString::fromLatin1(kBoxes.name));
+    if (!endsWith(file, ".csv") && !endsWith(file, ".json")) {
+      return badUsage(
+          err,
+          QStringLiteral("box file ") + quoted(file) + QStringLiteral(" is neither .csv nor .json"),
+          QLatin1StringView(kBoxes.accepted));
+    }
+    options.boxes = file;
+  }
+  options.certify = parser.isSet(QString::fromLatin1(kCertify));
+  if (!options.output && !options.trace && !options.summary && !options.boxes) {
     return badUsage(err, QStringLiteral("no output given"),
-                    QStringLiteral("--output FILE, --trace FILE, or both"));
+                    QStringLiteral("--output FILE, --trace FILE, --summary FILE, --boxes FILE, "
+                                   "or several"));
   }
   return options;
 }
@@ -276,9 +442,79 @@ class OutputSink final : public TraceSink {
   OutputFile& file_;
 };
 
-// One run of the chosen view on the picture, the trace, or both at once.
-// False when the trace could not be written.
-bool draw(const Options& options, QImage* image, OutputFile* traceFile) {
+// The prior of the run: the window's unless --prior gave one.
+box priorOf(const Options& options) {
+  box prior(2, true);
+  setPrior(prior);
+  if (options.prior) {
+    prior.item(1) = Interval(options.prior->p1Inf, options.prior->p1Sup);
+    prior.item(2) = Interval(options.prior->p2Inf, options.prior->p2Sup);
+  }
+  return prior;
+}
+
+// One line on a terminal's standard error, rewritten in place, once a run
+// has taken a second; nothing on anything else.
+class Progress {
+ public:
+  explicit Progress(std::FILE* err) : err_(err), terminal_(::isatty(::fileno(err)) != 0) {}
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  ~Progress() { finish(); }
+
+  void attach(RunRecord& record) {
+    if (terminal_) {
+      record.progress = [this](const RunRecord& r) { show(r); };
+    }
+  }
+
+  void show(const RunRecord& record) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (seconds < 1) {
+      return;
+    }
+    const double area =
+        (record.prior.p1Sup - record.prior.p1Inf) * (record.prior.p2Sup - record.prior.p2Inf);
+    std::fprintf(err_, "\r%s: paving %3.0f%%, %llu tests, %.0f s", kProgram,
+                 100 * std::min(1.0, record.settledArea / area),
+                 static_cast<unsigned long long>(record.tests), seconds);
+    std::fflush(err_);
+    shown_ = true;
+  }
+
+  // Clears the line, so that what follows starts on an empty one.
+  void finish() {
+    if (shown_) {
+      std::fprintf(err_, "\r\033[K");
+      std::fflush(err_);
+      shown_ = false;
+    }
+  }
+
+ private:
+  std::FILE* err_;
+  bool terminal_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// One run of the chosen view on the picture, the trace, or both at once;
+// with neither, the paving alone, drawing nothing. False when the trace could
+// not be written.
+bool draw(const Options& options, QImage* image, OutputFile* traceFile, RunRecord& record) {
+  RunKnobs knobs;
+  knobs.resolution = options.resolution;
+  knobs.rule = options.rule;
+  knobs.record = &record;
+  const box prior = priorOf(options);
+  if (image == nullptr && traceFile == nullptr) {
+    // The paving does not depend on the mode; the record keeps the view's.
+    runSivia(PlotFrame(), prior, options.outliers, 0, knobs);
+    record.mode = options.view == View::Parameters ? ModeParameters : ModeData;
+    return true;
+  }
+
   std::optional<RasterCanvas> raster;
   if (image != nullptr) {
     raster.emplace(std::move(*image));
@@ -300,7 +536,7 @@ bool draw(const Options& options, QImage* image, OutputFile* traceFile) {
 
   OffscreenSurface surface(*canvas, options.width, options.height);
   setCurveThreads(options.threads);
-  runView(options.view, surface, options.outliers);
+  runView(options.view, surface, prior, options.outliers, knobs);
   if (raster) {
     *image = raster->image();
   }
@@ -344,9 +580,16 @@ std::optional<int> refuseSameFile(std::FILE* err, const std::vector<NamedOutput>
   return std::nullopt;
 }
 
+// The bytes of one result, written whole into its output.
+bool writeBytes(OutputFile& file, const QByteArray& bytes) {
+  return file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 int render(const Options& options, int out, std::FILE* err) {
   std::optional<OutputFile> png;
   std::optional<OutputFile> trace;
+  std::optional<OutputFile> summaryFile;
+  std::optional<OutputFile> boxesFile;
   std::vector<NamedOutput> outputs;
   if (options.output) {
     outputs.push_back({"--output", &png.emplace(QFile::encodeName(*options.output).toStdString())});
@@ -354,6 +597,14 @@ int render(const Options& options, int out, std::FILE* err) {
   if (options.trace) {
     outputs.push_back(
         {"--trace", &trace.emplace(QFile::encodeName(*options.trace).toStdString(), out)});
+  }
+  if (options.summary) {
+    outputs.push_back({"--summary", &summaryFile.emplace(
+                                        QFile::encodeName(*options.summary).toStdString(), out)});
+  }
+  if (options.boxes) {
+    outputs.push_back(
+        {"--boxes", &boxesFile.emplace(QFile::encodeName(*options.boxes).toStdString(), out)});
   }
   // Everything is resolved, checked and opened before the run, so that a bad
   // target costs no paving; nothing is committed before all is complete.
@@ -383,7 +634,12 @@ int render(const Options& options, int out, std::FILE* err) {
     image.fill(toQRgb(clBtnFace));
   }
 
-  if (!draw(options, png ? &image : nullptr, trace ? &*trace : nullptr)) {
+  RunRecord record;
+  Progress progress(err);
+  progress.attach(record);
+  const bool traced = draw(options, png ? &image : nullptr, trace ? &*trace : nullptr, record);
+  progress.finish();
+  if (!traced) {
     return writeFailed(err, *trace);
   }
   if (png) {
@@ -396,6 +652,25 @@ int render(const Options& options, int out, std::FILE* err) {
       return kRenderWriteFailed;
     }
   }
+
+  const RunSummary summary = summarize(record);
+  std::optional<Certification> certification;
+  if (options.certify) {
+    certification = certify(record);
+  }
+  const Certification* checked = certification ? &*certification : nullptr;
+  if (summaryFile && !writeBytes(*summaryFile, summaryJson(record, summary, checked))) {
+    return writeFailed(err, *summaryFile);
+  }
+  if (boxesFile) {
+    const QByteArray bytes = endsWith(*options.boxes, ".json")
+                                 ? boxesJson(record, summary, checked)
+                                 : QByteArray::fromStdString(boxesCsv(record, checked));
+    if (!writeBytes(*boxesFile, bytes)) {
+      return writeFailed(err, *boxesFile);
+    }
+  }
+
   // Every output written out before the first one replaces a file.
   for (const NamedOutput& output : outputs) {
     if (!output.file->finish()) {
@@ -406,6 +681,15 @@ int render(const Options& options, int out, std::FILE* err) {
     if (!output.file->commit()) {
       return writeFailed(err, *output.file);
     }
+  }
+  // The readable form goes to standard error, where no trace and no JSON
+  // ever goes, and only once every output is in place.
+  if (options.summary || options.boxes || options.certify) {
+    std::string text = summaryText(record, summary);
+    if (certification) {
+      text += certificationText(*certification);
+    }
+    std::fputs(text.c_str(), err);
   }
   return kRenderOk;
 }

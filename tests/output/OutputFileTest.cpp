@@ -21,39 +21,15 @@ using targets::Row;
 const std::string kOld = "old content\n";
 const std::string kNew = "new content, longer than the old\n";
 
-// Every entry that differs, as "name: before -> after".
-std::string changes(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& after) {
-  std::string text;
-  std::map<std::string, std::string> all = before;
-  all.insert(after.begin(), after.end());
-  for (const auto& [name, unused] : all) {
-    const auto b = before.find(name);
-    const auto a = after.find(name);
-    const std::string was = b != before.end() ? b->second : "<none>";
-    const std::string is = a != after.end() ? a->second : "<none>";
-    if (was != is) {
-      text += name + ": '" + was + "' -> '" + is + "'\n";
-    }
-  }
-  return text;
-}
-
 class Target : public testing::TestWithParam<Row> {};
 
 TEST_P(Target, WritesAsTheKindRequiresAndChangesNothingElse) {
   const Row& row = GetParam();
-  if (row.needsRoot && ::geteuid() != 0) {
-    GTEST_SKIP() << "mknod needs root";
-  }
-  if (row.needsNonRoot && ::geteuid() == 0) {
-    GTEST_SKIP() << "root writes into read-only folders";
+  if (const char* reason = targets::skipReason(row)) {
+    GTEST_SKIP() << reason;
   }
   const targets::Scratch scratch;
-  ASSERT_TRUE(scratch.shell("printf 'old content\\n' > old.out && mkdir folder"));
-  if (*row.setup != '\0') {
-    ASSERT_TRUE(scratch.shell(row.setup)) << row.setup;
-  }
+  ASSERT_TRUE(targets::prepare(scratch, row)) << row.setup;
   auto before = targets::snapshot(scratch.path());
 
   int out = -1;
@@ -115,7 +91,7 @@ TEST_P(Target, WritesAsTheKindRequiresAndChangesNothingElse) {
     }
     before[receiver] = got;
   }
-  EXPECT_EQ(changes(before, after), "");
+  EXPECT_EQ(targets::changes(before, after), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Target, testing::ValuesIn(targets::rows()),
@@ -132,7 +108,7 @@ TEST(OutputFile, NothingCommittedMeansNothingChanged) {
     ASSERT_TRUE(file.write(kNew.data(), kNew.size()));
     // Destroyed without commit, as when another output fails.
   }
-  EXPECT_EQ(changes(before, targets::snapshot(scratch.path())), "");
+  EXPECT_EQ(targets::changes(before, targets::snapshot(scratch.path())), "");
 }
 
 // Large writes pass the buffer without reordering what went before.

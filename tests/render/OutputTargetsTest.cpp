@@ -109,39 +109,16 @@ std::vector<std::string> traceArgs(const std::string& target) {
   return {"--view", "parameters", "--outliers", "0", "--size", "40x30", "--trace", target};
 }
 
-std::string changes(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& after) {
-  std::string text;
-  std::map<std::string, std::string> all = before;
-  all.insert(after.begin(), after.end());
-  for (const auto& [name, unused] : all) {
-    const auto b = before.find(name);
-    const auto a = after.find(name);
-    const std::string was = b != before.end() ? b->second.substr(0, 80) : "<none>";
-    const std::string is = a != after.end() ? a->second.substr(0, 80) : "<none>";
-    if (was != is) {
-      text += name + ": '" + was + "' -> '" + is + "'\n";
-    }
-  }
-  return text;
-}
-
 class BinaryTarget : public testing::TestWithParam<Row> {};
 
 TEST_P(BinaryTarget, StatusMessageAndNothingElseChanged) {
   const Row& row = GetParam();
-  if (row.needsRoot && ::geteuid() != 0) {
-    GTEST_SKIP() << "mknod needs root";
-  }
-  if (row.needsNonRoot && ::geteuid() == 0) {
-    GTEST_SKIP() << "root writes into read-only folders";
+  if (const char* reason = targets::skipReason(row)) {
+    GTEST_SKIP() << reason;
   }
   ASSERT_FALSE(expectedTrace().empty());
   const targets::Scratch scratch;
-  ASSERT_TRUE(scratch.shell("printf 'old content\\n' > old.out && mkdir folder"));
-  if (*row.setup != '\0') {
-    ASSERT_TRUE(scratch.shell(row.setup)) << row.setup;
-  }
+  ASSERT_TRUE(targets::prepare(scratch, row)) << row.setup;
   auto before = targets::snapshot(scratch.path());
 
   std::optional<targets::FifoReader> reader;
@@ -186,7 +163,7 @@ TEST_P(BinaryTarget, StatusMessageAndNothingElseChanged) {
     EXPECT_TRUE(got.substr(got.find(": ") + 2) == expectedTrace()) << "not the trace";
     before[receiver] = got;
   }
-  EXPECT_EQ(changes(before, after), "");
+  EXPECT_EQ(targets::changes(before, after), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BinaryTarget, testing::ValuesIn(targets::rows()),
@@ -248,7 +225,7 @@ TEST(BinaryLimits, FileSizeLimitIsReportedAndKeepsTheOldFile) {
   EXPECT_EQ(run.status, kRenderWriteFailed) << run.err;
   EXPECT_EQ(run.err, "sivia-render: cannot write '" + (scratch / "old.png") +
                          "': " + std::strerror(EFBIG) + "\n");
-  EXPECT_EQ(changes(before, targets::snapshot(scratch.path())), "");
+  EXPECT_EQ(targets::changes(before, targets::snapshot(scratch.path())), "");
 }
 
 }  // namespace

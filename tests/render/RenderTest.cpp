@@ -1,11 +1,14 @@
 #include "render/Render.h"
 
+#include <fcntl.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,10 +17,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "platform/Surface.h"
@@ -265,6 +273,51 @@ const BadInputCase kBadInput[] = {
     {"ThreadsTooMany", {"--threads", "257", "--output", "@p.png"}, {"'257'", "1 to 256"}},
     {"ThreadsWord", {"--threads", "four", "--output", "@p.png"}, {"'four'", "1 to 256"}},
     {"ThreadsFraction", {"--threads", "1.5", "--output", "@p.png"}, {"'1.5'", "1 to 256"}},
+    // The knobs and the results.
+    {"MissingResolution", {"--trace", "-", "--resolution"}, {"'--resolution'", "0.0001 to 10"}},
+    {"ResolutionWord", {"--resolution", "fine", "--trace", "-"}, {"'fine'", "not a number"}},
+    {"ResolutionEmpty", {"--resolution=", "--trace", "-"}, {"resolution ''", "0.0001 to 10"}},
+    {"ResolutionSpaced", {"--resolution", " 0.1", "--trace", "-"}, {"' 0.1'", "not a number"}},
+    {"ResolutionSigned", {"--resolution", "+0.1", "--trace", "-"}, {"'+0.1'", "not a number"}},
+    {"ResolutionHex", {"--resolution", "0x1p-3", "--trace", "-"}, {"'0x1p-3'", "not a number"}},
+    {"ResolutionNan", {"--resolution", "nan", "--trace", "-"}, {"'nan'", "0.0001 to 10"}},
+    {"ResolutionInfinite", {"--resolution", "inf", "--trace", "-"}, {"'inf'", "0.0001 to 10"}},
+    {"ResolutionZero", {"--resolution", "0", "--trace", "-"}, {"'0'", "out of range"}},
+    {"ResolutionNegative", {"--resolution", "-0.1", "--trace", "-"}, {"'-0.1'", "out of range"}},
+    {"ResolutionTooFine", {"--resolution", "0.00009", "--trace", "-"}, {"'0.00009'", "range"}},
+    {"ResolutionTooCoarse", {"--resolution", "10.5", "--trace", "-"}, {"'10.5'", "out of range"}},
+    {"MissingPrior", {"--trace", "-", "--prior"}, {"'--prior'", "P1LO:P1HI,P2LO:P2HI"}},
+    {"PriorOneSide", {"--prior", "-2:8", "--trace", "-"}, {"'-2:8'", "malformed"}},
+    {"PriorThreeSides", {"--prior", "0:1,1:2,2:3", "--trace", "-"}, {"'0:1,1:2,2:3'"}},
+    {"PriorOneBound", {"--prior", "-2,0.01:3", "--trace", "-"}, {"'-2,0.01:3'", "malformed"}},
+    {"PriorWord", {"--prior", "a:b,c:d", "--trace", "-"}, {"'a:b,c:d'", "malformed"}},
+    {"PriorSpaced", {"--prior", "-2:8, 0.01:3", "--trace", "-"}, {"'-2:8, 0.01:3'"}},
+    {"PriorReversed", {"--prior", "8:-2,0.01:3", "--trace", "-"}, {"empty side", "LO < HI"}},
+    {"PriorFlat", {"--prior", "1:1,0.01:3", "--trace", "-"}, {"'1:1,0.01:3'", "empty side"}},
+    {"PriorP2Zero", {"--prior", "-2:8,0:3", "--trace", "-"}, {"'-2:8,0:3'", "p2 <= 0"}},
+    {"PriorP2Negative", {"--prior", "-2:8,-1:3", "--trace", "-"}, {"p2 <= 0", "P2LO > 0"}},
+    {"PriorHuge", {"--prior", "-2e7:8,0.01:3", "--trace", "-"}, {"out of range", "1e6"}},
+    {"PriorEmpty", {"--prior=", "--trace", "-"}, {"prior ''", "malformed"}},
+    {"MissingRule", {"--trace", "-", "--rule"}, {"'--rule'", "exactly or at-most"}},
+    {"RuleMisspelt", {"--rule", "atmost", "--trace", "-"}, {"'atmost'", "exactly or at-most"}},
+    {"RuleCapitalised", {"--rule", "Exactly", "--trace", "-"}, {"'Exactly'", "at-most"}},
+    {"MissingSummary", {"--summary"}, {"'--summary'", "standard output"}},
+    {"EmptySummaryName", {"--summary="}, {"''", "file name"}},
+    {"MissingBoxes", {"--boxes"}, {"'--boxes'", ".csv or .json"}},
+    {"BoxesText", {"--boxes", "@boxes.txt"}, {"boxes.txt'", ".csv nor .json"}},
+    {"BoxesNoExtension", {"--boxes", "@boxes"}, {"boxes'", ".csv or .json"}},
+    {"BoxesToStandardOutput", {"--boxes", "-"}, {"'-'", ".csv or .json"}},
+    {"ValueForCertify", {"--certify=yes", "--summary", "-"}, {"'--certify'"}},
+    {"CertifyAlone", {"--certify"}, {"no output", "--summary"}},
+    {"TraceAndSummaryOnStandardOutput",
+     {"--trace", "-", "--summary", "-"},
+     {"--trace -", "--summary -", "same file"}},
+    {"SameFileForSummaryAndBoxes",
+     {"--summary", "@same.json", "--boxes", "@same.json"},
+     {"--summary '", "--boxes '", "same file"}},
+    {"SameFileForPictureAndBoxes",
+     {"--output", "@same.csv", "--boxes", "@same.csv"},
+     {"--output '", "--boxes '", "same file"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, BadInput, testing::ValuesIn(kBadInput),
@@ -317,6 +370,19 @@ const ScenarioCase kScenarios[] = {
     {"SmallestSize", {"--size", "1x1", "--view", "data"}, View::Data, 0, 1, 1},
     {"LargestSize", {"--size", "8192x8192"}, View::Parameters, 0, 8192, 8192},
     {"TallSize", {"--size", "1x8192", "--outliers", "6"}, View::Parameters, 6, 1, 8192},
+    // The knobs at their defaults change nothing.
+    {"DefaultKnobs",
+     {"--outliers", "2", "--resolution", "0.005", "--prior", "-2:8,0.01:3", "--rule", "exactly"},
+     View::Parameters,
+     2,
+     680,
+     441},
+    {"DefaultKnobsData",
+     {"--view", "data", "--outliers", "3", "--resolution=5e-3", "--prior=-2.0:8.0,0.010:3"},
+     View::Data,
+     3,
+     680,
+     441},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, Scenario, testing::ValuesIn(kScenarios),
@@ -526,6 +592,11 @@ const WriteFailureCase kWriteFailures[] = {
      {"--output", "@missing/p.png", "--trace", "@old.trace"},
      "@missing/p.png"},
     {"PngOntoFolderTraceKept", {"--trace", "@old.trace", "--output", "@folder"}, "@folder"},
+    {"SummaryIntoMissingFolder", {"--summary", "@missing/s.json"}, "@missing/s.json"},
+    {"SummaryOntoFolderPngKept", {"--output", "@old.png", "--summary", "@folder"}, "@folder"},
+    {"BoxesIntoMissingFolderTraceKept",
+     {"--trace", "@old.trace", "--boxes", "@missing/b.csv", "--certify"},
+     "@missing/b.csv"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, WriteFailure, testing::ValuesIn(kWriteFailures),
@@ -558,6 +629,189 @@ TEST_F(WriteFailure, ReadOnlyFolderKeepsTheOldPicture) {
   EXPECT_EQ(fileContents(folder + QStringLiteral("/kept.png")), QByteArray("kept"));
 }
 
+// --- the results -----------------------------------------------------------
+
+QJsonObject readJson(const QByteArray& bytes) {
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  return document.object();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    result.push_back(line);
+  }
+  return result;
+}
+
+// A run that only summarises draws nothing and writes one file: the JSON
+// with the run's parameters; the readable form goes to standard error.
+TEST_F(RenderTest, SummaryAloneWritesOnlyTheSummary) {
+  const Outcome run = runRender(arguments({"--outliers", "2", "--summary", "@s.json"}));
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(listing(dir_.path()), QStringList{QStringLiteral("s.json")});
+  const QJsonObject json = readJson(fileContents(path(QStringLiteral("s.json"))));
+  const QJsonObject parameters = json[QStringLiteral("parameters")].toObject();
+  EXPECT_EQ(parameters[QStringLiteral("outliers")].toInt(), 2);
+  EXPECT_EQ(parameters[QStringLiteral("view")].toString(), QStringLiteral("parameters"));
+  EXPECT_EQ(parameters[QStringLiteral("rule")].toString(), QStringLiteral("exactly"));
+  EXPECT_EQ(parameters[QStringLiteral("resolution")].toDouble(), 0.005);
+  const QJsonObject summary = json[QStringLiteral("summary")].toObject();
+  const QJsonObject areas = summary[QStringLiteral("areas")].toObject();
+  const double sum = areas[QStringLiteral("feasible")].toDouble() +
+                     areas[QStringLiteral("infeasible")].toDouble() +
+                     areas[QStringLiteral("boundary")].toDouble();
+  EXPECT_NEAR(sum, summary[QStringLiteral("prior_area")].toDouble(), 1e-12 * 29.9);
+  EXPECT_EQ(summary[QStringLiteral("depth")].toInt(), 21);
+  EXPECT_FALSE(json.contains(QStringLiteral("certification")));
+  EXPECT_NE(run.err.find("q = 2 (exactly), resolution 0.005"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" <= area <= "), std::string::npos) << run.err;
+}
+
+TEST_F(RenderTest, SummaryOnStandardOutputIsJsonAlone) {
+  const Outcome run = runRender(arguments({"--summary", "-", "--view", "data"}));
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  const QJsonObject json = readJson(QByteArray::fromStdString(run.out));
+  EXPECT_EQ(json[QStringLiteral("parameters")].toObject()[QStringLiteral("view")].toString(),
+            QStringLiteral("data"));
+  EXPECT_TRUE(json[QStringLiteral("summary")].toObject()[QStringLiteral("whole_prior")].toBool());
+  EXPECT_NE(run.err.find("the whole prior is infeasible"), std::string::npos) << run.err;
+}
+
+// The two formats of the box export hold the same boxes with the same
+// doubles, the JSON one with the parameters and the summary beside them.
+TEST_F(RenderTest, BoxExportsAgreeAndReadBack) {
+  for (const char* file : {"@b.csv", "@b.json"}) {
+    const Outcome run = runRender(arguments({"--outliers", "3", "--boxes", file, "--certify"}));
+    ASSERT_EQ(run.status, kRenderOk) << run.err;
+    EXPECT_NE(run.err.find("every verdict confirmed"), std::string::npos) << run.err;
+  }
+  const std::vector<std::string> csv =
+      lines(fileContents(path(QStringLiteral("b.csv"))).toStdString());
+  const QJsonObject json = readJson(fileContents(path(QStringLiteral("b.json"))));
+  const QJsonArray boxes = json[QStringLiteral("boxes")].toArray();
+  ASSERT_EQ(csv.size(), static_cast<std::size_t>(boxes.size()) + 1);
+  EXPECT_EQ(csv[0], "class,p1_inf,p1_sup,p2_inf,p2_sup,depth,certified");
+  for (qsizetype i = 0; i < boxes.size(); ++i) {
+    const QJsonObject b = boxes[i].toObject();
+    const QJsonArray p1 = b[QStringLiteral("p1")].toArray();
+    const QJsonArray p2 = b[QStringLiteral("p2")].toArray();
+    const std::string expected =
+        b[QStringLiteral("class")].toString().toStdString() + ',' +
+        QString::number(p1[0].toDouble(), 'g', QLocale::FloatingPointShortest).toStdString() + ',' +
+        QString::number(p1[1].toDouble(), 'g', QLocale::FloatingPointShortest).toStdString() + ',' +
+        QString::number(p2[0].toDouble(), 'g', QLocale::FloatingPointShortest).toStdString() + ',' +
+        QString::number(p2[1].toDouble(), 'g', QLocale::FloatingPointShortest).toStdString() + ',' +
+        std::to_string(b[QStringLiteral("depth")].toInt()) + ',' +
+        b[QStringLiteral("certified")].toString().toStdString();
+    ASSERT_EQ(csv[i + 1], expected) << "box " << i;
+  }
+  const QJsonObject summary = json[QStringLiteral("summary")].toObject();
+  const QJsonObject counts = summary[QStringLiteral("boxes")].toObject();
+  EXPECT_EQ(counts[QStringLiteral("feasible")].toInt() +
+                counts[QStringLiteral("infeasible")].toInt() +
+                counts[QStringLiteral("boundary")].toInt(),
+            boxes.size());
+  const QJsonObject certification = json[QStringLiteral("certification")].toObject();
+  EXPECT_TRUE(certification[QStringLiteral("all_confirmed")].toBool());
+  EXPECT_TRUE(certification[QStringLiteral("unconfirmed_boxes")].toArray().isEmpty());
+}
+
+// The knobs reach the run: the trace is the scenario run with them.
+TEST_F(RenderTest, KnobsReachTheRun) {
+  const Outcome run = runRender(arguments({"--outliers", "1", "--resolution", "0.05", "--prior",
+                                           "0:4,0.5:2.5", "--rule", "at-most", "--trace", "-"}));
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  std::string expected;
+  TraceCanvas canvas(expected);
+  OffscreenSurface surface(canvas, 680, 441);
+  box prior(2, true);
+  prior.item(1) = Interval(0, 4);
+  prior.item(2) = Interval(0.5, 2.5);
+  RunKnobs knobs;
+  knobs.resolution = 0.05;
+  knobs.rule = Rule::AtMost;
+  runView(View::Parameters, surface, prior, 1, knobs);
+  canvas.flush();
+  EXPECT_EQ(firstDifference(run.out, expected), "");
+  // The parameter view frames the prior: its white background fills the
+  // client area, whatever the rounding of its lower edge.
+  const std::vector<std::string> traced = lines(run.out);
+  ASSERT_GE(traced.size(), 4u);
+  EXPECT_EQ(traced[1], "Brush.Color 0xFFFFFF");
+  const std::vector<std::string> corners = [&] {
+    std::vector<std::string> words;
+    std::istringstream in(traced[3]);
+    for (std::string w; in >> w;) {
+      words.push_back(w);
+    }
+    return words;
+  }();
+  ASSERT_EQ(corners.size(), 5u) << traced[3];
+  EXPECT_EQ(corners[1], "0");
+  EXPECT_GE(std::stoi(corners[2]), 440);
+  EXPECT_EQ(corners[3], "681");
+  EXPECT_EQ(corners[4], "-1");
+}
+
+// The lecturer's sequence: coarser resolutions give fewer boxes around the
+// same feasible set, whose area bounds tighten as the resolution shrinks.
+TEST_F(RenderTest, FinerResolutionTightensTheAreaBounds) {
+  double lastGap = 1e9;
+  for (const char* eps : {"0.1", "0.02", "0.005"}) {
+    SCOPED_TRACE(eps);
+    const Outcome run =
+        runRender(arguments({"--outliers", "2", "--resolution", eps, "--summary", "-"}));
+    ASSERT_EQ(run.status, kRenderOk) << run.err;
+    const QJsonObject area = readJson(QByteArray::fromStdString(run.out))[QStringLiteral("summary")]
+                                 .toObject()[QStringLiteral("feasible_area")]
+                                 .toObject();
+    const double gap =
+        area[QStringLiteral("outer")].toDouble() - area[QStringLiteral("inner")].toDouble();
+    EXPECT_LT(gap, lastGap);
+    lastGap = gap;
+  }
+}
+
+// Progress goes to a terminal only: one line rewritten in place, cleared
+// before the summary.
+TEST_F(RenderTest, ProgressOnATerminal) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const FilePtr err(::fdopen(slave, "w"));
+  const FilePtr out(std::tmpfile());
+  const QStringList args =
+      QStringList{QStringLiteral("sivia-render")}
+      << arguments({"--view", "data", "--outliers", "4", "--resolution", "0.0015", "--threads", "1",
+                    "--output", "@p.png", "--summary", "@s.json"});
+  ASSERT_EQ(renderMain(args, out.get(), err.get()), kRenderOk);
+  std::fflush(err.get());
+  std::string shown;
+  char buffer[4096];
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(master);
+  const double seconds =
+      readJson(fileContents(path(QStringLiteral("s.json"))))[QStringLiteral("summary")]
+          .toObject()[QStringLiteral("seconds")]
+          .toDouble();
+  if (seconds < 1.2) {
+    GTEST_SKIP() << "the run took " << seconds << " s, too short for progress";
+  }
+  const std::size_t first = shown.find("\rsivia-render: paving ");
+  ASSERT_NE(first, std::string::npos) << shown;
+  EXPECT_NE(shown.find("%, ", first), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" tests, ", first), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\033[Kq = 4"), std::string::npos) << "line cleared before: " << shown;
+}
+
 // --- help and version -------------------------------------------------------
 
 TEST(RenderInfo, HelpListsEveryOptionOnStandardOutput) {
@@ -566,8 +820,10 @@ TEST(RenderInfo, HelpListsEveryOptionOnStandardOutput) {
     const Outcome run = runRender({QString::fromLatin1(flag)});
     EXPECT_EQ(run.status, kRenderOk);
     EXPECT_EQ(run.err, "");
-    for (const char* part : {"--view", "parameters", "data", "--outliers", "--size", "680x441",
-                             "8192", "--output", "--trace", "--threads", "--version"}) {
+    for (const char* part :
+         {"--view", "parameters", "data", "--outliers", "--size", "680x441", "8192", "--output",
+          "--trace", "--threads", "--version", "--resolution", "--prior", "--rule", "at-most",
+          "--summary", "--boxes", "--certify"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << "no \"" << part << "\" in\n" << run.out;
     }
   }

@@ -185,6 +185,43 @@ inline std::map<std::string, std::string> snapshot(const std::string& root) {
   return entries;
 }
 
+// Every entry that differs, as "name: 'before' -> 'after'" (contents cut
+// short); empty when nothing changed.
+inline std::string changes(const std::map<std::string, std::string>& before,
+                           const std::map<std::string, std::string>& after) {
+  std::string text;
+  std::map<std::string, std::string> all = before;
+  all.insert(after.begin(), after.end());
+  for (const auto& [name, unused] : all) {
+    const auto b = before.find(name);
+    const auto a = after.find(name);
+    const std::string was = b != before.end() ? b->second.substr(0, 80) : "<none>";
+    const std::string is = a != after.end() ? a->second.substr(0, 80) : "<none>";
+    if (was != is) {
+      text += name + ": '" + was + "' -> '" + is + "'\n";
+    }
+  }
+  return text;
+}
+
+// Why the row cannot run as this user, or nullptr.
+inline const char* skipReason(const Row& row) {
+  if (row.needsRoot && ::geteuid() != 0) {
+    return "mknod needs root";
+  }
+  if (row.needsNonRoot && ::geteuid() == 0) {
+    return "root writes into read-only folders";
+  }
+  return nullptr;
+}
+
+// The folder as every row starts: an old file and a folder, then the row's
+// own setup. False when a step failed.
+inline bool prepare(const Scratch& scratch, const Row& row) {
+  return scratch.shell("printf 'old content\\n' > old.out && mkdir folder") &&
+         (*row.setup == '\0' || scratch.shell(row.setup));
+}
+
 // Reads a FIFO to its end on a thread of its own while the write goes on.
 class FifoReader {
  public:

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include "estimator/RunRecord.h"
+#include "estimator/Scenarios.h"
+
+// What the picture on the window shows, kept from the run that drew it, so
+// that hovering can tell what lies under the pointer.
+struct PictureInfo {
+  bool drawn = false;  // no run yet: nothing to tell
+  View view = View::Parameters;
+  QSize size;        // the client size the run drew on
+  BoxBounds frame;   // the world ranges: p1 (or t) first, then p2 (or y)
+  RunRecord record;  // the parameter view's boxes
+};
+
+// The tooltip at a pixel of the client area: the world coordinates under it
+// and, in the parameter view, the box painted there. Empty off the picture.
+[[nodiscard]] QString pictureTooltip(const PictureInfo& info, QPoint pixel);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "estimator/RunRecord.h"
+#include "interval/Interval.h"
+
+// Re-checks the verdicts of a run with rigorous interval arithmetic. The
+// paving rounds every bound to nearest; here every operation of the same
+// model, in the same order, is rounded outward (MPFI), and the measurement
+// bounds and the model's constants are enclosed as the decimal numbers they
+// are written as, not as their nearest doubles. Qt-free.
+
+// One measurement interval as decimal text, e.g. {"0.3", "2"}.
+struct MeasurementText {
+  const char* lower;
+  const char* upper;
+};
+using MeasurementSet = std::array<MeasurementText, 6>;
+
+// The measurements of every run, measurement k taken at time k.
+[[nodiscard]] const MeasurementSet& builtInMeasurements();
+
+// How the rigorous check answered a test that decided its box.
+enum class Check : unsigned char {
+  Confirmed,    // the same verdict
+  Undecided,    // TriMaybe: rounding to nearest may have decided it wrongly
+  Contradicted  // the opposite verdict: rounding to nearest decided it wrongly
+};
+
+struct CheckCounts {
+  std::size_t confirmed = 0;
+  std::size_t undecided = 0;
+  std::size_t contradicted = 0;
+  [[nodiscard]] std::size_t total() const { return confirmed + undecided + contradicted; }
+};
+
+struct Certification {
+  std::vector<Check> decisions;  // one per decision of the record, in its order
+  std::vector<Check> boxes;      // one per box of the record: its worst decision
+  CheckCounts feasible;          // the tests that answered TriTrue
+  CheckCounts infeasible;        // the tests that answered TriFalse
+  int precisionBits = 0;
+  double seconds = 0;
+  [[nodiscard]] bool allConfirmed() const {
+    return feasible.confirmed == feasible.total() && infeasible.confirmed == infeasible.total();
+  }
+};
+
+// Boundary boxes have no deciding test: Confirmed, vacuously.
+[[nodiscard]] const char* checkName(Check check);
+
+// 53 bits: the doubles' own precision, so that a verdict fails only when
+// outward rounding of the same operations, or the exact constants, move a
+// bound across a measurement's.
+inline constexpr int kCertifyPrecision = 53;
+
+class RigorousTest {
+ public:
+  RigorousTest(const MeasurementSet& measurements, int q, Rule rule,
+               int precisionBits = kCertifyPrecision);
+  RigorousTest(const RigorousTest&) = delete;
+  RigorousTest& operator=(const RigorousTest&) = delete;
+  ~RigorousTest();
+
+  // The verdict of the inclusion test on the box, rigorously: TriTrue only
+  // when every parameter vector of the box certainly fits, TriFalse only when
+  // none can.
+  [[nodiscard]] TriBool verdict(const BoxBounds& x);
+
+  // The enclosure of prediction k (1 to 6) over the box, its bounds rounded
+  // outward to doubles.
+  [[nodiscard]] std::array<double, 2> prediction(const BoxBounds& x, int k);
+
+ private:
+  struct Numbers;
+  void load(const BoxBounds& x);
+  void evaluate(int k);
+  std::unique_ptr<Numbers> numbers_;  // MPFI variables need a fixed address
+  int q_;
+  Rule rule_;
+};
+
+// Checks every decision of the record against the built-in measurements.
+[[nodiscard]] Certification certify(const RunRecord& record,
+                                    const MeasurementSet& measurements = builtInMeasurements());

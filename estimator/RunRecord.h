@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "interval/Box.h"
+#include "interval/Interval.h"
+
+// What one run settled, as data: the summary, the box export, the
+// certification, the window's tooltip and the figures all read this one
+// record instead of recomputing the paving.
+
+// Which parameter vectors the run characterises.
+enum class Rule : std::uint8_t {
+  Exactly,  // exactly q of the six predictions outside their measurements
+  AtMost,   // at most q: at least 6 - q inside (the relaxed intersection)
+};
+
+// The class of a settled box, as the parameter view paints it.
+enum class BoxClass : std::uint8_t {
+  Feasible,    // grey with a black outline (red with purple for the whole prior)
+  Infeasible,  // silver with a white outline (blue with olive for the whole prior)
+  Boundary,    // white: below the resolution, never tested
+};
+
+// A box by its exact double bounds, p1 first.
+struct BoxBounds {
+  double p1Inf = 0;
+  double p1Sup = 0;
+  double p2Inf = 0;
+  double p2Sup = 0;
+
+  friend bool operator==(const BoxBounds&, const BoxBounds&) = default;
+};
+
+[[nodiscard]] inline BoxBounds boundsOf(const box& x) noexcept {
+  return {x.item(1).inf(), x.item(1).sup(), x.item(2).inf(), x.item(2).sup()};
+}
+
+// One box as the parameter view paints it, in paint order.
+struct SettledBox {
+  BoxClass cls = BoxClass::Boundary;
+  BoxBounds bounds;
+  int depth = 0;            // bisections below the prior
+  bool wholePrior = false;  // the prior decided by its first tests, painted by the run
+  // The deciding tests inside this box: decisions[firstDecision, endDecision)
+  // of the record. Empty for a boundary box.
+  std::size_t firstDecision = 0;
+  std::size_t endDecision = 0;
+};
+
+// One test that decided its box (TriTrue or TriFalse), in test order.
+struct Decision {
+  BoxBounds bounds;
+  TriBool verdict;
+};
+
+// Filled by the paver and the run when gRecord points at one; in every mode
+// the same boxes, since the paving does not depend on the mode.
+class RunRecord {
+ public:
+  // Forgets the boxes and the counts; the run's parameters are rewritten by
+  // the run itself.
+  void clear() noexcept {
+    boxes.clear();
+    decisions.clear();
+    tests = 0;
+    maxDepth = 0;
+    seconds = 0;
+    settledArea = 0;
+  }
+
+  // The run's parameters.
+  BoxBounds prior;
+  int outliers = 0;
+  int mode = 0;
+  double resolution = 0;
+  Rule rule = Rule::Exactly;
+
+  std::vector<SettledBox> boxes;    // in paint order
+  std::vector<Decision> decisions;  // every deciding test, in test order
+  std::uint64_t tests = 0;          // calls of the inclusion test
+  int maxDepth = 0;                 // deepest box examined
+  double seconds = 0;               // wall time of the run, drawing included
+  // Area of the boxes decided or below the resolution so far: the share of
+  // the prior that the paving has finished with.
+  double settledArea = 0;
+
+  // Called every kProgressTests tests while the run paves, if set.
+  std::function<void(const RunRecord&)> progress;
+  static constexpr std::uint64_t kProgressTests = 1024;
+};

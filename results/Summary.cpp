@@ -1,0 +1,113 @@
+#include "results/Summary.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// Neumaier's compensated sum.
+class Sum {
+ public:
+  void add(double x) noexcept {
+    const double t = sum_ + x;
+    compensation_ += std::fabs(sum_) >= std::fabs(x) ? (sum_ - t) + x : (x - t) + sum_;
+    sum_ = t;
+  }
+  [[nodiscard]] double value() const noexcept { return sum_ + compensation_; }
+
+ private:
+  double sum_ = 0;
+  double compensation_ = 0;
+};
+
+double areaOf(const BoxBounds& b) {
+  return (b.p1Sup - b.p1Inf) * (b.p2Sup - b.p2Inf);
+}
+
+std::string format(const char* pattern, auto... values) {
+  char line[256];
+  std::snprintf(line, sizeof line, pattern, values...);
+  return line;
+}
+
+}  // namespace
+
+RunSummary summarize(const RunRecord& record) {
+  RunSummary summary;
+  std::array<Sum, 3> sums;
+  for (const SettledBox& s : record.boxes) {
+    const int c = static_cast<int>(s.cls);
+    ++summary.counts[c];
+    sums[c].add(areaOf(s.bounds));
+    summary.wholePrior = summary.wholePrior || s.wholePrior;
+  }
+  for (int c = 0; c < 3; ++c) {
+    summary.areas[c] = sums[c].value();
+  }
+  summary.priorArea = areaOf(record.prior);
+  summary.tests = record.tests;
+  summary.maxDepth = record.maxDepth;
+  summary.seconds = record.seconds;
+  return summary;
+}
+
+const char* ruleName(Rule rule) {
+  return rule == Rule::AtMost ? "at-most" : "exactly";
+}
+
+const char* className(BoxClass cls) {
+  switch (cls) {
+    case BoxClass::Feasible:
+      return "feasible";
+    case BoxClass::Infeasible:
+      return "infeasible";
+    case BoxClass::Boundary:
+      break;
+  }
+  return "boundary";
+}
+
+std::string summaryText(const RunRecord& record, const RunSummary& summary) {
+  const BoxBounds& p = record.prior;
+  std::string text =
+      format("q = %d (%s), resolution %g, prior [%g, %g] x [%g, %g]\n", record.outliers,
+             ruleName(record.rule), record.resolution, p.p1Inf, p.p1Sup, p.p2Inf, p.p2Sup);
+  if (summary.wholePrior) {
+    const char* how = record.rule == Rule::AtMost ? "at most" : "exactly";
+    text += summary.count(BoxClass::Feasible) != 0
+                ? format(
+                      "the whole prior is feasible: every parameter vector in it has %s %d "
+                      "outliers\n",
+                      how, record.outliers)
+                : format(
+                      "the whole prior is infeasible: no parameter vector in it has %s %d "
+                      "outliers\n",
+                      how, record.outliers);
+  }
+  text += format("boxes: %zu feasible, %zu infeasible, %zu boundary\n",
+                 summary.count(BoxClass::Feasible), summary.count(BoxClass::Infeasible),
+                 summary.count(BoxClass::Boundary));
+  text += format("area: feasible %.6g, infeasible %.6g, boundary %.6g, prior %.6g\n",
+                 summary.area(BoxClass::Feasible), summary.area(BoxClass::Infeasible),
+                 summary.area(BoxClass::Boundary), summary.priorArea);
+  text += format("feasible set: %.6g <= area <= %.6g\n", summary.innerArea(), summary.outerArea());
+  text += format("tests: %llu, depth: %d, time: %.3f s\n",
+                 static_cast<unsigned long long>(summary.tests), summary.maxDepth, summary.seconds);
+  return text;
+}
+
+std::string certificationText(const Certification& c) {
+  std::string text;
+  const std::pair<const char*, const CheckCounts*> verdicts[] = {{"feasible", &c.feasible},
+                                                                 {"infeasible", &c.infeasible}};
+  for (const auto& [name, counts] : verdicts) {
+    text +=
+        format("certified %s: %zu tests, %zu confirmed, %zu undecided, %zu contradicted\n", name,
+               counts->total(), counts->confirmed, counts->undecided, counts->contradicted);
+  }
+  text += format("certification: %s (MPFI, %d bits, %.3f s)\n",
+                 c.allConfirmed() ? "every verdict confirmed" : "NOT every verdict confirmed",
+                 c.precisionBits, c.seconds);
+  return text;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "certify/Certify.h"
+#include "estimator/RunRecord.h"
+
+// What a run found, in numbers: counts and areas of the three classes and the
+// guaranteed bounds of the area of the feasible set. Qt-free.
+struct RunSummary {
+  // Indexed by BoxClass: feasible, infeasible, boundary.
+  std::array<std::size_t, 3> counts{};
+  std::array<double, 3> areas{};
+  double priorArea = 0;
+  bool wholePrior = false;  // the prior was decided at once, as one box
+  std::uint64_t tests = 0;
+  int maxDepth = 0;
+  double seconds = 0;
+
+  [[nodiscard]] std::size_t count(BoxClass c) const { return counts[static_cast<int>(c)]; }
+  [[nodiscard]] double area(BoxClass c) const { return areas[static_cast<int>(c)]; }
+  [[nodiscard]] std::size_t boxes() const { return counts[0] + counts[1] + counts[2]; }
+  // Every feasible box lies in the feasible set, which in turn lies in the
+  // feasible and boundary boxes together.
+  [[nodiscard]] double innerArea() const { return area(BoxClass::Feasible); }
+  [[nodiscard]] double outerArea() const {
+    return area(BoxClass::Feasible) + area(BoxClass::Boundary);
+  }
+};
+
+// Areas are summed with compensation, so that the three add up to the
+// prior's area to a few ulps however many boxes there are.
+[[nodiscard]] RunSummary summarize(const RunRecord& record);
+
+// "exactly" or "at-most".
+[[nodiscard]] const char* ruleName(Rule rule);
+// "feasible", "infeasible" or "boundary".
+[[nodiscard]] const char* className(BoxClass cls);
+
+// A few lines for a terminal, each ending in a newline.
+[[nodiscard]] std::string summaryText(const RunRecord& record, const RunSummary& summary);
+
+// One line per verdict: how many tests the rigorous check confirmed.
+[[nodiscard]] std::string certificationText(const Certification& certification);

@@ -1,0 +1,155 @@
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "certify/Certify.h"
+#include "estimator/EstimatorSupport.h"
+#include "interval/Arithmetic.h"
+
+namespace {
+
+// A paving with the record, drawing nothing.
+RunRecord pave(int q, Rule rule = Rule::Exactly) {
+  RunRecord record;
+  RunKnobs knobs;
+  knobs.rule = rule;
+  knobs.record = &record;
+  runSivia(PlotFrame(), est::prior(), q, 0, knobs);
+  return record;
+}
+
+// The texts the check encloses are the measurements the run writes.
+TEST(CertifyTest, MeasurementTextsAreTheRunsMeasurements) {
+  (void)pave(0);
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE("measurement " + std::to_string(k));
+    EXPECT_EQ(std::strtod(builtInMeasurements()[k - 1].lower, nullptr), gData.item(k).inf());
+    EXPECT_EQ(std::strtod(builtInMeasurements()[k - 1].upper, nullptr), gData.item(k).sup());
+  }
+}
+
+// Rounding to nearest decides every box of the default runs as the rigorous
+// arithmetic does, under both rules.
+TEST(CertifyTest, EveryVerdictOfTheDefaultRunsIsConfirmed) {
+  for (const Rule rule : {Rule::Exactly, Rule::AtMost}) {
+    for (int q = 0; q <= 7; ++q) {
+      SCOPED_TRACE("q = " + std::to_string(q) + (rule == Rule::AtMost ? " at most" : ""));
+      const RunRecord record = pave(q, rule);
+      const Certification c = certify(record);
+      ASSERT_EQ(c.decisions.size(), record.decisions.size());
+      ASSERT_EQ(c.boxes.size(), record.boxes.size());
+      EXPECT_TRUE(c.allConfirmed());
+      EXPECT_EQ(c.feasible.total() + c.infeasible.total(), record.decisions.size());
+      EXPECT_GT(record.decisions.size(), 0u);
+    }
+  }
+}
+
+// The rigorous enclosure of a prediction holds the model at sampled points
+// of the box, evaluated in doubles (up to their own rounding, far below the
+// enclosure's width here).
+TEST(CertifyTest, PredictionEnclosesTheModelAtSampledPoints) {
+  const BoxBounds x{1.5, 2.25, 0.4, 0.9};
+  RigorousTest test(builtInMeasurements(), 0, Rule::Exactly);
+  for (int k = 1; k <= 6; ++k) {
+    const auto [lower, upper] = test.prediction(x, k);
+    for (int i = 0; i <= 4; ++i) {
+      for (int j = 0; j <= 4; ++j) {
+        const double p1 = x.p1Inf + (x.p1Sup - x.p1Inf) * i / 4;
+        const double p2 = x.p2Inf + (x.p2Sup - x.p2Inf) * j / 4;
+        const double y = std::exp(-0.5 * (k - p1) * (k - p1) / p2) / std::sqrt(6.283 * p2);
+        EXPECT_LE(lower, y) << "k " << k << " at " << p1 << ", " << p2;
+        EXPECT_GE(upper, y) << "k " << k << " at " << p1 << ", " << p2;
+      }
+    }
+  }
+}
+
+// Prediction 1 over a box, as the paver's test computes it: to nearest.
+Interval nearestPrediction(const box& x, int k) {
+  const Interval s = sqrt(Interval(6.283) * x.item(2));
+  const Interval r = Interval(1.0) / s;
+  const Interval d = Interval(static_cast<double>(k)) - x.item(1);
+  return r * exp((Interval(-0.5) * sqr(d)) / x.item(2));
+}
+
+std::string shortest(double v) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+// A measurement whose upper bound is the prediction's upper bound as
+// rounded to nearest: the paver's test finds the prediction inside and
+// accepts the box; the outward-rounded prediction reaches beyond it, so the
+// rigorous test cannot accept it.
+TEST(CertifyTest, BoundWithinAnUlpOfAPredictionIsNotConfirmed) {
+  const box x = est::makeBox(1.5, 1.625, 0.5, 0.5625);
+  const Interval nearest = nearestPrediction(x, 1);
+  const std::string upper = shortest(nearest.sup());
+  const std::string lower = shortest(nearest.inf() - 0.1);
+  MeasurementSet tight = builtInMeasurements();
+  tight[0] = {lower.c_str(), upper.c_str()};
+  for (int k = 2; k <= 6; ++k) {
+    tight[k - 1] = {"-1", "10"};  // every other prediction certainly inside
+  }
+
+  RigorousTest rigorous(tight, 0, Rule::Exactly);
+  const auto [rigorousInf, rigorousSup] = rigorous.prediction(boundsOf(x), 1);
+  ASSERT_GT(rigorousSup, nearest.sup()) << "the fixture needs outward rounding to reach beyond";
+  ASSERT_LE(rigorousSup, std::nextafter(std::nextafter(nearest.sup(), 1.0), 1.0))
+      << "within an ulp or two";
+
+  // The paver's own test on these measurements.
+  est::loadState(PlotFrame(), 0, 0);
+  gData.item(1) =
+      Interval(std::strtod(lower.c_str(), nullptr), std::strtod(upper.c_str(), nullptr));
+  for (int k = 2; k <= 6; ++k) {
+    gData.item(k) = Interval(-1, 10);
+  }
+  ASSERT_EQ(testBox(x), TriTrue);
+  EXPECT_EQ(rigorous.verdict(boundsOf(x)), TriMaybe);
+
+  // The same through the certification of a record.
+  RunRecord record;
+  record.outliers = 0;
+  record.decisions.push_back({boundsOf(x), TriTrue});
+  record.boxes.push_back({BoxClass::Feasible, boundsOf(x), 0, true, 0, 1});
+  const Certification c = certify(record, tight);
+  EXPECT_EQ(c.feasible.undecided, 1u);
+  EXPECT_EQ(c.boxes[0], Check::Undecided);
+  EXPECT_FALSE(c.allConfirmed());
+}
+
+// Decisions set by hand, against what the rigorous test says of their boxes:
+// per verdict the three answers are counted, and a box takes the worst of
+// its decisions.
+TEST(CertifyTest, CountsAnswersPerVerdictAndMarksTheWorstPerBox) {
+  // [7.9, 8] x [0.01, 0.02] fits exactly four outliers and no other count.
+  const BoxBounds fitsFour{7.9, 8, 0.01, 0.02};
+  const BoxBounds prior{-2, 8, 0.01, 3};  // undecided for every q
+  RunRecord record;
+  record.outliers = 4;
+  record.decisions = {{fitsFour, TriTrue},   // confirmed
+                      {fitsFour, TriFalse},  // contradicted
+                      {prior, TriTrue},      // undecided
+                      {fitsFour, TriTrue}};  // confirmed
+  record.boxes = {{BoxClass::Feasible, fitsFour, 0, false, 0, 1},
+                  {BoxClass::Infeasible, fitsFour, 0, false, 1, 2},
+                  {BoxClass::Boundary, fitsFour, 0, false, 0, 0},
+                  {BoxClass::Feasible, prior, 0, false, 2, 4}};
+  const Certification c = certify(record);
+  EXPECT_EQ(c.feasible.confirmed, 2u);
+  EXPECT_EQ(c.feasible.undecided, 1u);
+  EXPECT_EQ(c.feasible.contradicted, 0u);
+  EXPECT_EQ(c.infeasible.confirmed, 0u);
+  EXPECT_EQ(c.infeasible.contradicted, 1u);
+  const std::vector<Check> expected = {Check::Confirmed, Check::Contradicted, Check::Confirmed,
+                                       Check::Undecided};
+  EXPECT_EQ(c.boxes, expected);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "estimator/EstimatorSupport.h"
+#include "results/BoxExport.h"
+#include "results/Summary.h"
+#include "support/Trace.h"
+
+namespace {
+
+RunRecord pave(int q, double resolution = kResolution) {
+  RunRecord record;
+  RunKnobs knobs;
+  knobs.resolution = resolution;
+  knobs.record = &record;
+  runSivia(PlotFrame(), est::prior(), q, 0, knobs);
+  return record;
+}
+
+// The classes tile the prior: their areas add up to its area, and the inner
+// bound of the feasible set's area stays below the outer one.
+TEST(SummaryTest, ThreeAreasAddUpToThePrior) {
+  for (const double resolution : {0.1, 0.02, kResolution}) {
+    for (int q = 0; q <= 7; ++q) {
+      SCOPED_TRACE("q = " + std::to_string(q) + ", resolution " + std::to_string(resolution));
+      const RunRecord record = pave(q, resolution);
+      const RunSummary s = summarize(record);
+      const double sum =
+          s.area(BoxClass::Feasible) + s.area(BoxClass::Infeasible) + s.area(BoxClass::Boundary);
+      EXPECT_NEAR(sum, s.priorArea, 1e-12 * s.priorArea);
+      EXPECT_DOUBLE_EQ(s.priorArea, 10 * 2.99);
+      EXPECT_LE(s.innerArea(), s.outerArea());
+      EXPECT_EQ(s.boxes(), record.boxes.size());
+      EXPECT_EQ(s.tests, record.tests);
+    }
+  }
+}
+
+TEST(SummaryTest, RejectedPriorIsOneInfeasibleBoxOfThePriorsArea) {
+  for (const int q : {0, 6}) {
+    SCOPED_TRACE("q = " + std::to_string(q));
+    const RunSummary s = summarize(pave(q));
+    EXPECT_EQ(s.boxes(), 1u);
+    EXPECT_EQ(s.count(BoxClass::Infeasible), 1u);
+    EXPECT_TRUE(s.wholePrior);
+    EXPECT_EQ(s.area(BoxClass::Infeasible), s.priorArea);
+    EXPECT_EQ(s.outerArea(), 0);
+  }
+}
+
+// With q = 2 there is a feasible set, a boundary and some of each class.
+TEST(SummaryTest, TextNamesTheCountsAndTheAreaBounds) {
+  const RunRecord record = pave(2);
+  const RunSummary s = summarize(record);
+  ASSERT_GT(s.count(BoxClass::Feasible), 0u);
+  ASSERT_GT(s.count(BoxClass::Boundary), 0u);
+  const std::string text = summaryText(record, s);
+  EXPECT_NE(text.find("q = 2 (exactly), resolution 0.005, prior [-2, 8] x [0.01, 3]\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(std::to_string(s.count(BoxClass::Feasible)) + " feasible"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" <= area <= "), std::string::npos) << text;
+  EXPECT_EQ(text.find("whole prior"), std::string::npos) << text;
+
+  const std::string rejected = summaryText(pave(0), summarize(pave(0)));
+  EXPECT_NE(rejected.find("the whole prior is infeasible: no parameter vector in it has exactly 0 "
+                          "outliers\n"),
+            std::string::npos)
+      << rejected;
+}
+
+std::vector<std::string> split(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t end; (end = line.find(separator, start)) != std::string::npos; start = end + 1) {
+    fields.push_back(line.substr(start, end - start));
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+double readBack(const std::string& text) {
+  double value = 0;
+  const std::from_chars_result r = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_EQ(r.ec, std::errc()) << text;
+  EXPECT_EQ(r.ptr, text.data() + text.size()) << text;
+  return value;
+}
+
+// Every bound read back from the CSV is the same double, class and depth
+// come back, in paint order.
+TEST(BoxExportTest, CsvReadsBackToTheSameDoubles) {
+  const RunRecord record = pave(3);
+  const std::vector<std::string> lines = trace::splitLines(boxesCsv(record));
+  ASSERT_EQ(lines.size(), record.boxes.size() + 1);
+  EXPECT_EQ(lines[0], "class,p1_inf,p1_sup,p2_inf,p2_sup,depth");
+  for (std::size_t i = 0; i < record.boxes.size(); ++i) {
+    const SettledBox& s = record.boxes[i];
+    const std::vector<std::string> f = split(lines[i + 1], ',');
+    ASSERT_EQ(f.size(), 6u) << lines[i + 1];
+    EXPECT_EQ(f[0], className(s.cls));
+    const BoxBounds back{readBack(f[1]), readBack(f[2]), readBack(f[3]), readBack(f[4])};
+    EXPECT_EQ(back, s.bounds) << lines[i + 1];
+    EXPECT_EQ(f[5], std::to_string(s.depth));
+  }
+}
+
+TEST(BoxExportTest, ShortestTextIsShortAndExact) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{0.1, "0.1"},
+               {-2, "-2"},
+               {0.01 + 0.005, "0.015"},
+               {1.0 / 3, "0.3333333333333333"},
+               {0.1 + 0.2, "0.30000000000000004"},
+               {-0.0, "-0"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(shortestText(c.value), c.text);
+    EXPECT_EQ(readBack(shortestText(c.value)), c.value);
+  }
+}
+
+TEST(BoxExportTest, CertifiedColumnMarksEveryBox) {
+  const RunRecord record = pave(4);
+  Certification c = certify(record);
+  // One decided box marked as a failed check, as a contradiction would.
+  std::size_t marked = 0;
+  while (record.boxes[marked].cls == BoxClass::Boundary) {
+    ++marked;
+  }
+  c.boxes[marked] = Check::Contradicted;
+  const std::vector<std::string> lines = trace::splitLines(boxesCsv(record, &c));
+  EXPECT_EQ(lines[0], "class,p1_inf,p1_sup,p2_inf,p2_sup,depth,certified");
+  for (std::size_t i = 0; i < record.boxes.size(); ++i) {
+    const std::string last = split(lines[i + 1], ',').back();
+    const char* expected = record.boxes[i].cls == BoxClass::Boundary ? "untested"
+                           : i == marked                             ? "contradicted"
+                                                                     : "confirmed";
+    EXPECT_EQ(last, expected) << "box " << i;
+  }
+}
+
+}  // namespace
