@@ -1,7 +1,8 @@
 // The two views, the feasibility test alone, and the floor of the data view:
-// the sample arithmetic of every accepted box with no canvas at all. Each
-// data case reports its time as a ratio to the floor for the same q, run
-// alternately with it in the same process.
+// the sample arithmetic of every accepted box (the very function the
+// overlay engine runs), on one thread, with no canvas at all. Each data case
+// reports its time as a ratio to the floor for the same q, run alternately
+// with it in the same process.
 
 #include <benchmark/benchmark.h>
 
@@ -10,23 +11,39 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/HandDigits.h"
 #include "certify/Certify.h"
+#include "estimator/Curve.h"
+#include "estimator/CurveOverlay.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "platform/Canvas.h"
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
+#include "platform/TraceFormat.h"
 
 #ifdef SIVIA_BENCH_RASTER
 #include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include "bench/PerCallCanvas.h"
 #include "platform/RasterCanvas.h"
+#include "render/Render.h"
+#endif
+
+#ifdef SIVIA_BENCH_WINDOW
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/Unit1.h"
 #endif
 
 namespace {
@@ -77,34 +94,20 @@ const Paving& paving(int q) {
   return it->second;
 }
 
-// Where the floor reads the client size, once per sample as drawPoint does;
-// volatile so that the optimiser cannot take the factors out of the loop.
-volatile int gClientWidth = kWidth;
-volatile int gClientHeight = kHeight;
-
-// The arithmetic of drawCurve and of PlotFrame::drawPoint on the data frame,
-// with the four truncations summed instead of drawn.
+// The arithmetic of the data view's curves: every sample of every accepted
+// box through ModelCurve::dot, on the data frame at the window's size, with
+// the four corners summed instead of drawn.
 std::int64_t sampleArithmetic(const Paving& paving) {
-  constexpr double kTwoPi = 6.283;
-  const Interval xRange(-1, 8);
-  const Interval yRange(-2, 4);
+  PlotFrame frame;  // the data frame's ranges; nothing is drawn through it
+  frame.xRange = Interval(-1, 8);
+  frame.yRange = Interval(-2, 4);
+  const PlotFrame::Mapping mapping = frame.mapping(kWidth, kHeight);
   std::int64_t sum = 0;
   for (const Paving::Midpoint& m : paving.accepted) {
-    const double h = std::sqrt(kTwoPi * m.c2);
-    const double scale = 1 / h;
-    for (int l = 0; l <= 10000; ++l) {
-      const double t = l * 0.001;
-      const double y = std::exp(((t - m.c1) * (-0.5)) * (t - m.c1) / m.c2) * scale;
-      const double w = gClientWidth;
-      const float sx = static_cast<float>(w / xRange.width());
-      const float ox = static_cast<float>(-static_cast<double>(sx) * xRange.inf());
-      const double hh = gClientHeight;
-      const float sy = static_cast<float>(hh / -yRange.width());
-      const float oy = static_cast<float>(-static_cast<double>(sy) * yRange.sup());
-      const double p = static_cast<double>(sx) * t + ox;
-      const double r = static_cast<double>(sy) * y + oy;
-      sum += static_cast<int>(p - 1) + static_cast<int>(r - 1) + static_cast<int>(p + 1) +
-             static_cast<int>(r + 1);
+    const ModelCurve curve(m.c1, m.c2);
+    for (int l = 0; l < kCurveSamples; ++l) {
+      const PixelArea dot = curve.dot(mapping, l);
+      sum += std::int64_t{dot.x1} + dot.y1 + dot.x2 + dot.y2;
     }
   }
   return sum;
@@ -239,6 +242,91 @@ void BM_DataTraceToNull(benchmark::State& state) {
 }
 BENCHMARK(BM_DataTraceToNull)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The numbers of the trace of "Data" at q = 1 (coordinates, colours, styles
+// and widths, in order), formatted by std::to_chars as the trace does and
+// by the hand-written digit pairs it replaced, alternately in each
+// iteration (which goes first alternates too).
+class TraceNumbers final : public TCanvas {
+ public:
+  void Rectangle(int x1, int y1, int x2, int y2) override {
+    ints.insert(ints.end(), {x1, y1, x2, y2});
+  }
+  void Ellipse(int x1, int y1, int x2, int y2) override {
+    ints.insert(ints.end(), {x1, y1, x2, y2});
+  }
+  void MoveTo(int x, int y) override { ints.insert(ints.end(), {x, y}); }
+  void LineTo(int x, int y) override { ints.insert(ints.end(), {x, y}); }
+
+  std::vector<std::int32_t> ints;
+  std::vector<std::int32_t> colours;
+
+ protected:
+  void propertyWritten(CanvasProperty property, std::int32_t value) override {
+    (property == CanvasProperty::BrushColor || property == CanvasProperty::PenColor ? colours
+                                                                                    : ints)
+        .push_back(value);
+  }
+};
+
+template <typename PutInt, typename PutColor>
+std::size_t formatAll(const TraceNumbers& numbers, std::vector<char>& out, PutInt putInt,
+                      PutColor putColor) {
+  char* p = out.data();
+  for (const std::int32_t v : numbers.ints) {
+    p = putInt(p, v);
+    *p++ = ' ';
+  }
+  for (const std::int32_t c : numbers.colours) {
+    p = putColor(p, c);
+    *p++ = ' ';
+  }
+  return static_cast<std::size_t>(p - out.data());
+}
+
+void BM_TraceNumbers(benchmark::State& state) {
+  static TraceNumbers numbers;
+  if (numbers.ints.empty()) {
+    OffscreenSurface surface(numbers, kWidth, kHeight);
+    runDataView(surface, priorBox(), 1);
+  }
+  std::vector<char> a((numbers.ints.size() + numbers.colours.size()) * 12);
+  std::vector<char> b(a.size());
+  double hand = 0;
+  double toChars = 0;
+  bool handFirst = true;
+  for (auto _ : state) {
+    const auto runHand = [&] {
+      hand += secondsOf([&] {
+        benchmark::DoNotOptimize(formatAll(numbers, a, hand_digits::putInt, hand_digits::putColor));
+      });
+    };
+    const auto runToChars = [&] {
+      toChars += secondsOf([&] {
+        benchmark::DoNotOptimize(
+            formatAll(numbers, b, trace_format::putInt, trace_format::putColor));
+      });
+    };
+    if (handFirst) {
+      runHand();
+      runToChars();
+    } else {
+      runToChars();
+      runHand();
+    }
+    handFirst = !handFirst;
+    if (std::memcmp(a.data(), b.data(), a.size()) != 0) {
+      state.SkipWithError("the two formattings differ");
+      return;
+    }
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["numbers"] = static_cast<double>(numbers.ints.size() + numbers.colours.size());
+  state.counters["hand_ms"] = 1000 * hand / iterations;
+  state.counters["to_chars_ms"] = 1000 * toChars / iterations;
+  state.counters["to_chars_over_hand"] = toChars / hand;
+}
+BENCHMARK(BM_TraceNumbers)->Unit(benchmark::kMillisecond);
+
 // A few boxes of the edge cases, each classified in the parameter view
 // (which never draws from the test).
 struct TestCase {
@@ -303,19 +391,88 @@ BENCHMARK(BM_Certify)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 #ifdef SIVIA_BENCH_RASTER
 
+// "Data" on the raster canvas, whose curves go through the overlay engine,
+// on state.range(1) threads.
 void BM_DataRaster(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(1));
+  setCurveThreads(threads);
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
+  dataAgainstFloor(state, canvas);
+  setCurveThreads(0);
+}
+BENCHMARK(BM_DataRaster)
+    ->ArgNames({"q", "threads"})
+    ->ArgsProduct({{4}, {1, 2, 4, 8, 15}})
+    ->ArgsProduct({{1, 2, 3, 5}, {1, 4, 15}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The reference: one Ellipse per sample through the frame, each painted by
+// the raster canvas as it comes.
+void BM_DataPerCall(benchmark::State& state) {
+  PerCallRaster canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   dataAgainstFloor(state, canvas);
   const int q = static_cast<int>(state.range(0));
   state.counters["dots"] = static_cast<double>(viewCalls(runDataView, q).ellipses);
 }
-BENCHMARK(BM_DataRaster)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataPerCall)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-void BM_DataPerCall(benchmark::State& state) {
+// Every dot painted by a fresh raster canvas, which carries nothing over.
+void BM_DataFreshCanvasPerCall(benchmark::State& state) {
   PerCallCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   dataAgainstFloor(state, canvas);
 }
-BENCHMARK(BM_DataPerCall)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataFreshCanvasPerCall)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The renderer's whole run in this process: options, picture, run, PNG
+// encoding, file writing.
+void BM_RenderData(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const QTemporaryDir dir;
+  const QStringList args = {QStringLiteral("sivia-render"),
+                            QStringLiteral("--view"),
+                            QStringLiteral("data"),
+                            QStringLiteral("--outliers"),
+                            QString::number(q),
+                            QStringLiteral("--threads"),
+                            QString::number(state.range(1)),
+                            QStringLiteral("--output"),
+                            dir.filePath(QStringLiteral("d.png"))};
+  int status = 0;
+  runAgainstFloor(state, q, [&] { status |= renderMain(args, stdout, stderr); });
+  if (status != kRenderOk) {
+    state.SkipWithError("sivia-render failed");
+  }
+}
+BENCHMARK(BM_RenderData)
+    ->ArgNames({"q", "threads"})
+    ->ArgsProduct({{4}, {1, 4, 15}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+#endif
+
+#ifdef SIVIA_BENCH_WINDOW
+
+// A click on "Data" in a shown window with the default thread count, its
+// progressive repaints included.
+void BM_WindowData(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  TForm1 form;
+  form.show();
+  QCoreApplication::processEvents();
+  form.Edit1->setText(QString::number(q));
+  runAgainstFloor(state, q, [&] {
+    form.DataClick(form.Data);
+    QCoreApplication::processEvents();
+  });
+  state.counters["threads"] = curveThreads();
+}
+BENCHMARK(BM_WindowData)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+#endif
+
+#ifdef SIVIA_BENCH_RASTER
 
 void BM_Parameters(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
@@ -375,8 +532,12 @@ void BM_RecorderParameters(benchmark::State& state) {
 }
 BENCHMARK(BM_RecorderParameters)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// On the main thread alone, so that the pair differs by the recorder and
+// not by how the curve threads were scheduled.
 void BM_RecorderData(benchmark::State& state) {
+  setCurveThreads(1);
   recorderCost(state, View::Data);
+  setCurveThreads(0);
 }
 BENCHMARK(BM_RecorderData)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -384,4 +545,18 @@ BENCHMARK(BM_RecorderData)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#ifdef SIVIA_BENCH_WINDOW
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  const QApplication application(argc, argv);
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

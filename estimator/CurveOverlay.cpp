@@ -45,23 +45,26 @@
 // the engine takes the size once, which gives the same floats: a run holds
 // the user-interface thread, so nothing resizes the surface meanwhile.
 //
-// Threads. The calling thread collects curves into rounds. While the other
-// threads paint one round's bands, it paves on and fills the next round;
-// it helps with the bands when it has to wait. A round ends with endBatch
-// (the canvas's progress hook) on the calling thread before the next one
-// begins, so no band is painted while the picture is read, and what a round
-// painted is all there. The curves of a round are written only between
-// rounds, and the mutex orders those writes before the bands' reads.
+// Threads. The calling thread collects curves into rounds and publishes
+// them. A band paints the rounds one after the other, one thread at a time;
+// a free thread takes the band furthest behind. Every 15 ms, and at the
+// end, the calling thread waits, helping, until every band has painted
+// every round published, and ends the batch (the canvas's progress hook)
+// before it begins the next: no band is painted while the picture is read,
+// and what the batch painted is all there. Rounds, bands and their progress
+// are read and written under the mutex; a round's curves do not change once
+// published, and a band's thread reads them only after taking the band.
 
 #include "estimator/CurveOverlay.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
-#include <numeric>
 #include <thread>
 #include <vector>
 #if defined(__linux__)
@@ -88,9 +91,13 @@ int availableCores() noexcept {
 
 // Column bands per thread: enough that a slow thread's share is taken over,
 // few enough that the samples shared by neighbouring bands stay rare.
-constexpr int kBandsPerThread = 2;
-// Curves per round and thread: a round of some milliseconds.
-constexpr std::size_t kCurvesPerThreadAndRound = 32;
+constexpr int kBandsPerThread = 4;
+// Curves per round and thread: a round of about a millisecond.
+constexpr std::size_t kCurvesPerThreadAndRound = 8;
+// Rounds published and not yet painted everywhere, at most.
+constexpr std::size_t kRoundsAhead = 8;
+// How long a batch lasts at most before the canvas's hook runs.
+constexpr std::chrono::milliseconds kBatchTime{15};
 
 // No dot of the curves starts right of where it ends.
 constexpr PixelArea kNoDot{1, 0, 0, 0};
@@ -121,9 +128,7 @@ class CurveOverlay::Engine {
         color_(color),
         curvesPerRound_(kCurvesPerThreadAndRound * static_cast<std::size_t>(threads)) {
     cutBands(threads == 1 ? 1 : threads * kBandsPerThread);
-    nextBand_ = bands_.size();
     filling_.reserve(curvesPerRound_);
-    painting_.reserve(curvesPerRound_);
     for (int i = 1; i < threads; ++i) {
       workers_.emplace_back([this] { work(); });
     }
@@ -137,7 +142,7 @@ class CurveOverlay::Engine {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    roundStarted_.notify_all();
+    workToDo_.notify_all();
     workers_.clear();  // joins
   }
 
@@ -148,25 +153,29 @@ class CurveOverlay::Engine {
     }
     filling_.push_back({c1, c2});
     if (filling_.size() == curvesPerRound_) {
-      startRound();
+      publish();
     }
   }
 
   void finish() {
     if (!filling_.empty()) {
-      startRound();
+      publish();
     }
-    endRound();
+    endBatch();
   }
 
  private:
-  // Columns left..right-1 and the samples l in firstSample..endSample-1 whose
-  // dots can reach them.
+  // Columns left..right-1, the samples l in firstSample..endSample-1 whose
+  // dots can reach them, and how far the band has got.
   struct Band {
     PixelClip clip;
     int firstSample;
     int endSample;
+    std::size_t nextRound = 0;  // the first round not yet painted in the band
+    bool busy = false;
   };
+
+  using Clock = std::chrono::steady_clock;
 
   // The dot's columns of sample l: the same for every curve.
   [[nodiscard]] PixelArea columnsOf(int l) const noexcept {
@@ -210,76 +219,104 @@ class CurveOverlay::Engine {
     }
   }
 
-  // The round of the curves collected so far; the one before ends first.
-  void startRound() {
-    endRound();
-    painting_.swap(filling_);
-    filling_.clear();
-    target_.beginBatch();
-    roundOpen_ = true;
-    {
-      const std::lock_guard lock(mutex_);
-      nextBand_ = 0;
-      bandsLeft_ = bands_.size();
+  // Hands the curves collected so far to the bands as the next round. Ends
+  // the batch now and then, so that the canvas's hook sees the picture
+  // build up; waits, helping, while too many rounds are outstanding.
+  void publish() {
+    if (!batchOpen_) {
+      target_.beginBatch();
+      batchOpen_ = true;
+      batchStart_ = Clock::now();
     }
-    roundStarted_.notify_all();
+    if (bands_.empty()) {
+      filling_.clear();  // no column of the picture to reach
+      return;
+    }
+    {
+      std::unique_lock lock(mutex_);
+      rounds_.push_back(std::move(filling_));
+      workToDo_.notify_all();
+      while (rounds_.size() > kRoundsAhead && takeBand(lock)) {
+      }
+      bandDone_.wait(lock, [this] { return rounds_.size() <= kRoundsAhead; });
+    }
+    filling_ = {};
+    filling_.reserve(curvesPerRound_);
+    if (Clock::now() - batchStart_ >= kBatchTime) {
+      endBatch();
+    }
   }
 
-  // Paints what is left of the round and waits for the others' bands.
-  void endRound() {
-    if (!roundOpen_) {
+  // Every round published painted, helping; then the batch's end.
+  void endBatch() {
+    if (!batchOpen_) {
       return;
     }
     {
       std::unique_lock lock(mutex_);
       while (takeBand(lock)) {
       }
-      bandsDone_.wait(lock, [this] { return bandsLeft_ == 0; });
+      bandDone_.wait(lock, [this] { return rounds_.empty(); });
     }
-    roundOpen_ = false;
+    batchOpen_ = false;
     target_.endBatch();
   }
 
-  // Paints the next band of the round, if any; with the lock held on entry
-  // and on return.
+  // Paints the next round of a band that has one and is free, if any; with
+  // the lock held on entry and on return.
   bool takeBand(std::unique_lock<std::mutex>& lock) {
-    if (nextBand_ >= bands_.size()) {
+    const std::size_t published = firstRound_ + rounds_.size();
+    Band* next = nullptr;
+    for (Band& band : bands_) {
+      if (!band.busy && band.nextRound < published &&
+          (next == nullptr || band.nextRound < next->nextRound)) {
+        next = &band;
+      }
+    }
+    if (next == nullptr) {
       return false;
     }
-    const Band& band = bands_[nextBand_++];
+    next->busy = true;
+    const std::vector<Curve>& curves = rounds_[next->nextRound - firstRound_];
     lock.unlock();
-    paintBand(band);
+    paintBand(*next, curves);
     lock.lock();
-    if (--bandsLeft_ == 0) {
-      bandsDone_.notify_all();
+    next->busy = false;
+    ++next->nextRound;
+    // A round that every band has painted is done with.
+    while (!rounds_.empty() && std::all_of(bands_.begin(), bands_.end(), [this](const Band& b) {
+      return b.nextRound > firstRound_;
+    })) {
+      rounds_.pop_front();
+      ++firstRound_;
     }
+    bandDone_.notify_all();
+    workToDo_.notify_one();
     return true;
   }
 
   void work() {
     std::unique_lock lock(mutex_);
-    for (;;) {
-      roundStarted_.wait(lock, [this] { return stopping_ || nextBand_ < bands_.size(); });
-      if (stopping_) {
-        return;
+    while (!stopping_) {
+      if (!takeBand(lock)) {
+        workToDo_.wait(lock);
       }
-      takeBand(lock);
     }
   }
 
-  void paintBand(const Band& band) const {
+  void paintBand(const Band& band, const std::vector<Curve>& curves) const {
     std::array<PixelArea, 512> dots;
     std::size_t n = 0;
     PixelArea previous = kNoDot;
-    for (const Curve& c : painting_) {
+    for (const Curve& c : curves) {
       const ModelCurve curve(c.c1, c.c2);
       for (int l = band.firstSample; l < band.endSample; ++l) {
         const PixelArea dot = curve.dot(mapping_, l);
-        // Stored either way, kept only when new: which samples repeat the one
-        // before follows no pattern a branch predictor could learn.
-        dots[n] = dot;
-        n += dot == previous ? 0 : 1;
+        if (dot == previous) {
+          continue;
+        }
         previous = dot;
+        dots[n++] = dot;
         if (n == dots.size()) {
           target_.paintEllipses({dots.data(), n}, band.clip);
           n = 0;
@@ -296,20 +333,21 @@ class CurveOverlay::Engine {
   const PlotFrame::Mapping mapping_;
   const TColor color_;
   const std::size_t curvesPerRound_;
-  std::vector<Band> bands_;  // fixed before the workers start
   bool penWritten_ = false;
 
   // The calling thread's.
   std::vector<Curve> filling_;
-  bool roundOpen_ = false;
-  // The round's curves: written between rounds only.
-  std::vector<Curve> painting_;
+  bool batchOpen_ = false;
+  Clock::time_point batchStart_;
 
   std::mutex mutex_;
-  std::condition_variable roundStarted_;
-  std::condition_variable bandsDone_;
-  std::size_t nextBand_ = 0;
-  std::size_t bandsLeft_ = 0;
+  std::condition_variable workToDo_;
+  std::condition_variable bandDone_;
+  std::vector<Band> bands_;
+  // Published rounds not yet painted in every band; rounds_[i] is round
+  // firstRound_ + i. A deque keeps them in place while bands read them.
+  std::deque<std::vector<Curve>> rounds_;
+  std::size_t firstRound_ = 0;
   bool stopping_ = false;
   std::vector<std::jthread> workers_;  // last, so that they stop first
 };

@@ -24,8 +24,8 @@ struct PixelClip {
 // one call after the other would (the raster canvas). Found with
 // dynamic_cast; a canvas that takes its calls one by one has nothing to do.
 //
-// A batch: beginBatch, then paintEllipses from any threads for disjoint
-// clips, then endBatch once they have all returned. beginBatch and endBatch
+// A batch: beginBatch, then paintEllipses from any threads, at the same
+// time only for disjoint clips, then endBatch once they have all returned. beginBatch and endBatch
 // run on the canvas's own thread, and nothing else touches the canvas from
 // beginBatch to endBatch.
 class EllipseBatchTarget {

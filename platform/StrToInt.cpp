@@ -1,7 +1,8 @@
 #include "platform/StrToInt.h"
 
-#include <cstdint>
+#include <charconv>
 #include <string>
+#include <system_error>
 
 #include "platform/Exception.h"
 
@@ -26,35 +27,20 @@ std::optional<int> tryStrToInt(std::string_view text) noexcept {
   while (end > begin && isAsciiSpace(text[end - 1])) {
     --end;
   }
-  bool negative = false;
-  if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
-    negative = text[begin] == '-';
+  // from_chars reads an optional minus and the digits; a plus is ours.
+  if (begin < end && text[begin] == '+') {
     ++begin;
-  }
-  if (begin == end) {
-    return std::nullopt;
-  }
-  // The magnitude of INT_MIN; stopping as soon as it is passed keeps any
-  // number of digits from overflowing.
-  constexpr std::uint64_t kLimit = 2147483648u;
-  std::uint64_t magnitude = 0;
-  for (std::size_t i = begin; i < end; ++i) {
-    const char c = text[i];
-    if (!isAsciiDigit(c)) {
-      return std::nullopt;
-    }
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-    if (magnitude > kLimit) {
+    if (begin == end || !isAsciiDigit(text[begin])) {
       return std::nullopt;
     }
   }
-  if (negative) {
-    return static_cast<int>(-static_cast<std::int64_t>(magnitude));
-  }
-  if (magnitude == kLimit) {
+  int value = 0;
+  const char* const last = text.data() + end;
+  const auto [stop, error] = std::from_chars(text.data() + begin, last, value);
+  if (error != std::errc() || stop != last) {
     return std::nullopt;
   }
-  return static_cast<int>(magnitude);
+  return value;
 }
 
 int StrToInt(std::string_view text) {

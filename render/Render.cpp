@@ -22,6 +22,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 
 #include "certify/Certify.h"
 #include "estimator/CurveOverlay.h"
@@ -50,6 +51,7 @@ constexpr int kMaxSide = 8192;
 constexpr double kMinResolution = 1e-4;
 constexpr double kMaxResolution = 10;
 constexpr double kMaxPriorBound = 1e6;
+constexpr double kMaxResolutionsPerSide = 1e5;
 constexpr int kMaxThreads = 256;
 
 struct Options {
@@ -104,8 +106,8 @@ constexpr ValueOption kThreads{"threads", "N",
                                "a whole number from 1 to 256"};
 constexpr ValueOption kResolutionOption{
     "resolution", "eps",
-    "Boxes narrower than <eps> on every side are not tested but drawn as boundary, 0.0001 to 10 "
-    "(default 0.005).",
+    "Boxes whose widest side is below <eps> are not tested but drawn as boundary, 0.0001 to "
+    "10 (default 0.005).",
     "a number from 0.0001 to 10, e.g. 0.02"};
 constexpr ValueOption kPrior{
     "prior", "p1lo:p1hi,p2lo:p2hi",
@@ -263,8 +265,7 @@ QString helpText(const QCommandLineParser& parser) {
                     "A regular file (or the file a symlink names) is written to a temporary\n"
                     "file beside it and renamed into place once every output is complete, so a\n"
                     "failed run leaves it as it was. A pipe, a device, /dev/stdout or /dev/fd/N\n"
-                    "is written in place. Two\n"
-                    "options naming the same file are refused.\n"
+                    "is written in place. Two options naming the same file are refused.\n"
                     "Exit status: 0 done, 1 a file could not be written, 2 bad command line.\n");
 }
 
@@ -272,24 +273,24 @@ int writeText(int out, std::FILE* err, const QString& text);
 
 Parsed parse(const QStringList& args, int out, std::FILE* err) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Runs one scenario of the set-inversion demo off screen and writes the\n"
-                     "picture, the trace of its drawing calls, or both."));
+  parser.setApplicationDescription(QStringLiteral(
+      "Runs one scenario of the set-inversion demo off screen and writes the\n"
+      "picture, the trace of its drawing calls, what the paving found, or several."));
   const QCommandLineOption help = parser.addHelpOption();
   parser.addOption(QCommandLineOption(
       QString::fromLatin1(kFigure),
       QStringLiteral("Frame the picture as a figure: axes with ticks and labels, a title, a "
                      "legend and a caption with the run's summary.")));
   const QCommandLineOption version = parser.addVersionOption();
-  parser.addOption(QCommandLineOption(
-      QString::fromLatin1(kCertify),
-      QStringLiteral("Re-check every verdict with rigorous outward-rounded interval arithmetic "
-                     "(MPFI); the result goes into the summary and the box export.")));
   for (const ValueOption* option : kValueOptions) {
     parser.addOption(QCommandLineOption(QString::fromLatin1(option->name),
                                         QString::fromUtf8(option->description),
                                         QString::fromLatin1(option->valueName)));
   }
+  parser.addOption(QCommandLineOption(
+      QString::fromLatin1(kCertify),
+      QStringLiteral("Re-check every verdict with rigorous outward-rounded interval arithmetic "
+                     "(MPFI); the result goes into the summary and the box export.")));
 
   if (!parser.parse(args)) {
     if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
@@ -434,6 +435,16 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
     }
     options.boxes = file;
   }
+  // Bounds the paving's depth: a side of a million resolutions would bisect
+  // for ever and keep every box.
+  const BoxBounds prior = options.prior.value_or(BoxBounds{-2, 8, 0.01, 3});
+  if (std::max(prior.p1Sup - prior.p1Inf, prior.p2Sup - prior.p2Inf) / options.resolution >
+      kMaxResolutionsPerSide) {
+    return badUsage(err,
+                    QStringLiteral("resolution %1 too fine for the prior")
+                        .arg(options.resolution, 0, 'g', QLocale::FloatingPointShortest),
+                    QStringLiteral("at most 100000 resolutions along each side of the prior"));
+  }
   options.certify = parser.isSet(QString::fromLatin1(kCertify));
   if (!options.output && !options.trace && !options.summary && !options.boxes) {
     return badUsage(err, QStringLiteral("no output given"),
@@ -522,7 +533,9 @@ bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRe
   RunKnobs knobs;
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
-  knobs.record = &record;
+  // A run that keeps no boxes and shows no progress records nothing: the
+  // picture alone needs no more memory than the picture.
+  knobs.record = record.keepBoxes || record.progress ? &record : nullptr;
   const box prior = priorOf(options);
   if (picture == nullptr && traceFile == nullptr) {
     // The paving does not depend on the mode; the record keeps the view's.
@@ -644,6 +657,7 @@ int render(const Options& options, int out, std::FILE* err) {
 
   RunRecord record;
   Progress progress(err);
+  record.keepBoxes = options.summary || options.boxes || options.certify;
   progress.attach(record);
   // Asked for by a figure's caption, or after the run.
   std::optional<Certification> certification;

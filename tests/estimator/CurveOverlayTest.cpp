@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -89,7 +90,8 @@ class PerCallStamps : public TCanvas {
 };
 
 // Also takes batches, and checks that the engine keeps to their rules:
-// disjoint clips within a batch, painting only between begin and end.
+// clips painted at the same time are disjoint, and painting happens only
+// between begin and end.
 class BatchStamps final : public PerCallStamps, public EllipseBatchTarget {
  public:
   using PerCallStamps::PerCallStamps;
@@ -100,7 +102,6 @@ class BatchStamps final : public PerCallStamps, public EllipseBatchTarget {
     EXPECT_FALSE(open_) << "batch begun twice";
     pen_ = Pen.color();
     brush_ = Brush.color();
-    clips_.clear();
     open_ = true;
   }
   void paintEllipses(std::span<const PixelArea> calls, const PixelClip& clip) override {
@@ -108,21 +109,24 @@ class BatchStamps final : public PerCallStamps, public EllipseBatchTarget {
       outOfBatch_ = true;
       return;
     }
+    std::list<PixelClip>::iterator mine;
     {
       const std::lock_guard lock(mutex_);
-      if (std::find_if(clips_.begin(), clips_.end(), [&](const ClipOnThread& c) {
-            return c.thread != std::this_thread::get_id() && c.clip.left < clip.right &&
-                   clip.left < c.clip.right && c.clip.top < clip.bottom && clip.top < c.clip.bottom;
-          }) != clips_.end()) {
-        overlapping_ = true;
+      for (const PixelClip& c : painting_) {
+        if (c.left < clip.right && clip.left < c.right && c.top < clip.bottom &&
+            clip.top < c.bottom) {
+          overlapping_ = true;
+        }
       }
-      clips_.push_back({clip, std::this_thread::get_id()});
+      mine = painting_.insert(painting_.end(), clip);
       threads_.insert(std::this_thread::get_id());
     }
     for (const PixelArea& call : calls) {
       picture.stamp(call, clip, pen_, brush_);
     }
     batchedCalls += static_cast<long long>(calls.size());
+    const std::lock_guard lock(mutex_);
+    painting_.erase(mine);
   }
   void endBatch() override {
     EXPECT_TRUE(open_) << "batch ended before it began";
@@ -130,8 +134,8 @@ class BatchStamps final : public PerCallStamps, public EllipseBatchTarget {
     ++batches;
   }
 
-  // Clips of one batch painted at once by two threads overlap, or a call
-  // came outside a batch.
+  // Overlapping clips were painted at the same time, or a call came outside
+  // a batch.
   [[nodiscard]] bool brokeTheRules() const { return overlapping_ || outOfBatch_; }
   [[nodiscard]] std::size_t threadsSeen() const { return threads_.size(); }
 
@@ -139,18 +143,13 @@ class BatchStamps final : public PerCallStamps, public EllipseBatchTarget {
   long long batches = 0;
 
  private:
-  struct ClipOnThread {
-    PixelClip clip;
-    std::thread::id thread;
-  };
-
   TColor pen_ = 0;
   TColor brush_ = 0;
   std::atomic<bool> open_ = false;
   std::atomic<bool> outOfBatch_ = false;
   bool overlapping_ = false;
   std::mutex mutex_;
-  std::vector<ClipOnThread> clips_;
+  std::list<PixelClip> painting_;  // the clips being painted now
   std::set<std::thread::id> threads_;
 };
 

@@ -1,5 +1,5 @@
-// The curve of an accepted box, as drawCurve and drawPoint make it in their
-// quick form, against the same samples written out literally: h and 1 / h
+// The curve of an accepted box, as drawCurve and drawPoint make it one call
+// per sample, against the same samples written out literally: h and 1 / h
 // for every sample, and the mapping factors from the client size at each
 // call, read after the pen write. The surface is resized now and then in
 // the middle of a curve, from the pen write that starts a dot.
