@@ -657,7 +657,7 @@ int render(const Options& options, int out, std::FILE* err) {
 
   RunRecord record;
   Progress progress(err);
-  record.keepBoxes = options.summary || options.boxes || options.certify;
+  record.keepBoxes = options.summary || options.boxes || options.certify || options.figure;
   progress.attach(record);
   // Asked for by a figure's caption, or after the run.
   std::optional<Certification> certification;

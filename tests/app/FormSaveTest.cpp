@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -91,17 +92,16 @@ class FormSaveTest : public QObject {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&*form));
     const QTemporaryDir dir;
+    const QString filter = QStringLiteral("Annotated figure, SVG (*.svg)");
     QTimer chooser;
     connect(&chooser, &QTimer::timeout, [&] {
       if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        dialog->setDirectory(dir.path());
-        const QString filter = QStringLiteral("Annotated figure, SVG (*.svg)");
+        // Typed in, as a user would, after choosing the filter.
         dialog->selectNameFilter(filter);
-        dialog->selectFile(QStringLiteral("figure"));
-        if (dialog->selectedNameFilter() == filter &&
-            dialog->selectedFiles() == QStringList(dir.filePath(QStringLiteral("figure")))) {
-          static_cast<QDialog*>(dialog)->accept();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+          name->setText(dir.filePath(QStringLiteral("figure")));
         }
+        static_cast<QDialog*>(dialog)->accept();  // public there
       }
     });
     chooser.start(10);
