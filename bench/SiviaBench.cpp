@@ -454,10 +454,11 @@ BENCHMARK(BM_RenderData)
 
 #ifdef SIVIA_BENCH_WINDOW
 
-// A click on "Data" in a shown window with the default thread count, its
-// progressive repaints included.
+// A click on "Data" in a shown window, its progressive repaints included,
+// on state.range(1) threads (0: the default, one per core it may run on).
 void BM_WindowData(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
+  setCurveThreads(static_cast<int>(state.range(1)));
   TForm1 form;
   form.show();
   QCoreApplication::processEvents();
@@ -467,8 +468,13 @@ void BM_WindowData(benchmark::State& state) {
     QCoreApplication::processEvents();
   });
   state.counters["threads"] = curveThreads();
+  setCurveThreads(0);
 }
-BENCHMARK(BM_WindowData)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowData)
+    ->ArgNames({"q", "threads"})
+    ->ArgsProduct({{4}, {4, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 #endif
 
