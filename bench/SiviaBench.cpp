@@ -538,8 +538,12 @@ void BM_RecorderParameters(benchmark::State& state) {
 }
 BENCHMARK(BM_RecorderParameters)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// On the main thread alone, so that the pair differs by the recorder and
+// not by how the curve threads were scheduled.
 void BM_RecorderData(benchmark::State& state) {
+  setCurveThreads(1);
   recorderCost(state, View::Data);
+  setCurveThreads(0);
 }
 BENCHMARK(BM_RecorderData)->Arg(4)->Unit(benchmark::kMillisecond);
 

@@ -88,6 +88,9 @@ class RunRecord {
   // the prior that the paving has finished with.
   double settledArea = 0;
 
+  // False: only the counts and the settled area, for a caller that wants
+  // progress but no boxes.
+  bool keepBoxes = true;
   // Called every kProgressTests tests while the run paves, if set.
   std::function<void(const RunRecord&)> progress;
   static constexpr std::uint64_t kProgressTests = 1024;

@@ -127,7 +127,9 @@ namespace {
 
 void settle(RunRecord& record, const box& x, BoxClass cls, int depth, std::size_t firstDecision,
             std::size_t endDecision) {
-  record.boxes.push_back({cls, boundsOf(x), depth, false, firstDecision, endDecision});
+  if (record.keepBoxes) {
+    record.boxes.push_back({cls, boundsOf(x), depth, false, firstDecision, endDecision});
+  }
 }
 
 BoxClass classOf(TriBool v) {
@@ -151,7 +153,9 @@ TriBool pave(const box& X, BoxTest test, int depth) {
     ++gRecord->tests;
     gRecord->maxDepth = depth > gRecord->maxDepth ? depth : gRecord->maxDepth;
     if (v != TriMaybe) {
-      gRecord->decisions.push_back({boundsOf(X), v});
+      if (gRecord->keepBoxes) {
+        gRecord->decisions.push_back({boundsOf(X), v});
+      }
       gRecord->settledArea += X.item(1).width() * X.item(2).width();
     }
     if (gRecord->progress && gRecord->tests % RunRecord::kProgressTests == 0) {
@@ -244,7 +248,7 @@ void runSivia(const PlotFrame& frame, const box& prior, int q, int mode, const R
       gFrame.drawBox(prior, clBlue, clOlive, bsSolid);
     }
   }
-  if (gRecord != nullptr && v != TriMaybe) {
+  if (gRecord != nullptr && gRecord->keepBoxes && v != TriMaybe) {
     gRecord->boxes.push_back({classOf(v), boundsOf(prior), 0, true, 0, gRecord->decisions.size()});
   }
   if (gMode == ModeData) {

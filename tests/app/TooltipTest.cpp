@@ -1,6 +1,9 @@
 // The tooltip over the picture: world coordinates, and in the parameter view
 // the box painted under the pointer.
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <string>
 
 #include "FormTestSupport.h"
@@ -98,6 +101,23 @@ class TooltipTest : public QObject {
                                           "parameter vector in [-2, 8] x [0.01, 3] has exactly "
                                           "0 outliers.")),
              qPrintable(text));
+  }
+
+  // A hover reaches the window as a tooltip event: the tooltip shows the
+  // text, and hides again off the picture.
+  void hoverShowsTheTooltip() {
+    ShownForm form;
+    runView(*form, View::Data, QStringLiteral("2"));
+    const QPoint at(340, 220);
+    QHelpEvent hover(QEvent::ToolTip, at, form->mapToGlobal(at));
+    QApplication::sendEvent(&*form, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("t = 3.507, y = 1"));
+    form->resize(900, 600);
+    const QPoint outside(850, 550);  // beyond the client area the run drew on
+    QHelpEvent away(QEvent::ToolTip, outside, form->mapToGlobal(outside));
+    QApplication::sendEvent(&*form, &away);
+    QTRY_VERIFY(!QToolTip::isVisible());
   }
 
   void windowDataViewShowsTimeAndValue() {

@@ -210,4 +210,20 @@ TEST(RecordWholePriorTest, RecordsTheRunsParametersAndResetsItself) {
   EXPECT_EQ(record.tests, tests);
 }
 
+// Counting only: the same tests and settled area, no box kept.
+TEST(RecordWholePriorTest, CountsWithoutKeepingBoxes) {
+  const RunRecord full = recordedRun(View::Parameters, 3);
+  RunRecord counts;
+  counts.keepBoxes = false;
+  RunKnobs knobs;
+  knobs.record = &counts;
+  runSivia(PlotFrame(), est::prior(), 3, 0, knobs);
+  EXPECT_TRUE(counts.boxes.empty());
+  EXPECT_TRUE(counts.decisions.empty());
+  EXPECT_EQ(counts.tests, full.tests);
+  EXPECT_EQ(counts.maxDepth, full.maxDepth);
+  EXPECT_EQ(counts.settledArea, full.settledArea);
+  EXPECT_NEAR(full.settledArea, 29.9, 1e-12 * 29.9) << "the paving settles the whole prior";
+}
+
 }  // namespace
