@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,9 +14,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolTip>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "estimator/Scenarios.h"
+#include "figure/Picture.h"
 #include "output/OutputDevice.h"
 #include "output/OutputFile.h"
 #include "platform/Colors.h"
@@ -151,6 +155,7 @@ void TForm1::runFromText(View view) {
   shown_.frame = view == View::Parameters ? boundsOf(gPrior) : kDataFrame;
   RunKnobs knobs;
   knobs.record = &shown_.record;
+  lastRun_ = Run{view, q, QSize(ClientWidth(), ClientHeight())};
   runView(view, *this, gPrior, q, knobs);
 }
 
@@ -179,6 +184,48 @@ QString TForm1::savePicture(const QString& fileName) {
   QString message = file.error() != 0
                         ? QString::fromLocal8Bit(file.errorMessage())
                         : QStringLiteral("cannot write '%1': PNG encoding failed").arg(fileName);
+  message[0] = message[0].toUpper();
+  return message;
+}
+
+QString TForm1::saveRun(const QString& fileName, bool figure) {
+  const std::optional<PictureFormat> format = pictureFormatOf(fileName);
+  if (!format) {
+    return tr("Cannot save the picture to '%1': the name must end in %2")
+        .arg(fileName, QLatin1StringView(kPictureExtensions));
+  }
+  if (!lastRun_) {
+    return tr("Nothing to save yet: start a run with Parameters or Data first.");
+  }
+  const Run run = *lastRun_;
+  OutputFile file(QFile::encodeName(fileName).toStdString());
+  QString problem;
+  if (file.open()) {
+    OutputDevice device(file);
+    // A data view takes a while to draw again.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The record fills the figure's caption, as the renderer's does.
+    RunRecord record;
+    FigureRun facts;
+    facts.record = &record;
+    problem = writePicture(device, viewPicture(run.view, run.q, run.size, *format, figure, facts),
+                           [&](TCanvas& canvas) {
+                             OffscreenSurface surface(canvas, run.size.width(), run.size.height());
+                             box prior(2, true);
+                             setPrior(prior);
+                             RunKnobs knobs;
+                             knobs.record = &record;
+                             runView(run.view, surface, prior, run.q, knobs);
+                           });
+    QGuiApplication::restoreOverrideCursor();
+    if (problem.isEmpty() && file.commit()) {
+      return {};
+    }
+  }
+  // The renderer's message, as a sentence.
+  QString message = file.error() != 0
+                        ? QString::fromLocal8Bit(file.errorMessage())
+                        : QStringLiteral("cannot write '%1': %2").arg(fileName, problem);
   message[0] = message[0].toUpper();
   return message;
 }
@@ -272,12 +319,41 @@ void TForm1::askAndSavePicture() {
   // An absolute start: a relative name would open wherever the dialog was
   // last, a folder that may be gone.
   const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.png"));
-  const QString fileName =
-      QFileDialog::getSaveFileName(this, tr("Save picture"), start, tr("PNG images (*.png)"));
+  // Each format plain and as the annotated figure; the name's extension
+  // picks the format, the filter whether it is a figure (and the extension
+  // of a name typed without one).
+  struct Choice {
+    QString filter;
+    const char* extension;
+    bool figure;
+  };
+  const Choice choices[] = {
+      {tr("PNG images (*.png)"), ".png", false},
+      {tr("SVG drawings (*.svg)"), ".svg", false},
+      {tr("PDF documents (*.pdf)"), ".pdf", false},
+      {tr("Annotated figure, PNG (*.png)"), ".png", true},
+      {tr("Annotated figure, SVG (*.svg)"), ".svg", true},
+      {tr("Annotated figure, PDF (*.pdf)"), ".pdf", true},
+  };
+  QStringList filters;
+  for (const Choice& choice : choices) {
+    filters << choice.filter;
+  }
+  QString selected = filters.first();
+  QString fileName = QFileDialog::getSaveFileName(this, tr("Save picture"), start,
+                                                  filters.join(QStringLiteral(";;")), &selected);
   if (fileName.isEmpty()) {
     return;
   }
-  if (const QString error = savePicture(fileName); !error.isEmpty()) {
+  const auto chosen = std::find_if(std::begin(choices), std::end(choices),
+                                   [&](const Choice& c) { return c.filter == selected; });
+  const bool figure = chosen != std::end(choices) && chosen->figure;
+  if (QFileInfo(fileName).suffix().isEmpty() && chosen != std::end(choices)) {
+    fileName += QLatin1StringView(chosen->extension);
+  }
+  const bool plainPng = !figure && pictureFormatOf(fileName) == PictureFormat::Png;
+  if (const QString error = plainPng ? savePicture(fileName) : saveRun(fileName, figure);
+      !error.isEmpty()) {
     reportError(error);
   }
 }

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "app/Tooltip.h"
+#include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "platform/Exception.h"
 #include "platform/RasterCanvas.h"
@@ -44,6 +46,11 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Writes picture() as PNG; an existing file is replaced only by a complete
   // one. Returns why it failed, empty on success.
   [[nodiscard]] QString savePicture(const QString& fileName);
+  // Draws the last run again into the format that the name's extension asks
+  // for (.png, .svg, .pdf), plain or as the annotated figure: the file that
+  // sivia-render writes for the same run and size. Returns why it failed,
+  // empty on success.
+  [[nodiscard]] QString saveRun(const QString& fileName, bool figure);
   // What a tooltip at a pixel of the client area says; empty where it
   // shows none.
   [[nodiscard]] QString tooltipAt(QPoint pixel) const;
@@ -72,6 +79,13 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Its picture is at least the client size.
   RasterCanvas canvas_;
   QShortcut save_;
+  // What the last run drew: a save draws it again.
+  struct Run {
+    View view;
+    int q;
+    QSize size;
+  };
+  std::optional<Run> lastRun_;
   bool leftPressed_ = false;
   // Where the keyboard focus was when a run hid the controls.
   QPointer<QWidget> focusBeforeHiding_;

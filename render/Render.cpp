@@ -29,6 +29,8 @@
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
+#include "figure/Application.h"
+#include "figure/Picture.h"
 #include "interval/Box.h"
 #include "output/OutputDevice.h"
 #include "output/OutputFile.h"
@@ -66,6 +68,7 @@ struct Options {
   std::optional<QString> summary;  // JSON; "-" is standard output
   std::optional<QString> boxes;    // .csv or .json
   bool certify = false;
+  bool figure = false;
   int threads = 0;  // 0: one per core
 };
 
@@ -88,7 +91,9 @@ constexpr ValueOption kOutliers{
 constexpr ValueOption kSize{"size", "WxH",
                             "Client area in pixels, each side 1 to 8192 (default 680x441).",
                             "WxH with each side from 1 to 8192, e.g. 680x441"};
-constexpr ValueOption kOutput{"output", "file", "Write the picture as PNG to <file> (not to -).",
+constexpr ValueOption kOutput{"output", "file",
+                              "Write the picture to <file> (not to -), as PNG, SVG or PDF by "
+                              "its extension: .png, .svg or .pdf (PNG without one).",
                               "a file name"};
 constexpr ValueOption kTrace{"trace", "file",
                              "Write the trace of the drawing calls to <file>, or to standard "
@@ -128,7 +133,9 @@ constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
     "--view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, --rule, "
-    "--summary, --boxes, --certify, --help, --version";
+    "--summary, --boxes, --certify, --figure, --help, --version";
+
+constexpr const char* kFigure = "figure";
 
 // Anything that stops the program before or instead of a run: the status.
 using Parsed = std::variant<Options, int>;
@@ -270,6 +277,10 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
       "Runs one scenario of the set-inversion demo off screen and writes the\n"
       "picture, the trace of its drawing calls, what the paving found, or several."));
   const QCommandLineOption help = parser.addHelpOption();
+  parser.addOption(QCommandLineOption(
+      QString::fromLatin1(kFigure),
+      QStringLiteral("Frame the picture as a figure: axes with ticks and labels, a title, a "
+                     "legend and a caption with the run's summary.")));
   const QCommandLineOption version = parser.addVersionOption();
   for (const ValueOption* option : kValueOptions) {
     parser.addOption(QCommandLineOption(QString::fromLatin1(option->name),
@@ -440,6 +451,11 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
                     QStringLiteral("--output FILE, --trace FILE, --summary FILE, --boxes FILE, "
                                    "or several"));
   }
+  options.figure = parser.isSet(QString::fromLatin1(kFigure));
+  if (options.figure && !options.output) {
+    return badUsage(err, QStringLiteral("--figure without --output"),
+                    QStringLiteral("--figure with --output FILE"));
+  }
   return options;
 }
 
@@ -513,7 +529,7 @@ class Progress {
 // One run of the chosen view on the picture, the trace, or both at once;
 // with neither, the paving alone, drawing nothing. False when the trace could
 // not be written.
-bool draw(const Options& options, QImage* image, OutputFile* traceFile, RunRecord& record) {
+bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record) {
   RunKnobs knobs;
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
@@ -521,17 +537,13 @@ bool draw(const Options& options, QImage* image, OutputFile* traceFile, RunRecor
   // picture alone needs no more memory than the picture.
   knobs.record = record.keepBoxes || record.progress ? &record : nullptr;
   const box prior = priorOf(options);
-  if (image == nullptr && traceFile == nullptr) {
+  if (picture == nullptr && traceFile == nullptr) {
     // The paving does not depend on the mode; the record keeps the view's.
     runSivia(PlotFrame(), prior, options.outliers, 0, knobs);
     record.mode = options.view == View::Parameters ? ModeParameters : ModeData;
     return true;
   }
 
-  std::optional<RasterCanvas> raster;
-  if (image != nullptr) {
-    raster.emplace(std::move(*image));
-  }
   std::optional<OutputSink> sink;
   std::optional<TraceCanvas> tracer;
   if (traceFile != nullptr) {
@@ -539,10 +551,10 @@ bool draw(const Options& options, QImage* image, OutputFile* traceFile, RunRecor
   }
   std::optional<TeeCanvas> tee;
   TCanvas* canvas = nullptr;
-  if (raster && tracer) {
-    canvas = &tee.emplace(*raster, *tracer);
-  } else if (raster) {
-    canvas = &*raster;
+  if (picture != nullptr && tracer) {
+    canvas = &tee.emplace(*picture, *tracer);
+  } else if (picture != nullptr) {
+    canvas = picture;
   } else {
     canvas = &*tracer;
   }
@@ -550,9 +562,6 @@ bool draw(const Options& options, QImage* image, OutputFile* traceFile, RunRecor
   OffscreenSurface surface(*canvas, options.width, options.height);
   setCurveThreads(options.threads);
   runView(options.view, surface, prior, options.outliers, knobs);
-  if (raster) {
-    *image = raster->image();
-  }
 
   if (!tracer) {
     return true;
@@ -629,48 +638,78 @@ int render(const Options& options, int out, std::FILE* err) {
   if (const std::optional<int> refused = refuseSameFile(err, outputs)) {
     return *refused;
   }
+  // After the same-file check, which speaks of the files whatever their
+  // names; before anything is opened.
+  PictureFormat format = PictureFormat::Png;
+  if (options.output) {
+    const std::optional<PictureFormat> named = pictureFormatOf(*options.output);
+    if (!named) {
+      return badUsage(err, QStringLiteral("unknown picture format of ") + quoted(*options.output),
+                      QLatin1StringView(kPictureExtensions));
+    }
+    format = *named;
+  }
   for (const NamedOutput& output : outputs) {
     if (!output.file->open()) {
       return writeFailed(err, *output.file);
     }
   }
 
-  QImage image;
-  if (png) {
-    image = QImage(options.width, options.height, QImage::Format_RGB32);
-    if (image.isNull()) {
-      report(err, QStringLiteral("cannot write '%1': not enough memory for the picture")
-                      .arg(*options.output));
-      return kRenderWriteFailed;
-    }
-    // What the window's client area shows before the first run.
-    image.fill(toQRgb(clBtnFace));
-  }
-
   RunRecord record;
   Progress progress(err);
-  record.keepBoxes = options.summary || options.boxes || options.certify;
+  record.keepBoxes = options.summary || options.boxes || options.certify || options.figure;
   progress.attach(record);
-  const bool traced = draw(options, png ? &image : nullptr, trace ? &*trace : nullptr, record);
-  progress.finish();
-  if (!traced) {
-    return writeFailed(err, *trace);
-  }
-  if (png) {
+  // Asked for by a figure's caption, or after the run.
+  std::optional<Certification> certification;
+  const auto certified = [&]() -> const Certification* {
+    if (!certification) {
+      certification = certify(record);
+    }
+    return &*certification;
+  };
+  if (!png) {
+    const bool traced = draw(options, nullptr, trace ? &*trace : nullptr, record);
+    progress.finish();
+    if (!traced) {
+      return writeFailed(err, *trace);
+    }
+  } else {
+    // The picture's bytes go out as the run draws (SVG, PDF) or after it.
+    FigureRun figure;
+    figure.prior = options.prior;
+    figure.rule = options.rule;
+    figure.resolution = options.resolution;
+    figure.record = &record;
+    if (options.certify) {
+      figure.certification = certified;
+    }
+    bool ran = false;
+    bool traced = false;
     OutputDevice device(*png);
-    if (!image.save(&device, "PNG")) {
+    const QString problem = writePicture(
+        device,
+        viewPicture(options.view, options.outliers, QSize(options.width, options.height), format,
+                    options.figure, figure),
+        [&](TCanvas& canvas) {
+          ran = true;
+          traced = draw(options, &canvas, trace ? &*trace : nullptr, record);
+          progress.finish();
+        });
+    if (ran && !traced) {
+      return writeFailed(err, *trace);
+    }
+    if (!problem.isEmpty()) {
       if (png->error() != 0) {
         return writeFailed(err, *png);
       }
-      report(err, QStringLiteral("cannot write '%1': PNG encoding failed").arg(*options.output));
+      report(err, QStringLiteral("cannot write '%1': %2").arg(*options.output, problem));
       return kRenderWriteFailed;
     }
   }
 
   const RunSummary summary = summarize(record);
-  std::optional<Certification> certification;
   if (options.certify) {
-    certification = certify(record);
+    certified();
   }
   const Certification* checked = certification ? &*certification : nullptr;
   if (summaryFile && !writeBytes(*summaryFile, summaryJson(record, summary, checked))) {
@@ -732,7 +771,14 @@ int renderMain(const QStringList& args, std::FILE* out, std::FILE* err) {
     if (const int* status = std::get_if<int>(&parsed)) {
       return *status;
     }
-    return render(std::get<Options>(parsed), outFd, err);
+    const Options& options = std::get<Options>(parsed);
+    bool usable = true;
+    const auto application = options.figure ? guiApplicationForFigure(&usable) : nullptr;
+    if (!usable) {
+      report(err, QStringLiteral("--figure needs a QGuiApplication, not a QCoreApplication"));
+      return kRenderWriteFailed;
+    }
+    return render(options, outFd, err);
   } catch (const std::bad_alloc&) {
     report(err, QStringLiteral("out of memory"));
     return kRenderWriteFailed;

@@ -1,8 +1,10 @@
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include <QCoreApplication>
 
+#include "figure/Application.h"
 #include "output/OutputFile.h"
 #include "render/Render.h"
 
@@ -12,7 +14,12 @@ int main(int argc, char* argv[]) {
   reserveStandardDescriptors();
   // A file-size limit is a write failure to report (EFBIG), not a crash.
   std::signal(SIGXFSZ, SIG_IGN);
-  // A core application only: the picture is a QImage, no display is needed.
-  const QCoreApplication app(argc, argv);
+  // A core application unless a figure's text needs fonts; neither needs a
+  // display.
+  bool figure = false;
+  for (int i = 1; i < argc; ++i) {
+    figure = figure || std::strcmp(argv[i], "--figure") == 0;
+  }
+  const auto app = makeRenderApplication(argc, argv, figure);
   return renderMain(QCoreApplication::arguments(), stdout, stderr);
 }

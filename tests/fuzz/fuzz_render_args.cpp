@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "figure/Picture.h"
 #include "platform/StrToInt.h"
 #include "render/Render.h"
 
@@ -330,14 +331,20 @@ void show(const QStringList& args, int status) {
   std::fputc('\n', stderr);
 }
 
-bool isPng(const fs::path& file) {
+// The file starts as its name's format requires: PNG, SVG or PDF.
+bool isPicture(const fs::path& file) {
   std::FILE* in = std::fopen(file.c_str(), "rb");
   if (in == nullptr) {
     return false;
   }
-  unsigned char magic[8] = {};
-  const bool ok = std::fread(magic, 1, sizeof magic, in) == sizeof magic &&
-                  std::memcmp(magic, "\x89PNG\r\n\x1a\n", sizeof magic) == 0;
+  const std::optional<PictureFormat> format =
+      pictureFormatOf(QString::fromStdString(file.filename().string()));
+  const std::string_view magic = !format || *format == PictureFormat::Png ? "\x89PNG\r\n\x1a\n"
+                                 : *format == PictureFormat::Svg          ? "<?xml"
+                                                                          : "%PDF-";
+  char start[8] = {};
+  const bool ok = std::fread(start, 1, magic.size(), in) == magic.size() &&
+                  std::memcmp(start, magic.data(), magic.size()) == 0;
   std::fclose(in);
   return ok;
 }
@@ -428,8 +435,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       const bool output = args[at.arg].startsWith(QLatin1StringView("--output=")) ||
                           (at.offset == 0 && args[at.arg - 1] == QLatin1StringView("--output"));
-      if (output && !isPng(file)) {
-        fail("status 0 with a picture that is no PNG", args, file.string());
+      if (output && !isPicture(file)) {
+        fail("status 0 with a picture not in its name's format", args, file.string());
       }
     }
   }

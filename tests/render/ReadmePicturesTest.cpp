@@ -1,6 +1,7 @@
 // The pictures that the README shows are what the renderer draws today.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -52,5 +53,27 @@ INSTANTIATE_TEST_SUITE_P(Docs, ReadmePictures,
                          [](const testing::TestParamInfo<ReadmePicture>& info) {
                            return std::string(info.param.view);
                          });
+
+// The annotated figure, as its bytes: the SVG is text, written the same way
+// every time.
+TEST(ReadmeFigure, MatchesAFreshRender) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString fresh = dir.filePath("fresh.svg");
+  std::FILE* devNull = std::fopen("/dev/null", "w");
+  ASSERT_NE(devNull, nullptr);
+  const int status = renderMain(
+      {"sivia-render", "--view", "parameters", "--outliers", "2", "--figure", "--output", fresh},
+      devNull, devNull);
+  std::fclose(devNull);
+  ASSERT_EQ(status, 0);
+  QFile committed(QStringLiteral(SIVIA_DOCS_DIR "/figure-parameters.svg"));
+  ASSERT_TRUE(committed.open(QIODevice::ReadOnly)) << "cannot read docs/figure-parameters.svg";
+  QFile expected(fresh);
+  ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(committed.readAll() == expected.readAll())
+      << "docs/figure-parameters.svg is not current; regenerate it with: sivia-render --view "
+         "parameters --outliers 2 --figure --output docs/figure-parameters.svg";
+}
 
 }  // namespace

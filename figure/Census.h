@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "platform/Canvas.h"
+
+// Counts what a run draws, by colours, so that a figure's legend shows
+// exactly the classes its picture uses. The first Rectangle of a run is the
+// view's own whitening (the prior painted white, or the area cleared) and is
+// not counted.
+class CensusCanvas final : public TCanvas {
+ public:
+  void Rectangle(int x1, int y1, int x2, int y2) override;
+  void Ellipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override { ++ellipses_; }
+  void MoveTo(int /*x*/, int /*y*/) override {}
+  void LineTo(int /*x*/, int /*y*/) override { ++lines_; }
+
+  // Rectangles drawn with this brush and pen.
+  [[nodiscard]] std::int64_t rectangles(TColor brush, TColor pen) const;
+  [[nodiscard]] std::int64_t ellipses() const noexcept { return ellipses_; }
+  [[nodiscard]] std::int64_t lines() const noexcept { return lines_; }
+
+ private:
+  bool first_ = true;
+  std::map<std::pair<TColor, TColor>, std::int64_t> rectangles_;
+  std::int64_t ellipses_ = 0;
+  std::int64_t lines_ = 0;
+};

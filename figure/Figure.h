@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "platform/Colors.h"
+
+// An axis of the plot: its title and the world range that the plot's width
+// (or height) spans.
+struct FigureAxis {
+  QString title;
+  double from;
+  double to;
+};
+
+// One class of the picture: its rectangles' brush and pen.
+struct LegendEntry {
+  QString label;
+  TColor fill;
+  TColor outline;
+};
+
+// Everything a figure's size depends on, known before the run.
+struct FigureSpec {
+  QSize plot;  // the plain picture
+  FigureAxis x;
+  FigureAxis y;
+  QString title;
+  // Every class the view can show: the legend's room.
+  std::vector<LegendEntry> possibleLegend;
+  int captionLines = 0;
+};
+
+// What the run tells: the classes it drew, the summary.
+struct FigureContent {
+  std::vector<LegendEntry> legend;
+  QStringList caption;
+};
+
+// The font of every figure, DejaVu Sans, loaded from the file that Debian's
+// fonts-dejavu-core installs, so that a figure looks the same whatever fonts
+// a machine has. Needs a QGuiApplication. The family name, or empty with
+// why in *error.
+[[nodiscard]] QString loadFigureFont(QString* error);
+
+// Where everything of a figure goes: the plot at plot(), axes with ticks at
+// round steps and their labels outside it, a title above, the legend to the
+// right, the caption below. Decorations never touch the plot area, so the
+// plot is the plain picture pixel for pixel.
+class FigureLayout {
+ public:
+  FigureLayout(FigureSpec spec, const QString& fontFamily);
+
+  [[nodiscard]] QSize size() const noexcept { return size_; }
+  [[nodiscard]] QRect plot() const noexcept { return plot_; }
+
+  // Everything but the plot, on a painter over size() already white: text as
+  // text (a PDF keeps it searchable).
+  void paint(QPainter& painter, const FigureContent& content) const;
+  // The same as SVG elements for a white document over size(); text as
+  // glyph outlines, labelled with the text, so no viewer substitutes a font.
+  [[nodiscard]] std::string svgElements(const FigureContent& content) const;
+
+  // The tick values of an axis: multiples of a 1, 2 or 5 step.
+  [[nodiscard]] static std::vector<double> ticks(double from, double to, int target);
+  // A tick value with as many decimals as its step needs, minus sign U+2212.
+  [[nodiscard]] static QString tickLabel(double value, double step);
+
+ private:
+  struct Area {
+    QRect rect;
+    TColor color;
+  };
+  struct Text {
+    QString text;
+    QPointF baseline;
+    int pixelSize;
+    bool vertical;  // read bottom to top
+  };
+  struct Scene {
+    std::vector<Area> areas;
+    std::vector<Text> texts;
+  };
+
+  [[nodiscard]] QFont font(int pixelSize) const;
+  [[nodiscard]] Scene scene(const FigureContent& content) const;
+
+  FigureSpec spec_;
+  QString family_;
+  QSize size_;
+  QRect plot_;
+  int legendLeft_ = 0;
+};

@@ -1,0 +1,294 @@
+#include "figure/Picture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <optional>
+
+#include "platform/RasterCanvas.h"
+#include "platform/TeeCanvas.h"
+#include "results/Summary.h"
+#include "vector/PdfCanvas.h"
+#include "vector/SvgCanvas.h"
+
+namespace {
+
+QString viewName(View view) {
+  return view == View::Parameters ? QStringLiteral("Parameters") : QStringLiteral("Data");
+}
+
+const std::vector<LegendEntry>& possibleLegend(View view) {
+  static const std::vector<LegendEntry> parameters = {
+      {QStringLiteral("feasible"), clGray, clBlack},
+      {QStringLiteral("infeasible"), clSilver, clWhite},
+      {QStringLiteral("boundary (undecided at the resolution)"), clWhite, clWhite},
+      {QStringLiteral("prior feasible as a whole"), clRed, clPurple},
+      {QStringLiteral("prior infeasible as a whole"), clBlue, clOlive},
+  };
+  static const std::vector<LegendEntry> data = {
+      {QStringLiteral("measurements, widened by 0.02"), clBlack, clBlack},
+      {QStringLiteral("model curves of the feasible boxes"), clGray, clGray},
+  };
+  return view == View::Parameters ? parameters : data;
+}
+
+QString count(std::int64_t n) {
+  // Digits in groups of three, thin-space separated, whatever the locale.
+  QString digits = QString::number(n);
+  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+    digits.insert(at, QChar(0x2009));
+  }
+  return digits;
+}
+
+QStringList censusCaption(View view, const CensusCanvas& census) {
+  if (view == View::Parameters) {
+    return {QStringLiteral("Rectangles drawn: %1 feasible, %2 infeasible, %3 boundary.")
+                .arg(count(census.rectangles(clGray, clBlack)),
+                     count(census.rectangles(clSilver, clWhite)),
+                     count(census.rectangles(clWhite, clWhite)))};
+  }
+  return {QStringLiteral("Drawn: %1 measurement boxes (twice), %2 curve samples.")
+              .arg(count(census.rectangles(clBlack, clBlack) / 2), count(census.ellipses()))};
+}
+
+}  // namespace
+
+std::optional<PictureFormat> pictureFormatOf(const QString& fileName) {
+  const QString name = fileName.toLower();
+  // A pipe, a device or /dev/stdout has no extension to go by.
+  if (!name.mid(name.lastIndexOf(u'/') + 1).contains(u'.')) {
+    return PictureFormat::Png;
+  }
+  if (name.endsWith(QLatin1StringView(".png"))) {
+    return PictureFormat::Png;
+  }
+  if (name.endsWith(QLatin1StringView(".svg"))) {
+    return PictureFormat::Svg;
+  }
+  if (name.endsWith(QLatin1StringView(".pdf"))) {
+    return PictureFormat::Pdf;
+  }
+  return std::nullopt;
+}
+
+std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census) {
+  std::vector<LegendEntry> legend;
+  for (const LegendEntry& entry : possibleLegend(view)) {
+    const bool drawn = view == View::Data && entry.fill == clGray
+                           ? census.ellipses() > 0
+                           : census.rectangles(entry.fill, entry.outline) > 0;
+    if (drawn) {
+      legend.push_back(entry);
+    }
+  }
+  return legend;
+}
+
+QStringList recordCaption(const RunRecord& record, const Certification* certification) {
+  const RunSummary summary = summarize(record);
+  const auto number = [](double v) { return QString::number(v, 'g', 6); };
+  const auto many = [](std::uint64_t n) { return count(static_cast<std::int64_t>(n)); };
+  QStringList lines;
+  if (summary.wholePrior) {
+    lines << QStringLiteral("The whole prior is %1, decided at once by %2 tests.")
+                 .arg(summary.count(BoxClass::Feasible) > 0 ? QStringLiteral("feasible")
+                                                            : QStringLiteral("infeasible"),
+                      many(summary.tests));
+  } else {
+    lines << QStringLiteral(
+                 "Boxes: %1 feasible, %2 infeasible, %3 boundary; %4 tests, %5 "
+                 "bisections deep.")
+                 .arg(many(summary.count(BoxClass::Feasible)),
+                      many(summary.count(BoxClass::Infeasible)),
+                      many(summary.count(BoxClass::Boundary)), many(summary.tests),
+                      QString::number(summary.maxDepth));
+  }
+  lines << QStringLiteral("Area of the feasible set: %1 \u2264 area \u2264 %2, of the prior's %3.")
+               .arg(number(summary.innerArea()), number(summary.outerArea()),
+                    number(summary.priorArea));
+  if (certification != nullptr) {
+    const auto confirmed = [&many](const CheckCounts& c) {
+      return QStringLiteral("%1 of %2").arg(many(c.confirmed), many(c.total()));
+    };
+    lines << QStringLiteral(
+                 "Certified with MPFI (%1 bits): %2 feasible and %3 infeasible "
+                 "verdicts confirmed%4.")
+                 .arg(
+                     QString::number(certification->precisionBits),
+                     confirmed(certification->feasible), confirmed(certification->infeasible),
+                     certification->allConfirmed() ? QString() : QStringLiteral(", NOT every one"));
+  }
+  return lines;
+}
+
+FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
+  FigureRequest figure;
+  figure.view = view;
+  figure.spec.plot = plot;
+  if (view == View::Parameters) {
+    const BoxBounds prior = run.prior.value_or(BoxBounds{-2, 8, 0.01, 3});
+    figure.spec.x = {QStringLiteral("p1"), prior.p1Inf, prior.p1Sup};
+    figure.spec.y = {QStringLiteral("p2"), prior.p2Inf, prior.p2Sup};
+  } else {
+    figure.spec.x = {QStringLiteral("t"), kDataFrame.p1Inf, kDataFrame.p1Sup};
+    figure.spec.y = {QStringLiteral("y"), kDataFrame.p2Inf, kDataFrame.p2Sup};
+  }
+  figure.spec.title = QStringLiteral("\u201C%1\u201D, q = %2 \u00B7 rule: %3 \u00B7 resolution %4")
+                          .arg(viewName(view), QString::number(q).replace(u'-', QChar(0x2212)),
+                               run.rule == Rule::Exactly ? QStringLiteral("exactly q outliers")
+                                                         : QStringLiteral("at most q outliers"),
+                               QString::number(run.resolution, 'g', 6));
+  figure.spec.possibleLegend = possibleLegend(view);
+  if (run.record != nullptr) {
+    figure.spec.captionLines = run.certification ? 3 : 2;
+    figure.caption = [record = run.record,
+                      certification = run.certification](const CensusCanvas& /*census*/) {
+      return recordCaption(*record, certification ? certification() : nullptr);
+    };
+  } else {
+    figure.spec.captionLines = 1;
+    figure.caption = [view](const CensusCanvas& census) { return censusCaption(view, census); };
+  }
+  return figure;
+}
+
+PictureRequest viewPicture(View view, int q, QSize size, PictureFormat format, bool figure,
+                           const FigureRun& run) {
+  PictureRequest request;
+  request.format = format;
+  request.size = size;
+  request.title = QStringLiteral("sivia: %1, q = %2").arg(viewName(view), QString::number(q));
+  if (figure) {
+    request.figure = viewFigure(view, q, size, run);
+  }
+  return request;
+}
+
+namespace {
+
+struct Framed {
+  std::optional<FigureLayout> layout;
+  CensusCanvas census;
+};
+
+FigureContent contentOf(const FigureRequest& figure, const CensusCanvas& census) {
+  return {viewLegend(figure.view, census), figure.caption ? figure.caption(census) : QStringList()};
+}
+
+// The run on canvas, and on the census too for a figure.
+void drawOn(TCanvas& canvas, Framed& framed, const std::function<void(TCanvas&)>& run) {
+  if (!framed.layout) {
+    run(canvas);
+    return;
+  }
+  TeeCanvas both(canvas, framed.census);
+  run(both);
+}
+
+QString writePng(QIODevice& device, const PictureRequest& request, Framed& framed,
+                 const std::function<void(TCanvas&)>& run) {
+  QImage plain(request.size, QImage::Format_RGB32);
+  if (plain.isNull()) {
+    return QStringLiteral("not enough memory for the picture");
+  }
+  plain.fill(toQRgb(clBtnFace));
+  RasterCanvas raster(std::move(plain));
+  drawOn(raster, framed, run);
+  QImage picture = raster.image();
+  if (framed.layout) {
+    QImage figure(framed.layout->size(), QImage::Format_RGB32);
+    if (figure.isNull()) {
+      return QStringLiteral("not enough memory for the figure");
+    }
+    figure.fill(toQRgb(clWhite));
+    QPainter painter(&figure);
+    framed.layout->paint(painter, contentOf(*request.figure, framed.census));
+    // An opaque image at a whole-pixel place: copied, not resampled.
+    painter.drawImage(framed.layout->plot().topLeft(), picture);
+    painter.end();
+    picture = std::move(figure);
+  }
+  if (!picture.save(&device, "PNG")) {
+    return QStringLiteral("PNG encoding failed");
+  }
+  return {};
+}
+
+QString writeSvg(QIODevice& device, const PictureRequest& request, Framed& framed,
+                 const std::function<void(TCanvas&)>& run) {
+  const auto failed = [] { return QStringLiteral("write failed"); };
+  if (!framed.layout) {
+    SvgCanvas canvas(device, request.size.width(), request.size.height(), clBtnFace);
+    drawOn(canvas, framed, run);
+    return canvas.finish() ? QString() : failed();
+  }
+  const FigureLayout& layout = *framed.layout;
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      std::to_string(layout.size().width()) + "\" height=\"" +
+      std::to_string(layout.size().height()) + "\" viewBox=\"0 0 " +
+      std::to_string(layout.size().width()) + ' ' + std::to_string(layout.size().height()) +
+      "\">\n<rect width=\"" + std::to_string(layout.size().width()) + "\" height=\"" +
+      std::to_string(layout.size().height()) + "\" fill=\"#ffffff\"/>\n";
+  bool ok = device.write(head.data(), static_cast<qint64>(head.size())) ==
+            static_cast<qint64>(head.size());
+  {
+    SvgCanvas canvas(device, request.size.width(), request.size.height(), clBtnFace,
+                     {false, layout.plot().x(), layout.plot().y()});
+    drawOn(canvas, framed, run);
+    ok = canvas.finish() && ok;
+  }
+  const std::string tail =
+      layout.svgElements(contentOf(*request.figure, framed.census)) + "</svg>\n";
+  ok = device.write(tail.data(), static_cast<qint64>(tail.size())) ==
+           static_cast<qint64>(tail.size()) &&
+       ok;
+  return ok ? QString() : failed();
+}
+
+QString writePdfPicture(QIODevice& device, const PictureRequest& request, Framed& framed,
+                        const std::function<void(TCanvas&)>& run) {
+  const QSize page = framed.layout ? framed.layout->size() : request.size;
+  const bool ok = writePdf(device, page, request.title, [&](QPainter& painter) {
+    if (framed.layout) {
+      painter.fillRect(QRect(QPoint(0, 0), page), QColor::fromRgb(toQRgb(clWhite)));
+      painter.translate(framed.layout->plot().topLeft());
+    }
+    PainterCanvas canvas(painter, request.size.width(), request.size.height(), clBtnFace);
+    drawOn(canvas, framed, run);
+    canvas.finish();
+    if (framed.layout) {
+      painter.resetTransform();
+      framed.layout->paint(painter, contentOf(*request.figure, framed.census));
+    }
+  });
+  if (!ok) {
+    return QStringLiteral("PDF writing failed");
+  }
+  return {};
+}
+
+}  // namespace
+
+QString writePicture(QIODevice& device, const PictureRequest& request,
+                     const std::function<void(TCanvas&)>& run) {
+  Framed framed;
+  if (request.figure) {
+    QString error;
+    const QString family = loadFigureFont(&error);
+    if (family.isEmpty()) {
+      return error;
+    }
+    framed.layout.emplace(request.figure->spec, family);
+  }
+  switch (request.format) {
+    case PictureFormat::Png:
+      return writePng(device, request, framed, run);
+    case PictureFormat::Svg:
+      return writeSvg(device, request, framed, run);
+    case PictureFormat::Pdf:
+      return writePdfPicture(device, request, framed, run);
+  }
+  return QStringLiteral("unknown picture format");
+}

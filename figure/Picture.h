@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QIODevice>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "certify/Certify.h"
+#include "estimator/RunRecord.h"
+#include "estimator/Scenarios.h"
+#include "figure/Census.h"
+#include "figure/Figure.h"
+#include "platform/Canvas.h"
+
+// The picture of a run as a file: PNG, SVG or PDF, plain or as an annotated
+// figure. The plain picture of every format is the raster picture, pixel for
+// pixel; a figure's plot area is the plain picture of the same size.
+
+enum class PictureFormat { Png, Svg, Pdf };
+
+// The format that a file name asks for by its extension, in any case; PNG
+// for a name without one. Nothing for any other extension.
+[[nodiscard]] std::optional<PictureFormat> pictureFormatOf(const QString& fileName);
+// The extensions pictureFormatOf accepts, for messages.
+inline constexpr const char* kPictureExtensions = ".png, .svg, .pdf";
+
+// What frames a figure of one view.
+struct FigureRequest {
+  FigureSpec spec;
+  View view = View::Parameters;
+  // The caption, once the run is drawn; the census is of that run.
+  std::function<QStringList(const CensusCanvas&)> caption;
+};
+
+// What a figure tells of its run besides the view and q.
+struct FigureRun {
+  std::optional<BoxBounds> prior;  // the parameter view's axes; the window's prior without
+  Rule rule = Rule::Exactly;
+  double resolution = kResolution;
+  // Filled by the run: the caption's counts and areas. Without one the
+  // caption counts the rectangles drawn.
+  const RunRecord* record = nullptr;
+  // The run's certification, when one is asked for: a line of the caption.
+  std::function<const Certification*()> certification;
+};
+
+// The figure of a view run with q outliers on a plot of the given size:
+// its axes, title (view, q, rule, resolution), legend room and caption.
+[[nodiscard]] FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run = {});
+
+// The caption of a run from its record: counts, tests and depth; the
+// guaranteed bounds of the feasible set's area; the certification if any.
+[[nodiscard]] QStringList recordCaption(const RunRecord& record,
+                                        const Certification* certification);
+
+// The classes of a view that the census saw drawn, in legend order.
+[[nodiscard]] std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census);
+
+struct PictureRequest {
+  PictureFormat format = PictureFormat::Png;
+  QSize size;                           // of the plain picture: the plot of a figure
+  QString title;                        // a PDF's metadata
+  std::optional<FigureRequest> figure;  // plain without
+};
+
+// The picture of a view run with q outliers on a client area of the given
+// size, plain or as the view's figure: what the renderer and the window's
+// save both write.
+[[nodiscard]] PictureRequest viewPicture(View view, int q, QSize size, PictureFormat format,
+                                         bool figure, const FigureRun& run = {});
+
+// Draws run on the picture's canvas (what the window's client area shows
+// before a run underneath) and writes the picture to device. Needs a
+// QGuiApplication for a figure. Empty on success, else why not (a failing
+// device may know better: a QFileDevice's error()).
+[[nodiscard]] QString writePicture(QIODevice& device, const PictureRequest& request,
+                                   const std::function<void(TCanvas&)>& run);

@@ -1,0 +1,369 @@
+// The annotated figure and the renderer's picture formats: the figure's
+// plot is the plain picture, its axes, legend and text are where a reader
+// looks for them, and every format holds the same pixels.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "estimator/Scenarios.h"
+#include "figure/Census.h"
+#include "figure/Figure.h"
+#include "figure/Picture.h"
+#include "platform/Surface.h"
+#include "platform/TraceCanvas.h"
+#include "render/Render.h"
+#include "support/Pictures.h"
+
+namespace {
+
+using pictures::compare;
+
+constexpr QSize kWindow(680, 441);
+
+void runOn(TCanvas& canvas, View view, int q, QSize size) {
+  OffscreenSurface surface(canvas, size.width(), size.height());
+  runView(view, surface, q);
+}
+
+// As the renderer and the window draw it: the caption from the run's record.
+QByteArray pictureBytes(View view, int q, QSize size, PictureFormat format, bool figure) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  RunRecord record;
+  FigureRun facts;
+  facts.record = &record;
+  const QString problem =
+      writePicture(buffer, viewPicture(view, q, size, format, figure, facts), [&](TCanvas& canvas) {
+        OffscreenSurface surface(canvas, size.width(), size.height());
+        box prior(2, true);
+        setPrior(prior);
+        RunKnobs knobs;
+        knobs.record = &record;
+        runView(view, surface, prior, q, knobs);
+      });
+  EXPECT_EQ(problem.toStdString(), "");
+  return bytes;
+}
+
+QRect plotOf(View view, int q, QSize size) {
+  QString error;
+  const QString family = loadFigureFont(&error);
+  EXPECT_FALSE(family.isEmpty()) << error.toStdString();
+  RunRecord record;
+  FigureRun facts;
+  facts.record = &record;
+  return FigureLayout(viewFigure(view, q, size, facts).spec, family).plot();
+}
+
+// ---- Ticks -----------------------------------------------------------------
+
+struct TickCase {
+  const char* name;
+  double from;
+  double to;
+  std::vector<QString> labels;
+};
+
+void PrintTo(const TickCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Ticks : public testing::TestWithParam<TickCase> {};
+
+TEST_P(Ticks, AtRoundStepsWithinTheRange) {
+  const TickCase& c = GetParam();
+  const std::vector<double> values = FigureLayout::ticks(c.from, c.to, 8);
+  std::vector<QString> labels;
+  for (const double v : values) {
+    EXPECT_GE(v, c.from - 1e-12);
+    EXPECT_LE(v, c.to + 1e-12);
+    labels.push_back(FigureLayout::tickLabel(v, values.size() > 1 ? values[1] - values[0] : 1));
+  }
+  EXPECT_EQ(labels, c.labels);
+}
+
+const QString kMinus(QChar(0x2212));
+
+const TickCase kTickCases[] = {
+    {"P1", -2, 8, {kMinus + "2", kMinus + "1", "0", "1", "2", "3", "4", "5", "6", "7", "8"}},
+    {"P2", 0.01, 3, {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0"}},
+    {"Time", -1, 8, {kMinus + "1", "0", "1", "2", "3", "4", "5", "6", "7", "8"}},
+    {"Value", -2, 4, {kMinus + "2", kMinus + "1", "0", "1", "2", "3", "4"}},
+    {"ZeroFromRounding",
+     -0.3,
+     0.3,
+     {kMinus + "0.3", kMinus + "0.2", kMinus + "0.1", "0.0", "0.1", "0.2", "0.3"}},
+    {"Large",
+     0,
+     25000,
+     {"0", "2000", "4000", "6000", "8000", "10000", "12000", "14000", "16000", "18000", "20000",
+      "22000", "24000"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Axes, Ticks, testing::ValuesIn(kTickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Legend: exactly the classes drawn --------------------------------------
+
+struct LegendCase {
+  const char* name;
+  View view;
+  int q;
+  std::vector<const char*> labels;
+};
+
+void PrintTo(const LegendCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Legend : public testing::TestWithParam<LegendCase> {};
+
+TEST_P(Legend, ShowsExactlyTheClassesTheRunDrew) {
+  const LegendCase& c = GetParam();
+  CensusCanvas census;
+  runOn(census, c.view, c.q, kWindow);
+  std::vector<std::string> labels;
+  for (const LegendEntry& entry : viewLegend(c.view, census)) {
+    labels.push_back(entry.label.toStdString());
+  }
+  EXPECT_EQ(labels, std::vector<std::string>(c.labels.begin(), c.labels.end()));
+}
+
+const LegendCase kLegendCases[] = {
+    {"ParametersNoOutlier", View::Parameters, 0, {"prior infeasible as a whole"}},
+    {"ParametersTwoOutliers",
+     View::Parameters,
+     2,
+     {"feasible", "infeasible", "boundary (undecided at the resolution)"}},
+    {"ParametersAllOutliers", View::Parameters, 6, {"prior infeasible as a whole"}},
+    {"DataNoOutlier", View::Data, 0, {"measurements, widened by 0.02"}},
+    {"DataTwoOutliers",
+     View::Data,
+     2,
+     {"measurements, widened by 0.02", "model curves of the feasible boxes"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, Legend, testing::ValuesIn(kLegendCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The figure in each format --------------------------------------------
+
+struct FigureCase {
+  const char* name;
+  View view;
+  int q;
+  QSize size;
+  const char* xTitle;
+  const char* yTitle;
+};
+
+void PrintTo(const FigureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Figure : public testing::TestWithParam<FigureCase> {};
+
+TEST_P(Figure, PngPlotAreaIsThePlainPictureByteForByte) {
+  const FigureCase& c = GetParam();
+  const QImage plain =
+      QImage::fromData(pictureBytes(c.view, c.q, c.size, PictureFormat::Png, false), "PNG");
+  const QImage figure =
+      QImage::fromData(pictureBytes(c.view, c.q, c.size, PictureFormat::Png, true), "PNG");
+  ASSERT_FALSE(plain.isNull());
+  ASSERT_FALSE(figure.isNull());
+  const QRect plot = plotOf(c.view, c.q, c.size);
+  ASSERT_EQ(plot.size(), c.size);
+  ASSERT_TRUE(QRect(QPoint(0, 0), figure.size()).contains(plot.adjusted(-1, -1, 1, 1)));
+  const QImage a = plain.convertToFormat(QImage::Format_RGB32);
+  const QImage b = figure.convertToFormat(QImage::Format_RGB32).copy(plot);
+  for (int y = 0; y < a.height(); ++y) {
+    ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(a.constScanLine(y)), a.width() * 4),
+              QByteArray(reinterpret_cast<const char*>(b.constScanLine(y)), b.width() * 4))
+        << "row " << y;
+  }
+  // The frame lies just outside the plot, black all round.
+  for (int x = plot.left() - 1; x <= plot.right() + 1; ++x) {
+    EXPECT_EQ(figure.pixel(x, plot.top() - 1), 0xFF000000u) << x;
+    EXPECT_EQ(figure.pixel(x, plot.bottom() + 1), 0xFF000000u) << x;
+  }
+}
+
+TEST_P(Figure, SvgIsXmlWithThePlainPlotAndTheTitles) {
+  const FigureCase& c = GetParam();
+  const QByteArray svg = pictureBytes(c.view, c.q, c.size, PictureFormat::Svg, true);
+  ASSERT_EQ(pictures::xmlProblem(svg), "");
+  const QImage plain =
+      QImage::fromData(pictureBytes(c.view, c.q, c.size, PictureFormat::Png, false), "PNG");
+  const QRect plot = plotOf(c.view, c.q, c.size);
+  QString error;
+  RunRecord record;
+  FigureRun facts;
+  facts.record = &record;
+  const QSize total =
+      FigureLayout(viewFigure(c.view, c.q, c.size, facts).spec, loadFigureFont(&error)).size();
+  const pictures::Agreement agreement =
+      compare(plain, pictures::renderSvg(svg, total), plot.x(), plot.y());
+  EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
+  for (const char* title : {c.xTitle, c.yTitle}) {
+    EXPECT_TRUE(svg.contains(QByteArray("aria-label=\"") + title + '"')) << title;
+  }
+}
+
+TEST_P(Figure, PdfIsOnePageOfTheFigureSizeWithTheAxisTitles) {
+  if (!pictures::havePoppler()) {
+    GTEST_SKIP() << "poppler-utils is not installed";
+  }
+  const FigureCase& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath("figure.pdf");
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pictureBytes(c.view, c.q, c.size, PictureFormat::Pdf, true));
+  }
+  QString error;
+  RunRecord record;
+  FigureRun facts;
+  facts.record = &record;
+  const QSize total =
+      FigureLayout(viewFigure(c.view, c.q, c.size, facts).spec, loadFigureFont(&error)).size();
+  const QString info = pictures::popplerOutput("pdfinfo", {file}).value_or("pdfinfo failed");
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression(
+      QStringLiteral("Page size:\\s+%1 x %2 pts").arg(total.width()).arg(total.height()))))
+      << info.toStdString();
+  const QString text =
+      pictures::popplerOutput("pdftotext", {file, "-"}).value_or("pdftotext failed");
+  const QStringList lines = text.split(u'\n');
+  for (const char* title : {c.xTitle, c.yTitle}) {
+    EXPECT_TRUE(lines.contains(QString::fromLatin1(title))) << title << " in\n"
+                                                            << text.toStdString();
+  }
+  EXPECT_TRUE(text.contains(c.view == View::Parameters ? "Parameters" : "Data"));
+  EXPECT_TRUE(text.contains("Area of the feasible set")) << text.toStdString();
+
+  // The page's plot area, rasterised at one pixel per point, is the plain
+  // picture.
+  ASSERT_TRUE(
+      pictures::popplerOutput("pdftoppm", {"-r", "72", "-aa", "no", "-aaVector", "no", "-png",
+                                           "-singlefile", file, dir.filePath("page")}));
+  const QImage page(dir.filePath("page.png"));
+  const QImage plain =
+      QImage::fromData(pictureBytes(c.view, c.q, c.size, PictureFormat::Png, false), "PNG");
+  const QRect plot = plotOf(c.view, c.q, c.size);
+  const pictures::Agreement agreement = compare(plain, page, plot.x(), plot.y());
+  EXPECT_GE(agreement.fraction(), 0.995) << agreement.firstDifference;
+}
+
+const FigureCase kFigureCases[] = {
+    {"Parameters2", View::Parameters, 2, kWindow, "p1", "p2"},
+    {"Data2", View::Data, 2, kWindow, "t", "y"},
+    {"ParametersSmall", View::Parameters, 4, QSize(200, 120), "p1", "p2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, Figure, testing::ValuesIn(kFigureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The renderer ------------------------------------------------------------
+
+struct RenderRun {
+  int status = -1;
+  std::string err;
+};
+
+RenderRun render(const QStringList& args) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  RenderRun run;
+  run.status = renderMain(QStringList{"sivia-render"} + args, out, err);
+  std::rewind(err);
+  char line[512] = {};
+  while (std::fgets(line, sizeof line, err) != nullptr) {
+    run.err += line;
+  }
+  std::fclose(out);
+  std::fclose(err);
+  return run;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct FormatCase {
+  const char* name;
+  const char* file;
+  PictureFormat format;
+  bool figure;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RenderFormat : public testing::TestWithParam<FormatCase> {};
+
+// The extension picks the format, and the trace stays every call in order.
+TEST_P(RenderFormat, WritesThePictureAndTheUnchangedTrace) {
+  const FormatCase& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QStringList args{
+      "--view",  "data",     "--outliers",         "1",       "--size",
+      "200x150", "--output", dir.filePath(c.file), "--trace", dir.filePath("run.trace")};
+  if (c.figure) {
+    args << "--figure";
+  }
+  const RenderRun run = render(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  QByteArray expected = pictureBytes(View::Data, 1, QSize(200, 150), c.format, c.figure);
+  QByteArray actual = readAll(dir.filePath(c.file));
+  if (c.format == PictureFormat::Pdf) {
+    expected = pictures::withoutCreationDate(expected);
+    actual = pictures::withoutCreationDate(actual);
+  }
+  EXPECT_EQ(actual, expected);
+
+  std::string trace;
+  TraceCanvas tracer(trace);
+  runOn(tracer, View::Data, 1, QSize(200, 150));
+  tracer.flush();
+  EXPECT_EQ(readAll(dir.filePath("run.trace")).toStdString(), trace);
+}
+
+const FormatCase kFormatCases[] = {
+    {"Png", "p.png", PictureFormat::Png, false},
+    {"Svg", "p.svg", PictureFormat::Svg, false},
+    {"Pdf", "p.pdf", PictureFormat::Pdf, false},
+    {"SvgUpperCase", "P.SVG", PictureFormat::Svg, false},
+    {"FigurePng", "f.png", PictureFormat::Png, true},
+    {"FigureSvg", "f.svg", PictureFormat::Svg, true},
+    {"FigurePdf", "f.pdf", PictureFormat::Pdf, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, RenderFormat, testing::ValuesIn(kFormatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Text needs the font database of a GUI application; the listing of the
+  // tests at build time has no display either.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QGuiApplication application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
