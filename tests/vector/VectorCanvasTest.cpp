@@ -244,6 +244,7 @@ TEST_P(ViewCases, PdfPageRasterisesAsThePng) {
   const QImage page(dir.filePath("page.png"));
   const Agreement agreement = compare(rasterPicture(kWindow, viewDrawing(c)), page);
   RecordProperty("pdf_bytes", std::to_string(pdf.size()));
+  RecordProperty("pdf_equal_pixels", std::to_string(agreement.equal));
   EXPECT_GE(agreement.fraction(), 0.995) << agreement.firstDifference;
 }
 
