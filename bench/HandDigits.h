@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-// The trace's number formatting as it was written by hand, with digit-pair
-// tables: the yardstick that std::to_chars in trace_format is timed against.
-namespace hand_digits {
+// The formattings that the trace does not use, timed against those it does
+// (trace_format): integers by hand with a digit-pair table, as the trace
+// had them, and colours through std::to_chars.
+namespace rejected {
 
 inline constexpr std::array<char, 200> kDigitPairs = [] {
   std::array<char, 200> pairs{};
@@ -48,24 +51,21 @@ inline char* putInt(char* out, std::int32_t value) noexcept {
   return end;
 }
 
-inline constexpr std::array<char, 512> kHexPairs = [] {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::array<char, 512> pairs{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    pairs[2 * i] = kHex[i >> 4];
-    pairs[2 * i + 1] = kHex[i & 0xFu];
-  }
-  return pairs;
-}();
-
+// The colour through std::to_chars, padded and upper-cased.
 inline char* putColor(char* out, std::int32_t color) noexcept {
-  const auto c = static_cast<std::uint32_t>(color);
+  const auto rgb = static_cast<std::uint32_t>(color) & 0xFFFFFFu;
+  char digits[6];
+  const char* end = std::to_chars(digits, digits + 6, rgb, 16).ptr;
+  const auto count = static_cast<std::size_t>(end - digits);
   out[0] = '0';
   out[1] = 'x';
-  std::memcpy(out + 2, &kHexPairs[2 * ((c >> 16) & 0xFFu)], 2);
-  std::memcpy(out + 4, &kHexPairs[2 * ((c >> 8) & 0xFFu)], 2);
-  std::memcpy(out + 6, &kHexPairs[2 * (c & 0xFFu)], 2);
-  return out + 8;
+  out += 2;
+  std::memset(out, '0', 6 - count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const char c = digits[i];
+    out[6 - count + i] = c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return out + 6;
 }
 
-}  // namespace hand_digits
+}  // namespace rejected

@@ -242,10 +242,10 @@ void BM_DataTraceToNull(benchmark::State& state) {
 }
 BENCHMARK(BM_DataTraceToNull)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The numbers of the trace of "Data" at q = 1 (coordinates, colours, styles
-// and widths, in order), formatted by std::to_chars as the trace does and
-// by the hand-written digit pairs it replaced, alternately in each
-// iteration (which goes first alternates too).
+// The numbers of the trace of "Data" at q = 1 (coordinates, styles and
+// widths, or colours, in order), formatted as the trace does (trace_format)
+// and as it does not (rejected), alternately in each iteration (which goes
+// first alternates too).
 class TraceNumbers final : public TCanvas {
  public:
   void Rectangle(int x1, int y1, int x2, int y2) override {
@@ -268,64 +268,65 @@ class TraceNumbers final : public TCanvas {
   }
 };
 
-template <typename PutInt, typename PutColor>
-std::size_t formatAll(const TraceNumbers& numbers, std::vector<char>& out, PutInt putInt,
-                      PutColor putColor) {
+template <typename Put>
+std::size_t formatAll(const std::vector<std::int32_t>& values, std::vector<char>& out, Put put) {
   char* p = out.data();
-  for (const std::int32_t v : numbers.ints) {
-    p = putInt(p, v);
-    *p++ = ' ';
-  }
-  for (const std::int32_t c : numbers.colours) {
-    p = putColor(p, c);
+  for (const std::int32_t v : values) {
+    p = put(p, v);
     *p++ = ' ';
   }
   return static_cast<std::size_t>(p - out.data());
 }
 
+// Decimal integers (argument 0) or colours (argument 1).
 void BM_TraceNumbers(benchmark::State& state) {
   static TraceNumbers numbers;
   if (numbers.ints.empty()) {
     OffscreenSurface surface(numbers, kWidth, kHeight);
     runDataView(surface, priorBox(), 1);
   }
-  std::vector<char> a((numbers.ints.size() + numbers.colours.size()) * 12);
+  const bool colours = state.range(0) == 1;
+  const std::vector<std::int32_t>& values = colours ? numbers.colours : numbers.ints;
+  std::vector<char> a(values.size() * 12);
   std::vector<char> b(a.size());
-  double hand = 0;
-  double toChars = 0;
-  bool handFirst = true;
+  double rejectedTime = 0;
+  double used = 0;
+  bool rejectedFirst = true;
   for (auto _ : state) {
-    const auto runHand = [&] {
-      hand += secondsOf([&] {
-        benchmark::DoNotOptimize(formatAll(numbers, a, hand_digits::putInt, hand_digits::putColor));
+    const auto runRejected = [&] {
+      rejectedTime += secondsOf([&] {
+        benchmark::DoNotOptimize(colours ? formatAll(values, a, rejected::putColor)
+                                         : formatAll(values, a, rejected::putInt));
       });
     };
-    const auto runToChars = [&] {
-      toChars += secondsOf([&] {
-        benchmark::DoNotOptimize(
-            formatAll(numbers, b, trace_format::putInt, trace_format::putColor));
+    const auto runUsed = [&] {
+      used += secondsOf([&] {
+        benchmark::DoNotOptimize(colours ? formatAll(values, b, trace_format::putColor)
+                                         : formatAll(values, b, trace_format::putInt));
       });
     };
-    if (handFirst) {
-      runHand();
-      runToChars();
+    if (rejectedFirst) {
+      runRejected();
+      runUsed();
     } else {
-      runToChars();
-      runHand();
+      runUsed();
+      runRejected();
     }
-    handFirst = !handFirst;
+    rejectedFirst = !rejectedFirst;
     if (std::memcmp(a.data(), b.data(), a.size()) != 0) {
       state.SkipWithError("the two formattings differ");
       return;
     }
   }
   const auto iterations = static_cast<double>(state.iterations());
-  state.counters["numbers"] = static_cast<double>(numbers.ints.size() + numbers.colours.size());
-  state.counters["hand_ms"] = 1000 * hand / iterations;
-  state.counters["to_chars_ms"] = 1000 * toChars / iterations;
-  state.counters["to_chars_over_hand"] = toChars / hand;
+  state.SetLabel(colours ? "colours: hex pairs, rejected to_chars"
+                         : "integers: to_chars, rejected digit pairs");
+  state.counters["numbers"] = static_cast<double>(values.size());
+  state.counters["trace_ms"] = 1000 * used / iterations;
+  state.counters["rejected_ms"] = 1000 * rejectedTime / iterations;
+  state.counters["rejected_over_trace"] = rejectedTime / used;
 }
-BENCHMARK(BM_TraceNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A few boxes of the edge cases, each classified in the parameter view
 // (which never draws from the test).
@@ -454,10 +455,11 @@ BENCHMARK(BM_RenderData)
 
 #ifdef SIVIA_BENCH_WINDOW
 
-// A click on "Data" in a shown window with the default thread count, its
-// progressive repaints included.
+// A click on "Data" in a shown window, its progressive repaints included,
+// on state.range(1) threads (0: the default, one per core it may run on).
 void BM_WindowData(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
+  setCurveThreads(static_cast<int>(state.range(1)));
   TForm1 form;
   form.show();
   QCoreApplication::processEvents();
@@ -467,8 +469,13 @@ void BM_WindowData(benchmark::State& state) {
     QCoreApplication::processEvents();
   });
   state.counters["threads"] = curveThreads();
+  setCurveThreads(0);
 }
-BENCHMARK(BM_WindowData)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowData)
+    ->ArgNames({"q", "threads"})
+    ->ArgsProduct({{4}, {4, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 #endif
 

@@ -35,11 +35,13 @@
 // holds the canvas.
 //
 // Pen and brush. Every dot has the pen colour the overlay was opened with,
-// the pen width and style that the frame's last segment left and the brush
-// that its last box or clear left: nothing else writes them from the first
-// curve to finish(). beginBatch takes them for the batch. A batch canvas
-// keeps settings, not writes, so the engine writes the pen colour once, on
-// the first curve, which leaves it as the per-call writes would.
+// written before it, and the pen width and style and the brush that were in
+// force: those of the frame's last segment and box or clear, or of whatever
+// a progress hook drew after an earlier dot. The engine writes the pen
+// colour at the start of each batch, and beginBatch takes the settings for
+// the batch; nothing writes them during it. A batch canvas keeps settings,
+// not writes, so fewer writes of the same colour leave it as the per-call
+// writes would.
 //
 // Mapping. drawPoint maps with factors from the client size at each call;
 // the engine takes the size once, which gives the same floats: a run holds
@@ -147,10 +149,6 @@ class CurveOverlay::Engine {
   }
 
   void add(double c1, double c2) {
-    if (!penWritten_) {
-      canvas_.Pen.setColor(color_);
-      penWritten_ = true;
-    }
     filling_.push_back({c1, c2});
     if (filling_.size() == curvesPerRound_) {
       publish();
@@ -224,6 +222,9 @@ class CurveOverlay::Engine {
   // build up; waits, helping, while too many rounds are outstanding.
   void publish() {
     if (!batchOpen_) {
+      // As drawPoint before each dot; a progress hook that drew between two
+      // batches may have changed it.
+      canvas_.Pen.setColor(color_);
       target_.beginBatch();
       batchOpen_ = true;
       batchStart_ = Clock::now();
@@ -333,7 +334,6 @@ class CurveOverlay::Engine {
   const PlotFrame::Mapping mapping_;
   const TColor color_;
   const std::size_t curvesPerRound_;
-  bool penWritten_ = false;
 
   // The calling thread's.
   std::vector<Curve> filling_;

@@ -22,7 +22,7 @@ floorMs() {
 processMs() {
   hyperfine --shell=none --warmup 2 --runs 10 --export-csv "$work/p.csv" \
     "build/release/render/sivia-render --view data --outliers 4 --threads $1 --output $work/d.png" \
-    >/dev/null
+    >/dev/null 2>"$work/hyperfine.log"
   awk -F, 'NR == 2 { printf "%.1f", $2 * 1000 }' "$work/p.csv"
 }
 

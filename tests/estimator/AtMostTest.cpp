@@ -88,7 +88,7 @@ TEST(AtMostTest, NoPointWithFewerOutliersIsInAnInfeasibleBox) {
         const BoxBounds& b = s.bounds;
         const double w1 = b.p1Sup - b.p1Inf;
         const double w2 = b.p2Sup - b.p2Inf;
-        for (const auto [f1, f2] :
+        for (const auto& [f1, f2] :
              {std::pair{0.5, 0.5}, std::pair{0.01, 0.01}, std::pair{0.99, 0.01},
               std::pair{0.01, 0.99}, std::pair{0.99, 0.99}}) {
           const double p1 = b.p1Inf + f1 * w1;
