@@ -12,19 +12,9 @@
 
 namespace {
 
-// A paving with the record, drawing nothing.
-RunRecord pave(int q, Rule rule = Rule::Exactly) {
-  RunRecord record;
-  RunKnobs knobs;
-  knobs.rule = rule;
-  knobs.record = &record;
-  runSivia(PlotFrame(), est::prior(), q, 0, knobs);
-  return record;
-}
-
 // The texts the check encloses are the measurements the run writes.
 TEST(CertifyTest, MeasurementTextsAreTheRunsMeasurements) {
-  (void)pave(0);
+  (void)est::recordedPaving(0);
   for (int k = 1; k <= 6; ++k) {
     SCOPED_TRACE("measurement " + std::to_string(k));
     EXPECT_EQ(std::strtod(builtInMeasurements()[k - 1].lower, nullptr), gData.item(k).inf());
@@ -38,7 +28,7 @@ TEST(CertifyTest, EveryVerdictOfTheDefaultRunsIsConfirmed) {
   for (const Rule rule : {Rule::Exactly, Rule::AtMost}) {
     for (int q = 0; q <= 7; ++q) {
       SCOPED_TRACE("q = " + std::to_string(q) + (rule == Rule::AtMost ? " at most" : ""));
-      const RunRecord record = pave(q, rule);
+      const RunRecord record = est::recordedPaving(q, rule);
       const Certification c = certify(record);
       ASSERT_EQ(c.decisions.size(), record.decisions.size());
       ASSERT_EQ(c.boxes.size(), record.boxes.size());

@@ -24,15 +24,6 @@ TEST(AtMostTest, BoxWithTwoCertainMeasurementsFitsFromFourOutliersOn) {
   gRule = Rule::Exactly;
 }
 
-RunRecord pave(int q, Rule rule) {
-  RunRecord record;
-  RunKnobs knobs;
-  knobs.rule = rule;
-  knobs.record = &record;
-  runSivia(PlotFrame(), est::prior(), q, 0, knobs);
-  return record;
-}
-
 // The settled boxes of one class, found by point through a coarse grid.
 class BoxIndex {
  public:
@@ -76,12 +67,12 @@ class BoxIndex {
 // the four corners of every feasible box.
 TEST(AtMostTest, NoPointWithFewerOutliersIsInAnInfeasibleBox) {
   for (int q = 0; q <= 6; ++q) {
-    const RunRecord atMost = pave(q, Rule::AtMost);
+    const RunRecord atMost = est::recordedPaving(q, Rule::AtMost);
     const BoxIndex infeasible(atMost, BoxClass::Infeasible);
     std::size_t checked = 0;
     for (int fewer = 0; fewer <= q; ++fewer) {
       SCOPED_TRACE("at most " + std::to_string(q) + ", exactly " + std::to_string(fewer));
-      for (const SettledBox& s : pave(fewer, Rule::Exactly).boxes) {
+      for (const SettledBox& s : est::recordedPaving(fewer, Rule::Exactly).boxes) {
         if (s.cls != BoxClass::Feasible) {
           continue;
         }
@@ -113,11 +104,11 @@ TEST(AtMostTest, NoPointWithFewerOutliersIsInAnInfeasibleBox) {
 // At most 6 outliers: every vector fits, the prior is feasible at once. A
 // negative q fits nothing.
 TEST(AtMostTest, AllOutliersAcceptTheWholePrior) {
-  const RunRecord all = pave(6, Rule::AtMost);
+  const RunRecord all = est::recordedPaving(6, Rule::AtMost);
   ASSERT_EQ(all.boxes.size(), 1u);
   EXPECT_EQ(all.boxes[0].cls, BoxClass::Feasible);
   EXPECT_TRUE(all.boxes[0].wholePrior);
-  const RunRecord none = pave(-1, Rule::AtMost);
+  const RunRecord none = est::recordedPaving(-1, Rule::AtMost);
   ASSERT_EQ(none.boxes.size(), 1u);
   EXPECT_EQ(none.boxes[0].cls, BoxClass::Infeasible);
 }

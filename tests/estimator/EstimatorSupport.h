@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "interval/Box.h"
@@ -197,6 +198,17 @@ inline std::string firstDifference(const std::vector<TestedBox>& a,
     return std::to_string(a.size()) + " calls versus " + std::to_string(b.size());
   }
   return "";
+}
+
+// A paving of the prior with its run record, drawing nothing.
+inline RunRecord recordedPaving(int q, Rule rule = Rule::Exactly, double resolution = kResolution) {
+  RunRecord record;
+  RunKnobs knobs;
+  knobs.rule = rule;
+  knobs.resolution = resolution;
+  knobs.record = &record;
+  runSivia(PlotFrame(), prior(), q, 0, knobs);
+  return record;
 }
 
 }  // namespace est

@@ -14,22 +14,13 @@
 
 namespace {
 
-RunRecord pave(int q, double resolution = kResolution) {
-  RunRecord record;
-  RunKnobs knobs;
-  knobs.resolution = resolution;
-  knobs.record = &record;
-  runSivia(PlotFrame(), est::prior(), q, 0, knobs);
-  return record;
-}
-
 // The classes tile the prior: their areas add up to its area, and the inner
 // bound of the feasible set's area stays below the outer one.
 TEST(SummaryTest, ThreeAreasAddUpToThePrior) {
   for (const double resolution : {0.1, 0.02, kResolution}) {
     for (int q = 0; q <= 7; ++q) {
       SCOPED_TRACE("q = " + std::to_string(q) + ", resolution " + std::to_string(resolution));
-      const RunRecord record = pave(q, resolution);
+      const RunRecord record = est::recordedPaving(q, Rule::Exactly, resolution);
       const RunSummary s = summarize(record);
       const double sum =
           s.area(BoxClass::Feasible) + s.area(BoxClass::Infeasible) + s.area(BoxClass::Boundary);
@@ -45,7 +36,7 @@ TEST(SummaryTest, ThreeAreasAddUpToThePrior) {
 TEST(SummaryTest, RejectedPriorIsOneInfeasibleBoxOfThePriorsArea) {
   for (const int q : {0, 6}) {
     SCOPED_TRACE("q = " + std::to_string(q));
-    const RunSummary s = summarize(pave(q));
+    const RunSummary s = summarize(est::recordedPaving(q));
     EXPECT_EQ(s.boxes(), 1u);
     EXPECT_EQ(s.count(BoxClass::Infeasible), 1u);
     EXPECT_TRUE(s.wholePrior);
@@ -56,7 +47,7 @@ TEST(SummaryTest, RejectedPriorIsOneInfeasibleBoxOfThePriorsArea) {
 
 // With q = 2 there is a feasible set, a boundary and some of each class.
 TEST(SummaryTest, TextNamesTheCountsAndTheAreaBounds) {
-  const RunRecord record = pave(2);
+  const RunRecord record = est::recordedPaving(2);
   const RunSummary s = summarize(record);
   ASSERT_GT(s.count(BoxClass::Feasible), 0u);
   ASSERT_GT(s.count(BoxClass::Boundary), 0u);
@@ -69,7 +60,8 @@ TEST(SummaryTest, TextNamesTheCountsAndTheAreaBounds) {
   EXPECT_NE(text.find(" <= area <= "), std::string::npos) << text;
   EXPECT_EQ(text.find("whole prior"), std::string::npos) << text;
 
-  const std::string rejected = summaryText(pave(0), summarize(pave(0)));
+  const std::string rejected =
+      summaryText(est::recordedPaving(0), summarize(est::recordedPaving(0)));
   EXPECT_NE(rejected.find("the whole prior is infeasible: no parameter vector in it has exactly 0 "
                           "outliers\n"),
             std::string::npos)
@@ -97,7 +89,7 @@ double readBack(const std::string& text) {
 // Every bound read back from the CSV is the same double, class and depth
 // come back, in paint order.
 TEST(BoxExportTest, CsvReadsBackToTheSameDoubles) {
-  const RunRecord record = pave(3);
+  const RunRecord record = est::recordedPaving(3);
   const std::vector<std::string> lines = trace::splitLines(boxesCsv(record));
   ASSERT_EQ(lines.size(), record.boxes.size() + 1);
   EXPECT_EQ(lines[0], "class,p1_inf,p1_sup,p2_inf,p2_sup,depth");
@@ -129,7 +121,7 @@ TEST(BoxExportTest, ShortestTextIsShortAndExact) {
 }
 
 TEST(BoxExportTest, CertifiedColumnMarksEveryBox) {
-  const RunRecord record = pave(4);
+  const RunRecord record = est::recordedPaving(4);
   Certification c = certify(record);
   // One decided box marked as a failed check, as a contradiction would.
   std::size_t marked = 0;
