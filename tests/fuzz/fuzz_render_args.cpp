@@ -43,10 +43,12 @@ class Bytes {
 
 // Known options, near misses and the forms the parser treats specially.
 constexpr std::string_view kOptions[] = {
-    "--view",    "--outliers", "--size",   "--output", "--trace",  "--help",  "--help-all",
-    "--version", "-h",         "-?",       "-v",       "-hv",      "--",      "-",
-    "--bogus",   "-x",         "--Output", "--out",    "---view",  "--view=", "--size=",
-    "-view",     "--=x",       "--help=1", "--trace-", "--output", "--trace"};
+    "--view",    "--outliers", "--size",    "--output",     "--trace",  "--help",  "--help-all",
+    "--version", "-h",         "-?",        "-v",           "-hv",      "--",      "-",
+    "--bogus",   "-x",         "--Output",  "--out",        "---view",  "--view=", "--size=",
+    "-view",     "--=x",       "--help=1",  "--trace-",     "--output", "--trace", "--summary",
+    "--boxes",   "--certify",  "--threads", "--resolution", "--prior",  "--rule",  "--certify=1",
+    "--boxes="};
 
 // Values for every option, good and bad; "@missing" becomes a file in a
 // folder that does not exist, "sub" names a folder.
@@ -93,7 +95,26 @@ constexpr std::string_view kValues[] = {"parameters",
                                         "4X4",
                                         "99999999999x1",
                                         "pic.png",
+                                        "pic.svg",
+                                        "pic.pdf",
+                                        "pic.jpg",
                                         "trace.txt",
+                                        "boxes.csv",
+                                        "boxes.json",
+                                        "summary.json",
+                                        "exactly",
+                                        "at-most",
+                                        "0.1",
+                                        "0.005",
+                                        "1e-4",
+                                        "10.5",
+                                        "nan",
+                                        "-2:8,0.01:3",
+                                        "0:1,0:1",
+                                        "1:0,0.5:1",
+                                        "0:1,0.5:1",
+                                        "256",
+                                        "257",
                                         "a",
                                         ".",
                                         "..",
@@ -168,7 +189,7 @@ void setValue(QStringList& args, ValueAt at, const QString& value) {
 }
 
 struct Scan {
-  std::vector<ValueAt> views, outliers, sizes, files;
+  std::vector<ValueAt> views, outliers, sizes, files, resolutions, others;
   bool asksHelpOrVersion = false;
 };
 
@@ -204,8 +225,14 @@ Scan scan(const QStringList& args) {
       list = &found.outliers;
     } else if (name == QLatin1StringView("size")) {
       list = &found.sizes;
-    } else if (name == QLatin1StringView("output") || name == QLatin1StringView("trace")) {
+    } else if (name == QLatin1StringView("output") || name == QLatin1StringView("trace") ||
+               name == QLatin1StringView("summary") || name == QLatin1StringView("boxes")) {
       list = &found.files;
+    } else if (name == QLatin1StringView("resolution")) {
+      list = &found.resolutions;
+    } else if (name == QLatin1StringView("threads") || name == QLatin1StringView("prior") ||
+               name == QLatin1StringView("rule")) {
+      list = &found.others;  // value options: what follows is theirs, not an option
     } else {
       continue;
     }
@@ -284,6 +311,16 @@ void capOutliers(QStringList& args, const Scan& found) {
     } else if (q && !data && *q >= 2 && *q <= 5) {
       setValue(args, at, QStringLiteral("1"));
     }
+  }
+}
+
+// A resolution finer than the default multiplies the boundary boxes; a fine
+// one the renderer would accept becomes the default.
+void capResolution(QStringList& args, ValueAt at) {
+  bool ok = false;
+  const double eps = valueOf(args, at).toDouble(&ok);
+  if (ok && eps >= 1e-4 && eps < 0.005) {
+    setValue(args, at, QStringLiteral("0.005"));
   }
 }
 
@@ -386,6 +423,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     capSize(args, at);
   }
   capOutliers(args, found);
+  for (const ValueAt at : found.resolutions) {
+    capResolution(args, at);
+  }
 
   fs::remove_all(gOut);
   fs::create_directories(gSubdir);
