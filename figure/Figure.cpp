@@ -185,35 +185,35 @@ double tickStep(const std::vector<double>& values) {
 
 }  // namespace
 
-FigureLayout::FigureLayout(FigureSpec spec, const QString& fontFamily)
-    : spec_(std::move(spec)), family_(fontFamily) {
+FigureLayout::FigureLayout(FigureFrame frame, const QString& fontFamily)
+    : frame_(std::move(frame)), family_(fontFamily) {
   const QFontMetricsF label(font(kLabelSize));
   const QFontMetricsF axisTitle(font(kAxisTitleSize));
   const QFontMetricsF title(font(kTitleSize));
 
-  const std::vector<double> yTicks = ticks(spec_.y.from, spec_.y.to, kTickTarget);
+  const std::vector<double> yTicks = ticks(frame_.y.from, frame_.y.to, kTickTarget);
   double yLabels = 0;
   for (const double v : yTicks) {
     yLabels = std::max(yLabels, label.horizontalAdvance(tickLabel(v, tickStep(yTicks))));
   }
   const int left = kMargin + up(axisTitle.height()) + 8 + up(yLabels) + kTickGap + kTickLength + 1;
   const int top = kMargin + up(title.height()) + kMargin;
-  plot_ = QRect(QPoint(left, top), spec_.plot);
+  plot_ = QRect(QPoint(left, top), frame_.plot);
 
   double legendText = 0;
-  for (const LegendEntry& entry : spec_.possibleLegend) {
+  for (const LegendEntry& entry : frame_.possibleLegend) {
     legendText = std::max(legendText, label.horizontalAdvance(entry.label));
   }
   legendLeft_ = plot_.right() + 2 + kLegendGap;
   const int legendRight = legendLeft_ + kSwatch + 8 + up(legendText) + kMargin;
   const int legendBottom =
-      plot_.top() + static_cast<int>(spec_.possibleLegend.size()) * kLegendRow + kMargin;
+      plot_.top() + static_cast<int>(frame_.possibleLegend.size()) * kLegendRow + kMargin;
 
   const int captionTop = plot_.bottom() + 2 + kTickLength + kTickGap + up(label.height()) + 6 +
                          up(axisTitle.height()) + kMargin;
-  const int bottom = captionTop + spec_.captionLines * up(label.lineSpacing()) + kMargin;
+  const int bottom = captionTop + frame_.captionLines * up(label.lineSpacing()) + kMargin;
   const int width = std::max(
-      {legendRight, kMargin + up(title.horizontalAdvance(spec_.title)) + kMargin, kMinimumWidth});
+      {legendRight, kMargin + up(title.horizontalAdvance(frame_.title)) + kMargin, kMinimumWidth});
   size_ = QSize(width, std::max(bottom, legendBottom));
 }
 
@@ -235,10 +235,10 @@ FigureLayout::Scene FigureLayout::scene(const FigureContent& content) const {
 
   // Ticks at the pixel where the plot maps each value: the range spans the
   // plot's width (height) exactly, from its left (top) edge.
-  const std::vector<double> xTicks = ticks(spec_.x.from, spec_.x.to, kTickTarget);
+  const std::vector<double> xTicks = ticks(frame_.x.from, frame_.x.to, kTickTarget);
   const double xLabelBaseline = t + h + 1 + kTickLength + kTickGap + label.ascent();
   for (const double v : xTicks) {
-    const double at = w * (v - spec_.x.from) / (spec_.x.to - spec_.x.from);
+    const double at = w * (v - frame_.x.from) / (frame_.x.to - frame_.x.from);
     const int column = std::clamp(static_cast<int>(std::floor(at)), 0, w - 1);
     s.areas.push_back({QRect(l + column, t + h + 1, 1, kTickLength), clBlack});
     const QString text = tickLabel(v, tickStep(xTicks));
@@ -246,9 +246,9 @@ FigureLayout::Scene FigureLayout::scene(const FigureContent& content) const {
         {text, QPointF(l + column + 0.5 - label.horizontalAdvance(text) / 2, xLabelBaseline),
          kLabelSize, false});
   }
-  const std::vector<double> yTicks = ticks(spec_.y.from, spec_.y.to, kTickTarget);
+  const std::vector<double> yTicks = ticks(frame_.y.from, frame_.y.to, kTickTarget);
   for (const double v : yTicks) {
-    const double at = h * (spec_.y.to - v) / (spec_.y.to - spec_.y.from);
+    const double at = h * (frame_.y.to - v) / (frame_.y.to - frame_.y.from);
     const int row = std::clamp(static_cast<int>(std::floor(at)), 0, h - 1);
     s.areas.push_back({QRect(l - 1 - kTickLength, t + row, kTickLength, 1), clBlack});
     const QString text = tickLabel(v, tickStep(yTicks));
@@ -261,15 +261,15 @@ FigureLayout::Scene FigureLayout::scene(const FigureContent& content) const {
   // Axis titles: below the x labels, and up the left margin.
   const double xTitleBaseline = xLabelBaseline + label.descent() + 6 + axisTitle.ascent();
   s.texts.push_back(
-      {spec_.x.title,
-       QPointF(l + w / 2.0 - axisTitle.horizontalAdvance(spec_.x.title) / 2, xTitleBaseline),
+      {frame_.x.title,
+       QPointF(l + w / 2.0 - axisTitle.horizontalAdvance(frame_.x.title) / 2, xTitleBaseline),
        kAxisTitleSize, false});
-  s.texts.push_back({spec_.y.title,
+  s.texts.push_back({frame_.y.title,
                      QPointF(kMargin + axisTitle.ascent(),
-                             t + h / 2.0 + axisTitle.horizontalAdvance(spec_.y.title) / 2),
+                             t + h / 2.0 + axisTitle.horizontalAdvance(frame_.y.title) / 2),
                      kAxisTitleSize, true});
 
-  s.texts.push_back({spec_.title, QPointF(kMargin, kMargin + title.ascent()), kTitleSize, false});
+  s.texts.push_back({frame_.title, QPointF(kMargin, kMargin + title.ascent()), kTitleSize, false});
 
   // Legend: a black frame around a square painted like the class's
   // rectangles (outline, then fill), so that white shows on white.

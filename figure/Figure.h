@@ -27,7 +27,7 @@ struct LegendEntry {
 };
 
 // Everything a figure's size depends on, known before the run.
-struct FigureSpec {
+struct FigureFrame {
   QSize plot;  // the plain picture
   FigureAxis x;
   FigureAxis y;
@@ -55,7 +55,7 @@ struct FigureContent {
 // plot is the plain picture pixel for pixel.
 class FigureLayout {
  public:
-  FigureLayout(FigureSpec spec, const QString& fontFamily);
+  FigureLayout(FigureFrame frame, const QString& fontFamily);
 
   [[nodiscard]] QSize size() const noexcept { return size_; }
   [[nodiscard]] QRect plot() const noexcept { return plot_; }
@@ -91,7 +91,7 @@ class FigureLayout {
   [[nodiscard]] QFont font(int pixelSize) const;
   [[nodiscard]] Scene scene(const FigureContent& content) const;
 
-  FigureSpec spec_;
+  FigureFrame frame_;
   QString family_;
   QSize size_;
   QRect plot_;

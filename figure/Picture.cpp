@@ -124,29 +124,29 @@ QStringList recordCaption(const RunRecord& record, const Certification* certific
 FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
   FigureRequest figure;
   figure.view = view;
-  figure.spec.plot = plot;
+  figure.frame.plot = plot;
   if (view == View::Parameters) {
     const BoxBounds prior = run.prior.value_or(BoxBounds{-2, 8, 0.01, 3});
-    figure.spec.x = {QStringLiteral("p1"), prior.p1Inf, prior.p1Sup};
-    figure.spec.y = {QStringLiteral("p2"), prior.p2Inf, prior.p2Sup};
+    figure.frame.x = {QStringLiteral("p1"), prior.p1Inf, prior.p1Sup};
+    figure.frame.y = {QStringLiteral("p2"), prior.p2Inf, prior.p2Sup};
   } else {
-    figure.spec.x = {QStringLiteral("t"), kDataFrame.p1Inf, kDataFrame.p1Sup};
-    figure.spec.y = {QStringLiteral("y"), kDataFrame.p2Inf, kDataFrame.p2Sup};
+    figure.frame.x = {QStringLiteral("t"), kDataFrame.p1Inf, kDataFrame.p1Sup};
+    figure.frame.y = {QStringLiteral("y"), kDataFrame.p2Inf, kDataFrame.p2Sup};
   }
-  figure.spec.title = QStringLiteral("\u201C%1\u201D, q = %2 \u00B7 rule: %3 \u00B7 resolution %4")
-                          .arg(viewName(view), QString::number(q).replace(u'-', QChar(0x2212)),
-                               run.rule == Rule::Exactly ? QStringLiteral("exactly q outliers")
-                                                         : QStringLiteral("at most q outliers"),
-                               QString::number(run.resolution, 'g', 6));
-  figure.spec.possibleLegend = possibleLegend(view);
+  figure.frame.title = QStringLiteral("\u201C%1\u201D, q = %2 \u00B7 rule: %3 \u00B7 resolution %4")
+                           .arg(viewName(view), QString::number(q).replace(u'-', QChar(0x2212)),
+                                run.rule == Rule::Exactly ? QStringLiteral("exactly q outliers")
+                                                          : QStringLiteral("at most q outliers"),
+                                QString::number(run.resolution, 'g', 6));
+  figure.frame.possibleLegend = possibleLegend(view);
   if (run.record != nullptr) {
-    figure.spec.captionLines = run.certification ? 3 : 2;
+    figure.frame.captionLines = run.certification ? 3 : 2;
     figure.caption = [record = run.record,
                       certification = run.certification](const CensusCanvas& /*census*/) {
       return recordCaption(*record, certification ? certification() : nullptr);
     };
   } else {
-    figure.spec.captionLines = 1;
+    figure.frame.captionLines = 1;
     figure.caption = [view](const CensusCanvas& census) { return censusCaption(view, census); };
   }
   return figure;
@@ -280,7 +280,7 @@ QString writePicture(QIODevice& device, const PictureRequest& request,
     if (family.isEmpty()) {
       return error;
     }
-    framed.layout.emplace(request.figure->spec, family);
+    framed.layout.emplace(request.figure->frame, family);
   }
   switch (request.format) {
     case PictureFormat::Png:

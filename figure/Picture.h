@@ -28,7 +28,7 @@ inline constexpr const char* kPictureExtensions = ".png, .svg, .pdf";
 
 // What frames a figure of one view.
 struct FigureRequest {
-  FigureSpec spec;
+  FigureFrame frame;
   View view = View::Parameters;
   // The caption, once the run is drawn; the census is of that run.
   std::function<QStringList(const CensusCanvas&)> caption;

@@ -61,7 +61,7 @@ QRect plotOf(View view, int q, QSize size) {
   RunRecord record;
   FigureRun facts;
   facts.record = &record;
-  return FigureLayout(viewFigure(view, q, size, facts).spec, family).plot();
+  return FigureLayout(viewFigure(view, q, size, facts).frame, family).plot();
 }
 
 // ---- Ticks -----------------------------------------------------------------
@@ -209,7 +209,7 @@ TEST_P(Figure, SvgIsXmlWithThePlainPlotAndTheTitles) {
   FigureRun facts;
   facts.record = &record;
   const QSize total =
-      FigureLayout(viewFigure(c.view, c.q, c.size, facts).spec, loadFigureFont(&error)).size();
+      FigureLayout(viewFigure(c.view, c.q, c.size, facts).frame, loadFigureFont(&error)).size();
   const pictures::Agreement agreement =
       compare(plain, pictures::renderSvg(svg, total), plot.x(), plot.y());
   EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
@@ -236,7 +236,7 @@ TEST_P(Figure, PdfIsOnePageOfTheFigureSizeWithTheAxisTitles) {
   FigureRun facts;
   facts.record = &record;
   const QSize total =
-      FigureLayout(viewFigure(c.view, c.q, c.size, facts).spec, loadFigureFont(&error)).size();
+      FigureLayout(viewFigure(c.view, c.q, c.size, facts).frame, loadFigureFont(&error)).size();
   const QString info = pictures::popplerOutput("pdfinfo", {file}).value_or("pdfinfo failed");
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression(
