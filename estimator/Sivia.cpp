@@ -132,6 +132,31 @@ void settle(RunRecord& record, const box& x, BoxClass cls, int depth, std::size_
   }
 }
 
+// A box that the paving is done with, decided or below the resolution.
+void recordExamined(RunRecord& record, const box& x, int depth, bool settled) {
+  record.maxDepth = depth > record.maxDepth ? depth : record.maxDepth;
+  if (settled) {
+    record.settledArea += x.item(1).width() * x.item(2).width();
+  }
+}
+
+void recordBoundary(RunRecord& record, const box& x, int depth) {
+  settle(record, x, BoxClass::Boundary, depth, 0, 0);
+  recordExamined(record, x, depth, true);
+}
+
+void recordTest(RunRecord& record, const box& x, int depth, TriBool v) {
+  ++record.tests;
+  const bool decided = v != TriMaybe;
+  if (decided && record.keepBoxes) {
+    record.decisions.push_back({boundsOf(x), v});
+  }
+  recordExamined(record, x, depth, decided);
+  if (record.progress && record.tests % RunRecord::kProgressTests == 0) {
+    record.progress(record);
+  }
+}
+
 BoxClass classOf(TriBool v) {
   return v == TriTrue ? BoxClass::Feasible : BoxClass::Infeasible;
 }
@@ -142,25 +167,13 @@ TriBool pave(const box& X, BoxTest test, int depth) {
       gFrame.drawBox(X, clWhite, clWhite, bsSolid);
     }
     if (gRecord != nullptr) {
-      settle(*gRecord, X, BoxClass::Boundary, depth, 0, 0);
-      gRecord->maxDepth = depth > gRecord->maxDepth ? depth : gRecord->maxDepth;
-      gRecord->settledArea += X.item(1).width() * X.item(2).width();
+      recordBoundary(*gRecord, X, depth);
     }
     return TriMaybe;
   }
   const TriBool v = test(X);
   if (gRecord != nullptr) {
-    ++gRecord->tests;
-    gRecord->maxDepth = depth > gRecord->maxDepth ? depth : gRecord->maxDepth;
-    if (v != TriMaybe) {
-      if (gRecord->keepBoxes) {
-        gRecord->decisions.push_back({boundsOf(X), v});
-      }
-      gRecord->settledArea += X.item(1).width() * X.item(2).width();
-    }
-    if (gRecord->progress && gRecord->tests % RunRecord::kProgressTests == 0) {
-      gRecord->progress(*gRecord);
-    }
+    recordTest(*gRecord, X, depth, v);
   }
   if (v == TriTrue || v == TriFalse) {
     return v;  // a decided box is painted by its caller
