@@ -3,9 +3,9 @@
 #include "estimator/Sivia.h"
 #include "plot/Repere.h"
 
-void setPrior(box& prior) {
-  prior.item(1) = Interval(-2, 8);
-  prior.item(2) = Interval(0.01, 3);
+void setPrior(box& prior, const BoxBounds& bounds) {
+  prior.item(1) = Interval(bounds.p1Inf, bounds.p1Sup);
+  prior.item(2) = Interval(bounds.p2Inf, bounds.p2Sup);
 }
 
 void runParametersView(DrawingSurface& form, const box& prior, int q) {

@@ -7,8 +7,11 @@
 // The two runs that the window's buttons start, written once so that the
 // window and the headless renderer draw exactly the same calls.
 
-// The prior domain of (p1, p2): [-2, 8] x [0.01, 3].
-void setPrior(box& prior);
+// The prior domain of (p1, p2) that the window paves.
+inline constexpr BoxBounds kPrior{-2, 8, 0.01, 3};
+
+// Sets the prior to bounds, the window's [-2, 8] x [0.01, 3] by default.
+void setPrior(box& prior, const BoxBounds& bounds = kPrior);
 
 // The parameter view: a frame over the prior, the prior painted white, then
 // the run in ModeParameters.

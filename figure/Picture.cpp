@@ -126,7 +126,7 @@ FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
   figure.view = view;
   figure.frame.plot = plot;
   if (view == View::Parameters) {
-    const BoxBounds prior = run.prior.value_or(BoxBounds{-2, 8, 0.01, 3});
+    const BoxBounds prior = run.prior.value_or(kPrior);
     figure.frame.x = {QStringLiteral("p1"), prior.p1Inf, prior.p1Sup};
     figure.frame.y = {QStringLiteral("p2"), prior.p2Inf, prior.p2Sup};
   } else {

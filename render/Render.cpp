@@ -109,7 +109,7 @@ constexpr ValueOption kResolutionOption{
     "Boxes whose widest side is below <eps> are not tested but drawn as boundary, 0.0001 to "
     "10 (default 0.005).",
     "a number from 0.0001 to 10, e.g. 0.02"};
-constexpr ValueOption kPrior{
+constexpr ValueOption kPriorOption{
     "prior", "p1lo:p1hi,p2lo:p2hi",
     "The prior box to pave (default -2:8,0.01:3); the parameter view frames it.",
     "P1LO:P1HI,P2LO:P2HI with LO < HI, P2LO > 0 and every bound within 1e6, e.g. -2:8,0.01:3"};
@@ -127,8 +127,8 @@ constexpr ValueOption kBoxes{"boxes", "file",
                              "a name ending in .csv, JSON for .json.",
                              "a file name ending in .csv or .json"};
 constexpr const ValueOption* kValueOptions[] = {
-    &kView,  &kOutliers, &kSize,    &kOutput, &kTrace,  &kResolutionOption,
-    &kPrior, &kRule,     &kSummary, &kBoxes,  &kThreads};
+    &kView,        &kOutliers, &kSize,    &kOutput, &kTrace,  &kResolutionOption,
+    &kPriorOption, &kRule,     &kSummary, &kBoxes,  &kThreads};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
@@ -215,7 +215,7 @@ Parsed parseResolution(std::FILE* err, const QString& text, Options& options) {
 Parsed parsePrior(std::FILE* err, const QString& text, Options& options) {
   const auto bad = [&](const char* why) {
     return badUsage(err, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why),
-                    QLatin1StringView(kPrior.accepted));
+                    QLatin1StringView(kPriorOption.accepted));
   };
   const QStringList sides = text.split(u',');
   std::array<double, 4> bounds{};
@@ -270,6 +270,12 @@ QString helpText(const QCommandLineParser& parser) {
 }
 
 int writeText(int out, std::FILE* err, const QString& text);
+
+// The option's value when it was given.
+std::optional<QString> valueOf(const QCommandLineParser& parser, const ValueOption& option) {
+  const QString name = QString::fromLatin1(option.name);
+  return parser.isSet(name) ? std::optional<QString>(parser.value(name)) : std::nullopt;
+}
 
 Parsed parse(const QStringList& args, int out, std::FILE* err) {
   QCommandLineParser parser;
@@ -338,8 +344,8 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   }
 
   Options options;
-  if (parser.isSet(QString::fromLatin1(kView.name))) {
-    const QString view = parser.value(QString::fromLatin1(kView.name));
+  if (const std::optional<QString> given = valueOf(parser, kView)) {
+    const QString& view = *given;
     if (view == QLatin1StringView("parameters")) {
       options.view = View::Parameters;
     } else if (view == QLatin1StringView("data")) {
@@ -349,8 +355,8 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
                       QLatin1StringView(kView.accepted));
     }
   }
-  if (parser.isSet(QString::fromLatin1(kOutliers.name))) {
-    const QString text = parser.value(QString::fromLatin1(kOutliers.name));
+  if (const std::optional<QString> given = valueOf(parser, kOutliers)) {
+    const QString& text = *given;
     const QByteArray utf8 = text.toUtf8();
     const std::optional<int> q = tryStrToInt(std::string_view(utf8.constData(), utf8.size()));
     if (!q) {
@@ -361,30 +367,29 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
     }
     options.outliers = *q;
   }
-  if (parser.isSet(QString::fromLatin1(kSize.name))) {
-    if (Parsed sized = parseSize(err, parser.value(QString::fromLatin1(kSize.name)), options);
-        std::holds_alternative<int>(sized)) {
+  if (const std::optional<QString> given = valueOf(parser, kSize)) {
+    if (Parsed sized = parseSize(err, *given, options); std::holds_alternative<int>(sized)) {
       return sized;
     }
   }
-  if (parser.isSet(QString::fromLatin1(kOutput.name))) {
-    const QString file = parser.value(QString::fromLatin1(kOutput.name));
+  if (const std::optional<QString> given = valueOf(parser, kOutput)) {
+    const QString& file = *given;
     if (file.isEmpty() || file == u'-') {
       return badUsage(err, QStringLiteral("invalid PNG file ") + quoted(file),
                       QStringLiteral("a file name (the picture does not go to standard output)"));
     }
     options.output = file;
   }
-  if (parser.isSet(QString::fromLatin1(kTrace.name))) {
-    const QString file = parser.value(QString::fromLatin1(kTrace.name));
+  if (const std::optional<QString> given = valueOf(parser, kTrace)) {
+    const QString& file = *given;
     if (file.isEmpty()) {
       return badUsage(err, QStringLiteral("invalid trace file ") + quoted(file),
                       QLatin1StringView(kTrace.accepted));
     }
     options.trace = file;
   }
-  if (parser.isSet(QString::fromLatin1(kThreads.name))) {
-    const QString text = parser.value(QString::fromLatin1(kThreads.name));
+  if (const std::optional<QString> given = valueOf(parser, kThreads)) {
+    const QString& text = *given;
     const QByteArray utf8 = text.toUtf8();
     const std::optional<int> threads = tryStrToInt(std::string_view(utf8.constData(), utf8.size()));
     if (!threads || *threads < 1 || *threads > kMaxThreads) {
@@ -393,21 +398,19 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
     }
     options.threads = *threads;
   }
-  if (parser.isSet(QString::fromLatin1(kResolutionOption.name))) {
-    if (Parsed parsed = parseResolution(
-            err, parser.value(QString::fromLatin1(kResolutionOption.name)), options);
+  if (const std::optional<QString> given = valueOf(parser, kResolutionOption)) {
+    if (Parsed parsed = parseResolution(err, *given, options);
         std::holds_alternative<int>(parsed)) {
       return parsed;
     }
   }
-  if (parser.isSet(QString::fromLatin1(kPrior.name))) {
-    if (Parsed parsed = parsePrior(err, parser.value(QString::fromLatin1(kPrior.name)), options);
-        std::holds_alternative<int>(parsed)) {
+  if (const std::optional<QString> given = valueOf(parser, kPriorOption)) {
+    if (Parsed parsed = parsePrior(err, *given, options); std::holds_alternative<int>(parsed)) {
       return parsed;
     }
   }
-  if (parser.isSet(QString::fromLatin1(kRule.name))) {
-    const QString rule = parser.value(QString::fromLatin1(kRule.name));
+  if (const std::optional<QString> given = valueOf(parser, kRule)) {
+    const QString& rule = *given;
     if (rule == QLatin1StringView("exactly")) {
       options.rule = Rule::Exactly;
     } else if (rule == QLatin1StringView("at-most")) {
@@ -417,16 +420,16 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
                       QLatin1StringView(kRule.accepted));
     }
   }
-  if (parser.isSet(QString::fromLatin1(kSummary.name))) {
-    const QString file = parser.value(QString::fromLatin1(kSummary.name));
+  if (const std::optional<QString> given = valueOf(parser, kSummary)) {
+    const QString& file = *given;
     if (file.isEmpty()) {
       return badUsage(err, QStringLiteral("invalid summary file ") + quoted(file),
                       QLatin1StringView(kSummary.accepted));
     }
     options.summary = file;
   }
-  if (parser.isSet(QString::fromLatin1(kBoxes.name))) {
-    const QString file = parser.value(QString::fromLatin1(kBoxes.name));
+  if (const std::optional<QString> given = valueOf(parser, kBoxes)) {
+    const QString& file = *given;
     if (!endsWith(file, ".csv") && !endsWith(file, ".json")) {
       return badUsage(
           err,
@@ -437,7 +440,7 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   }
   // Bounds the paving's depth: a side of a million resolutions would bisect
   // for ever and keep every box.
-  const BoxBounds prior = options.prior.value_or(BoxBounds{-2, 8, 0.01, 3});
+  const BoxBounds prior = options.prior.value_or(kPrior);
   if (std::max(prior.p1Sup - prior.p1Inf, prior.p2Sup - prior.p2Inf) / options.resolution >
       kMaxResolutionsPerSide) {
     return badUsage(err,
@@ -472,11 +475,7 @@ class OutputSink final : public TraceSink {
 // The prior of the run: the window's unless --prior gave one.
 box priorOf(const Options& options) {
   box prior(2, true);
-  setPrior(prior);
-  if (options.prior) {
-    prior.item(1) = Interval(options.prior->p1Inf, options.prior->p1Sup);
-    prior.item(2) = Interval(options.prior->p2Inf, options.prior->p2Sup);
-  }
+  setPrior(prior, options.prior.value_or(kPrior));
   return prior;
 }
 
