@@ -70,23 +70,7 @@ class PerCallRaster final : public TCanvas {
 
  protected:
   void propertyWritten(CanvasProperty property, std::int32_t value) override {
-    switch (property) {
-      case CanvasProperty::BrushColor:
-        raster_.Brush.setColor(value);
-        break;
-      case CanvasProperty::BrushStyle:
-        raster_.Brush.setStyle(static_cast<TBrushStyle>(value));
-        break;
-      case CanvasProperty::PenColor:
-        raster_.Pen.setColor(value);
-        break;
-      case CanvasProperty::PenStyle:
-        raster_.Pen.setStyle(static_cast<TPenStyle>(value));
-        break;
-      case CanvasProperty::PenWidth:
-        raster_.Pen.setWidth(value);
-        break;
-    }
+    writeProperty(raster_, property, value);
   }
 
  private:

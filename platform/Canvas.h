@@ -107,3 +107,25 @@ inline void TPen::setWidth(int width) {
   width_ = width;
   owner_.propertyWritten(CanvasProperty::PenWidth, width);
 }
+
+// Makes on canvas, through its own setters, the write that another canvas
+// reported: how a canvas passes its settings on to the ones it drives.
+inline void writeProperty(TCanvas& canvas, CanvasProperty property, std::int32_t value) {
+  switch (property) {
+    case CanvasProperty::BrushColor:
+      canvas.Brush.setColor(value);
+      break;
+    case CanvasProperty::BrushStyle:
+      canvas.Brush.setStyle(static_cast<TBrushStyle>(value));
+      break;
+    case CanvasProperty::PenColor:
+      canvas.Pen.setColor(value);
+      break;
+    case CanvasProperty::PenStyle:
+      canvas.Pen.setStyle(static_cast<TPenStyle>(value));
+      break;
+    case CanvasProperty::PenWidth:
+      canvas.Pen.setWidth(value);
+      break;
+  }
+}

@@ -1,35 +1,11 @@
 #include "platform/TeeCanvas.h"
 
-namespace {
-
-// Through the setters, so each side sees the write as its own.
-void forward(TCanvas& canvas, CanvasProperty property, std::int32_t value) {
-  switch (property) {
-    case CanvasProperty::BrushColor:
-      canvas.Brush.setColor(value);
-      break;
-    case CanvasProperty::BrushStyle:
-      canvas.Brush.setStyle(static_cast<TBrushStyle>(value));
-      break;
-    case CanvasProperty::PenColor:
-      canvas.Pen.setColor(value);
-      break;
-    case CanvasProperty::PenStyle:
-      canvas.Pen.setStyle(static_cast<TPenStyle>(value));
-      break;
-    case CanvasProperty::PenWidth:
-      canvas.Pen.setWidth(value);
-      break;
-  }
-}
-
-}  // namespace
-
 TeeCanvas::TeeCanvas(TCanvas& first, TCanvas& second) noexcept : first_(first), second_(second) {}
 
 void TeeCanvas::propertyWritten(CanvasProperty property, std::int32_t value) {
-  forward(first_, property, value);
-  forward(second_, property, value);
+  // Through the setters, so each side sees the write as its own.
+  writeProperty(first_, property, value);
+  writeProperty(second_, property, value);
 }
 
 void TeeCanvas::Rectangle(int x1, int y1, int x2, int y2) {
