@@ -172,6 +172,20 @@ QImage TForm1::picture() {
   return canvas_.image().copy(0, 0, width(), height());
 }
 
+namespace {
+
+// The renderer's message, as a sentence: the system's reason when a write
+// failed, else what went wrong before anything was written.
+QString saveFailure(const OutputFile& file, const QString& fileName, const QString& problem) {
+  QString message = file.error() != 0
+                        ? QString::fromLocal8Bit(file.errorMessage())
+                        : QStringLiteral("cannot write '%1': %2").arg(fileName, problem);
+  message[0] = message[0].toUpper();
+  return message;
+}
+
+}  // namespace
+
 QString TForm1::savePicture(const QString& fileName) {
   OutputFile file(QFile::encodeName(fileName).toStdString());
   if (file.open()) {
@@ -180,12 +194,7 @@ QString TForm1::savePicture(const QString& fileName) {
       return {};
     }
   }
-  // The renderer's message, as a sentence.
-  QString message = file.error() != 0
-                        ? QString::fromLocal8Bit(file.errorMessage())
-                        : QStringLiteral("cannot write '%1': PNG encoding failed").arg(fileName);
-  message[0] = message[0].toUpper();
-  return message;
+  return saveFailure(file, fileName, QStringLiteral("PNG encoding failed"));
 }
 
 QString TForm1::saveRun(const QString& fileName, bool figure) {
@@ -222,12 +231,7 @@ QString TForm1::saveRun(const QString& fileName, bool figure) {
       return {};
     }
   }
-  // The renderer's message, as a sentence.
-  QString message = file.error() != 0
-                        ? QString::fromLocal8Bit(file.errorMessage())
-                        : QStringLiteral("cannot write '%1': %2").arg(fileName, problem);
-  message[0] = message[0].toUpper();
-  return message;
+  return saveFailure(file, fileName, problem);
 }
 
 QString TForm1::tooltipAt(QPoint pixel) const {
