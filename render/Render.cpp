@@ -612,21 +612,16 @@ int render(const Options& options, int out, std::FILE* err) {
   std::optional<OutputFile> summaryFile;
   std::optional<OutputFile> boxesFile;
   std::vector<NamedOutput> outputs;
-  if (options.output) {
-    outputs.push_back({"--output", &png.emplace(QFile::encodeName(*options.output).toStdString())});
-  }
-  if (options.trace) {
-    outputs.push_back(
-        {"--trace", &trace.emplace(QFile::encodeName(*options.trace).toStdString(), out)});
-  }
-  if (options.summary) {
-    outputs.push_back({"--summary", &summaryFile.emplace(
-                                        QFile::encodeName(*options.summary).toStdString(), out)});
-  }
-  if (options.boxes) {
-    outputs.push_back(
-        {"--boxes", &boxesFile.emplace(QFile::encodeName(*options.boxes).toStdString(), out)});
-  }
+  const auto name = [&](const char* option, const std::optional<QString>& path,
+                        std::optional<OutputFile>& file) {
+    if (path) {
+      outputs.push_back({option, &file.emplace(QFile::encodeName(*path).toStdString(), out)});
+    }
+  };
+  name("--output", options.output, png);
+  name("--trace", options.trace, trace);
+  name("--summary", options.summary, summaryFile);
+  name("--boxes", options.boxes, boxesFile);
   // Everything is resolved, checked and opened before the run, so that a bad
   // target costs no paving; nothing is committed before all is complete.
   for (const NamedOutput& output : outputs) {
