@@ -10,7 +10,8 @@
 
 // Ties the world rectangle xRange x yRange to a surface's client area (world
 // y upwards) and draws on its canvas. The pixel mapping is computed afresh
-// from the current client size at every call, with float factors and
+// from the current client size at every call, with float factors where they
+// place every point as the exact mapping would (in double elsewhere) and
 // truncation toward zero, so a frame stays right when the surface is resized.
 class PlotFrame {
  public:
@@ -54,7 +55,58 @@ class PlotFrame {
     return m;
   }
 
-  // The Ellipse call of drawPoint for the world point under the mapping.
+  // How far from its exact pixel the float factors may place a point of the
+  // ranges before the frame maps in double instead: 1/256 of a pixel, five
+  // times the worst of the window's two frames at any size up to 8192 pixels,
+  // so that they and every frame as close keep their pictures.
+  static constexpr double kFloatTolerance = 1.0 / 256;
+
+  // Whether mapping(width, height) places every point of the ranges within
+  // kFloatTolerance of its exact place, the roundings of the drawing's own
+  // double arithmetic included. False for a range far from 0 for its width
+  // (a column lost to the float offset's rounding) and for factors that
+  // overflow a float.
+  [[nodiscard]] bool keepsFloatMapping(int width, int height) const noexcept;
+
+  // Where the primitives put world points for one client size: the float
+  // mapping where it holds, else the exact proportions of the ranges in
+  // double, (x - inf) / width of the range times the pixels, which stay
+  // within the pixels for every point of the ranges however small the width.
+  class Placement {
+   public:
+    Placement(const PlotFrame& frame, int width, int height) noexcept;
+
+    [[nodiscard]] bool inFloat() const noexcept { return inFloat_; }
+    [[nodiscard]] double column(double x) const noexcept {
+      return inFloat_ ? static_cast<double>(m_.sx) * x + m_.ox : width_ * ((x - xFrom_) / xWidth_);
+    }
+    [[nodiscard]] double row(double y) const noexcept {
+      return inFloat_ ? static_cast<double>(m_.sy) * y + m_.oy : height_ * ((yTo_ - y) / yWidth_);
+    }
+    // The Ellipse call of drawPoint.
+    [[nodiscard]] PixelArea pointArea(double x, double y, int radius) const noexcept {
+      const double p = column(x);
+      const double q = row(y);
+      const double r = radius;
+      return {pixel(p - r), pixel(q - r), pixel(p + r), pixel(q + r)};
+    }
+
+   private:
+    Mapping m_;
+    bool inFloat_;
+    double width_;
+    double height_;
+    double xFrom_;
+    double xWidth_;
+    double yTo_;
+    double yWidth_;
+  };
+  [[nodiscard]] Placement placement(int width, int height) const noexcept {
+    return {*this, width, height};
+  }
+
+  // The Ellipse call of drawPoint for the world point under the float
+  // mapping.
   [[nodiscard]] static PixelArea pointArea(const Mapping& m, double x, double y,
                                            int radius) noexcept {
     const double p = static_cast<double>(m.sx) * x + m.ox;
@@ -77,7 +129,7 @@ class PlotFrame {
   DrawingSurface* form = nullptr;
 
  private:
-  [[nodiscard]] Mapping mapping() const {
-    return mapping(form->ClientWidth(), form->ClientHeight());
+  [[nodiscard]] Placement placement() const {
+    return placement(form->ClientWidth(), form->ClientHeight());
   }
 };
