@@ -2,6 +2,8 @@
 // 2, writes nothing but the files it names, and leaves no temporary behind.
 // Every file name the parser would take is forced into a scratch folder of
 // this process, and the picture work is kept small so that a run is quick.
+// Figures in every format, at the smallest sizes and for priors far from 0
+// or narrower than a float scale, run under the sanitizers too.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -43,87 +45,33 @@ class Bytes {
 
 // Known options, near misses and the forms the parser treats specially.
 constexpr std::string_view kOptions[] = {
-    "--view",    "--outliers", "--size",    "--output",     "--trace",  "--help",  "--help-all",
-    "--version", "-h",         "-?",        "-v",           "-hv",      "--",      "-",
-    "--bogus",   "-x",         "--Output",  "--out",        "---view",  "--view=", "--size=",
-    "-view",     "--=x",       "--help=1",  "--trace-",     "--output", "--trace", "--summary",
-    "--boxes",   "--certify",  "--threads", "--resolution", "--prior",  "--rule",  "--certify=1",
-    "--boxes="};
+    "--view",    "--outliers", "--size",     "--output",     "--trace",  "--help",  "--help-all",
+    "--version", "-h",         "-?",         "-v",           "-hv",      "--",      "-",
+    "--bogus",   "-x",         "--Output",   "--out",        "---view",  "--view=", "--size=",
+    "-view",     "--=x",       "--help=1",   "--trace-",     "--output", "--trace", "--summary",
+    "--boxes",   "--certify",  "--threads",  "--resolution", "--prior",  "--rule",  "--certify=1",
+    "--boxes=",  "--figure",   "--figure=1", "--prior="};
 
 // Values for every option, good and bad; "@missing" becomes a file in a
 // folder that does not exist, "sub" names a folder.
-constexpr std::string_view kValues[] = {"parameters",
-                                        "data",
-                                        "Parameters",
-                                        "DATA",
-                                        "param",
-                                        "",
-                                        "-",
-                                        "0",
-                                        "1",
-                                        "2",
-                                        "3",
-                                        "4",
-                                        "5",
-                                        "6",
-                                        "7",
-                                        "-1",
-                                        "+2",
-                                        " 3 ",
-                                        "2147483647",
-                                        "-2147483648",
-                                        "2147483648",
-                                        "99999999999999999999",
-                                        "\xd9\xa3",      // Arabic-Indic three
-                                        "\xef\xbc\x93",  // full-width three
-                                        "1.5",
-                                        "0x10",
-                                        "1x1",
-                                        "64x64",
-                                        "65x1",
-                                        "8192x1",
-                                        "8193x1",
-                                        "0x5",
-                                        "5x0",
-                                        "x5",
-                                        "5x",
-                                        "680x441",
-                                        "00064x064",
-                                        "4x4x4",
-                                        " 4x4",
-                                        "+4x4",
-                                        "4X4",
-                                        "99999999999x1",
-                                        "pic.png",
-                                        "pic.svg",
-                                        "pic.pdf",
-                                        "pic.jpg",
-                                        "trace.txt",
-                                        "boxes.csv",
-                                        "boxes.json",
-                                        "summary.json",
-                                        "exactly",
-                                        "at-most",
-                                        "0.1",
-                                        "0.005",
-                                        "1e-4",
-                                        "10.5",
-                                        "nan",
-                                        "-2:8,0.01:3",
-                                        "0:1,0:1",
-                                        "1:0,0.5:1",
-                                        "0:1,0.5:1",
-                                        "256",
-                                        "257",
-                                        "a",
-                                        ".",
-                                        "..",
-                                        "sub",
-                                        "@missing",
-                                        "../escape",
-                                        "/tmp/absolute"};
+constexpr std::string_view kValues[] = {
+    "parameters", "data", "Parameters", "DATA", "param", "", "-", "0", "1", "2", "3", "4", "5", "6",
+    "7", "-1", "+2", " 3 ", "2147483647", "-2147483648", "2147483648", "99999999999999999999",
+    "\xd9\xa3",      // Arabic-Indic three
+    "\xef\xbc\x93",  // full-width three
+    "1.5", "0x10", "1x1", "64x64", "65x1", "8192x1", "8193x1", "0x5", "5x0", "x5", "5x", "680x441",
+    "00064x064", "4x4x4", " 4x4", "+4x4", "4X4", "99999999999x1", "pic.png", "pic.svg", "pic.pdf",
+    "pic.jpg", "trace.txt", "boxes.csv", "boxes.json", "summary.json", "exactly", "at-most", "0.1",
+    "0.005", "1e-4", "10.5", "nan", "-2:8,0.01:3", "0:1,0:1", "1:0,0.5:1", "0:1,0.5:1",
+    // Far from 0 for their width, and narrower
+    // than a float scale or a decimal step.
+    "99.9999:100,1:1.0001", "999999.9999999:1000000,1:2", "999999.9999999999:1000000,1:2",
+    "-2:8,999999.9999:1000000", "-2:8,1e-300:1.0000000000000002e-300", "5e-324:1e-323,1:2",
+    "-1000000:-999999,1e-300:1e-299", "2x2", "160x100", "1x64", "64x1", "fig.svg", "fig.pdf",
+    "fig.png", "256", "257", "a", ".", "..", "sub", "@missing", "../escape", "/tmp/absolute"};
 
-constexpr std::string_view kValueOptions[] = {"view", "outliers", "size", "output", "trace"};
+constexpr std::string_view kValueOptions[] = {"view",  "outliers", "size",      "output",
+                                              "trace", "prior",    "resolution"};
 
 constexpr int kMaxTokens = 16;
 constexpr long long kMaxSide = 64;
