@@ -28,14 +28,17 @@ PlotFrame::PlotFrame(DrawingSurface& form, double x1, double x2, double y1, doub
     : yRange(y1, y2), xRange(x1, x2), form(&form) {}
 
 bool PlotFrame::keepsFloatMapping(int width, int height) const noexcept {
-  const Mapping m = mapping(width, height);
+  return holds(mapping(width, height), width, height);
+}
+
+bool PlotFrame::holds(const Mapping& m, int width, int height) const noexcept {
   return floatAxisHolds(m.sx, m.ox, xRange.inf(), xRange.sup(), width) &&
          floatAxisHolds(m.sy, m.oy, yRange.sup(), yRange.inf(), height);
 }
 
 PlotFrame::Placement::Placement(const PlotFrame& frame, int width, int height) noexcept
     : m_(frame.mapping(width, height)),
-      inFloat_(frame.keepsFloatMapping(width, height)),
+      inFloat_(frame.holds(m_, width, height)),
       width_(width),
       height_(height),
       xFrom_(frame.xRange.inf()),

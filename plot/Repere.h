@@ -129,6 +129,7 @@ class PlotFrame {
   DrawingSurface* form = nullptr;
 
  private:
+  [[nodiscard]] bool holds(const Mapping& m, int width, int height) const noexcept;
   [[nodiscard]] Placement placement() const {
     return placement(form->ClientWidth(), form->ClientHeight());
   }
