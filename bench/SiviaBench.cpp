@@ -137,8 +137,10 @@ void BM_FramePlacement(benchmark::State& state) {
       floatsOnly += secondsOf([&] {
         for (int l = 0; l < kCurveSamples; ++l) {
           const ModelCurve::Point p = curve.point(l);
+          int width = kWidth;  // read afresh at every call, as from the surface
+          benchmark::DoNotOptimize(width);
           benchmark::DoNotOptimize(
-              PlotFrame::pointArea(frame.mapping(kWidth, kHeight), p.t, p.y, 1));
+              PlotFrame::pointArea(frame.mapping(width, kHeight), p.t, p.y, 1));
         }
       });
     };
@@ -146,7 +148,9 @@ void BM_FramePlacement(benchmark::State& state) {
       placed += secondsOf([&] {
         for (int l = 0; l < kCurveSamples; ++l) {
           const ModelCurve::Point p = curve.point(l);
-          benchmark::DoNotOptimize(frame.placement(kWidth, kHeight).pointArea(p.t, p.y, 1));
+          int width = kWidth;
+          benchmark::DoNotOptimize(width);
+          benchmark::DoNotOptimize(frame.placement(width, kHeight).pointArea(p.t, p.y, 1));
         }
       });
     };

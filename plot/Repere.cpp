@@ -14,10 +14,10 @@ namespace {
 bool floatAxisHolds(float s, float o, double near, double far, double n) noexcept {
   const double sd = s;
   const double od = o;
-  const double offEnds =
-      std::max(std::fabs(std::fma(sd, near, od)), std::fabs(std::fma(sd, far, od) - n));
   const double rounding =
       (std::fabs(sd) * std::max(std::fabs(near), std::fabs(far)) + std::fabs(od) + n + 1) * 0x1p-51;
+  const double offEnds =
+      std::max(std::fabs(std::fma(sd, near, od)), std::fabs(std::fma(sd, far, od) - n));
   // Written so that a NaN (factors beyond the float range) fails.
   return offEnds + rounding <= PlotFrame::kFloatTolerance;
 }
@@ -28,23 +28,14 @@ PlotFrame::PlotFrame(DrawingSurface& form, double x1, double x2, double y1, doub
     : yRange(y1, y2), xRange(x1, x2), form(&form) {}
 
 bool PlotFrame::keepsFloatMapping(int width, int height) const noexcept {
-  return holds(mapping(width, height), width, height);
+  const Mapping m = mapping(width, height);
+  return holdsAtOnce(m, width, height) || holds(m, width, height);
 }
 
 bool PlotFrame::holds(const Mapping& m, int width, int height) const noexcept {
   return floatAxisHolds(m.sx, m.ox, xRange.inf(), xRange.sup(), width) &&
          floatAxisHolds(m.sy, m.oy, yRange.sup(), yRange.inf(), height);
 }
-
-PlotFrame::Placement::Placement(const PlotFrame& frame, int width, int height) noexcept
-    : m_(frame.mapping(width, height)),
-      inFloat_(frame.holds(m_, width, height)),
-      width_(width),
-      height_(height),
-      xFrom_(frame.xRange.inf()),
-      xWidth_(frame.xRange.width()),
-      yTo_(frame.yRange.sup()),
-      yWidth_(frame.yRange.width()) {}
 
 void PlotFrame::clear() const {
   TCanvas& canvas = form->Canvas();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "interval/Box.h"
 #include "interval/Interval.h"
@@ -74,7 +76,15 @@ class PlotFrame {
   // within the pixels for every point of the ranges however small the width.
   class Placement {
    public:
-    Placement(const PlotFrame& frame, int width, int height) noexcept;
+    Placement(const PlotFrame& frame, int width, int height) noexcept
+        : m_(frame.mapping(width, height)),
+          inFloat_(frame.holdsAtOnce(m_, width, height) || frame.holds(m_, width, height)),
+          width_(width),
+          height_(height),
+          xFrom_(frame.xRange.inf()),
+          xWidth_(frame.xRange.width()),
+          yTo_(frame.yRange.sup()),
+          yWidth_(frame.yRange.width()) {}
 
     [[nodiscard]] bool inFloat() const noexcept { return inFloat_; }
     [[nodiscard]] double column(double x) const noexcept {
@@ -129,7 +139,26 @@ class PlotFrame {
   DrawingSurface* form = nullptr;
 
  private:
+  // The exact check of keepsFloatMapping, with fma at the ends of the ranges.
   [[nodiscard]] bool holds(const Mapping& m, int width, int height) const noexcept;
+  // A cheaper bound that most frames pass, inline since every drawing call
+  // asks: the near end is off by the float rounding of the offset, at most
+  // 2^-24 of it (2^-23 with the double product before it), the far end by
+  // that and the scale's roundings, at most 3 * 2^-24 of the n pixels
+  // (2^-22 here), and the drawing's own roundings as in holds().
+  [[nodiscard]] bool holdsAtOnce(const Mapping& m, int width, int height) const noexcept {
+    return axisAtOnce(m.sx, m.ox, xRange.inf(), xRange.sup(), width) &&
+           axisAtOnce(m.sy, m.oy, yRange.sup(), yRange.inf(), height);
+  }
+  [[nodiscard]] static bool axisAtOnce(float s, float o, double near, double far,
+                                       double n) noexcept {
+    const double sd = s;
+    const double od = o;
+    const double rounding =
+        (std::fabs(sd) * std::max(std::fabs(near), std::fabs(far)) + std::fabs(od) + n + 1) *
+        0x1p-51;
+    return std::fabs(od) * 0x1p-23 + n * 0x1p-22 + rounding <= kFloatTolerance;
+  }
   [[nodiscard]] Placement placement() const {
     return placement(form->ClientWidth(), form->ClientHeight());
   }
