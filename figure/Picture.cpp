@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <optional>
 
+#include "platform/NumberText.h"
 #include "platform/RasterCanvas.h"
 #include "platform/TeeCanvas.h"
 #include "results/Summary.h"
@@ -86,21 +87,26 @@ std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census) {
 
 QStringList recordCaption(const RunRecord& record, const Certification* certification) {
   const RunSummary summary = summarize(record);
-  const auto number = [](double v) { return QString::number(v, 'g', 6); };
+  const auto number = [](double v) {
+    return QString::fromStdString(numberText(v, Digits::significant(6)));
+  };
   const auto many = [](std::uint64_t n) { return count(static_cast<std::int64_t>(n)); };
+  const auto tests = [&many](std::uint64_t n) {
+    return many(n) + (n == 1 ? QStringLiteral(" test") : QStringLiteral(" tests"));
+  };
   QStringList lines;
   if (summary.wholePrior) {
-    lines << QStringLiteral("The whole prior is %1, decided at once by %2 tests.")
+    lines << QStringLiteral("The whole prior is %1, decided at once by %2.")
                  .arg(summary.count(BoxClass::Feasible) > 0 ? QStringLiteral("feasible")
                                                             : QStringLiteral("infeasible"),
-                      many(summary.tests));
+                      tests(summary.tests));
   } else {
     lines << QStringLiteral(
-                 "Boxes: %1 feasible, %2 infeasible, %3 boundary; %4 tests, %5 "
+                 "Boxes: %1 feasible, %2 infeasible, %3 boundary; %4, %5 "
                  "bisections deep.")
                  .arg(many(summary.count(BoxClass::Feasible)),
                       many(summary.count(BoxClass::Infeasible)),
-                      many(summary.count(BoxClass::Boundary)), many(summary.tests),
+                      many(summary.count(BoxClass::Boundary)), tests(summary.tests),
                       QString::number(summary.maxDepth));
   }
   lines << QStringLiteral("Area of the feasible set: %1 \u2264 area \u2264 %2, of the prior's %3.")
@@ -137,7 +143,7 @@ FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
                            .arg(viewName(view), QString::number(q).replace(u'-', QChar(0x2212)),
                                 run.rule == Rule::Exactly ? QStringLiteral("exactly q outliers")
                                                           : QStringLiteral("at most q outliers"),
-                                QString::number(run.resolution, 'g', 6));
+                                QString::fromStdString(numberText(run.resolution)));
   figure.frame.possibleLegend = possibleLegend(view);
   if (run.record != nullptr) {
     figure.frame.captionLines = run.certification ? 3 : 2;

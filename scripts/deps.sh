@@ -11,7 +11,7 @@ build=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev qt6-svg-dev libmp
   fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file help2man)
 dev=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 clang-format libclang-rt-14-dev
-  valgrind time poppler-utils lintian desktop-file-utils hyperfine)
+  valgrind time poppler-utils lintian desktop-file-utils hyperfine locales)
 
 sets=("$@")
 [ ${#sets[@]} -eq 0 ] && sets=(build package dev)
