@@ -191,6 +191,29 @@ void drawOn(TCanvas& canvas, Framed& framed, const std::function<void(TCanvas&)>
   run(both);
 }
 
+// Takes the encoder's bytes into target and, once target has refused some,
+// takes and drops the rest: a refused write would make libpng print its own
+// "libpng error" line on standard error before the caller's message.
+class LatchingDevice final : public QIODevice {
+ public:
+  explicit LatchingDevice(QIODevice& target) : target_(target) {
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  }
+  [[nodiscard]] bool isSequential() const override { return true; }
+  [[nodiscard]] bool failed() const { return failed_; }
+
+ protected:
+  qint64 readData(char* /*data*/, qint64 /*maxSize*/) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    failed_ = failed_ || target_.write(data, size) != size;
+    return size;
+  }
+
+ private:
+  QIODevice& target_;
+  bool failed_ = false;
+};
+
 QString writePng(QIODevice& device, const PictureRequest& request, Framed& framed,
                  const std::function<void(TCanvas&)>& run) {
   QImage plain(request.size, QImage::Format_RGB32);
@@ -214,7 +237,12 @@ QString writePng(QIODevice& device, const PictureRequest& request, Framed& frame
     painter.end();
     picture = std::move(figure);
   }
-  if (!picture.save(&device, "PNG")) {
+  LatchingDevice encoded(device);
+  const bool saved = picture.save(&encoded, "PNG");
+  if (encoded.failed()) {
+    return device.errorString();
+  }
+  if (!saved) {
     return QStringLiteral("PNG encoding failed");
   }
   return {};

@@ -294,7 +294,18 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   if (!parser.parse(args)) {
     if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
       const QString& name = unknown.first();
-      const QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+      QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+      // Qt reads -platform as -p -l -a ...: the word is what was typed.
+      for (const QString& arg : args.mid(1)) {
+        if (arg == QLatin1StringView("--")) {
+          break;
+        }
+        if (name.size() == 1 && arg.size() > 2 && arg[0] == u'-' && arg[1] != u'-' &&
+            arg.indexOf(name) > 0) {
+          dashed = arg.section(u'=', 0, 0);
+          break;
+        }
+      }
       return badUsage(err, QStringLiteral("unknown option ") + quoted(dashed),
                       QLatin1StringView(kAllOptions));
     }

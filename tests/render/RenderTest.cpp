@@ -891,11 +891,14 @@ struct Process {
 
 // Runs the built binary with no display of any kind in its environment,
 // and the variables of extra.
-Process runBinary(const QStringList& args,
-                  const QProcessEnvironment& extra = QProcessEnvironment()) {
+Process runBinary(const QStringList& args, const QProcessEnvironment& extra = QProcessEnvironment(),
+                  const QStringList& unset = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     env.remove(QString::fromLatin1(name));
+  }
+  for (const QString& name : unset) {
+    env.remove(name);
   }
   for (const QString& name : extra.keys()) {
     env.insert(name, extra.value(name));
@@ -924,6 +927,100 @@ TEST_F(RenderTest, BinaryWritesPictureAndTraceWithoutDisplay) {
   EXPECT_EQ(run.err.toStdString(), "");
   EXPECT_EQ(firstDifference(run.out.toStdString(), scenarioTrace(View::Data, 0, 90, 60)), "");
   EXPECT_EQ(QImage(png, "PNG").size(), QSize(90, 60));
+}
+
+// A figure's application is the renderer's own: the offscreen platform
+// whatever QT_QPA_PLATFORM says, no argument taken by Qt, nothing on standard
+// error and no runtime folder left in the temporary folder.
+struct QtApplicationCase {
+  const char* name;
+  const char* platform;  // QT_QPA_PLATFORM, or null
+  std::vector<const char*> args;
+  int status;
+  const char* mention;  // in the one line on standard error, or null for none
+};
+
+void PrintTo(const QtApplicationCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class QtApplication : public RenderTest, public testing::WithParamInterface<QtApplicationCase> {};
+
+TEST_P(QtApplication, IsTheRenderersOwn) {
+  const QtApplicationCase& row = GetParam();
+  const QString temporary = path(QStringLiteral("tmp"));
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("TMPDIR"), temporary);
+  if (row.platform != nullptr) {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(row.platform));
+  }
+  const Process run = runBinary(arguments(row.args), env, {QStringLiteral("XDG_RUNTIME_DIR")});
+  EXPECT_EQ(run.status, row.status) << run.err.toStdString();
+  if (row.mention == nullptr) {
+    EXPECT_EQ(run.err.toStdString(), "");
+    EXPECT_EQ(QImage(path(QStringLiteral("f.png")), "PNG").isNull(), false);
+  } else {
+    EXPECT_TRUE(run.err.startsWith("sivia-render: ") && run.err.count('\n') == 1 &&
+                run.err.contains(row.mention))
+        << run.err.toStdString();
+  }
+  EXPECT_EQ(listing(temporary), QStringList()) << "left in the temporary folder";
+}
+
+const QtApplicationCase kQtApplicationCases[] = {
+    {"PlainPicture", nullptr, {"--output", "@f.png"}, kRenderOk, nullptr},
+    {"Figure", nullptr, {"--figure", "--output", "@f.png"}, kRenderOk, nullptr},
+    {"FigureOnAPlatformThatCannotStart",
+     "xcb",
+     {"--figure", "--size", "200x150", "--output", "@f.png"},
+     kRenderOk,
+     nullptr},
+    {"FigureOnTheMinimalPlatform",
+     "minimal",
+     {"--figure", "--output", "@f.png"},
+     kRenderOk,
+     nullptr},
+    {"PlatformArgument",
+     nullptr,
+     {"--figure", "--output", "@f.png", "-platform", "minimal"},
+     kRenderBadUsage,
+     "'-platform'"},
+    {"ReverseArgument",
+     nullptr,
+     {"-reverse", "--figure", "--output", "@f.png"},
+     kRenderBadUsage,
+     "'-reverse'"},
+    {"StyleArgument",
+     nullptr,
+     {"--figure", "-style", "fusion", "--output", "@f.png"},
+     kRenderBadUsage,
+     "'-style'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Binary, QtApplication, testing::ValuesIn(kQtApplicationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A full device (a node of the test's own, never /dev/full) refuses the
+// encoder's bytes part-way: one line, the system's reason, nothing of libpng.
+TEST_F(RenderTest, FullDeviceIsOneLine) {
+  if (::geteuid() != 0 ||
+      QProcess::execute(QStringLiteral("mknod"), {path(QStringLiteral("full")), QStringLiteral("c"),
+                                                  QStringLiteral("1"), QStringLiteral("7")}) != 0) {
+    GTEST_SKIP() << "mknod needs root";
+  }
+  for (const bool figure : {false, true}) {
+    SCOPED_TRACE(figure ? "figure" : "plain");
+    QStringList args = arguments({"--size", "2000x2000", "--outliers", "3", "--output", "@full"});
+    if (figure) {
+      args << QStringLiteral("--figure");
+    }
+    const Process run = runBinary(args);
+    EXPECT_EQ(run.status, kRenderWriteFailed);
+    EXPECT_EQ(run.err.toStdString(), "sivia-render: cannot write '" +
+                                         path(QStringLiteral("full")).toStdString() +
+                                         "': No space left on device\n");
+  }
 }
 
 TEST(RenderBinary, RejectsBadSizeWithStatus2) {
