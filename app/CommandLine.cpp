@@ -1,10 +1,18 @@
 #include "app/CommandLine.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "app/SaveChoices.h"
 #include "output/OutputFile.h"
+
+namespace {
+
+constexpr std::size_t kHelpWidth = 78;
+
+}  // namespace
 
 std::string windowHelpText() {
   std::string text =
@@ -23,12 +31,33 @@ std::string windowHelpText() {
       "  -style style    The widget style, such as Fusion.\n"
       "  -reverse        Lays the window out from right to left.\n"
       "\n"
-      "Ctrl+S saves the picture of the last run as one of:\n";
-  for (const SaveChoice& choice : kSaveChoices) {
-    text += "  ";
-    text += choice.filter;
-    text += '\n';
+      "Ctrl+S saves the picture of the last run as any of the save dialog's\n"
+      "types:";
+  // One paragraph, wrapped as the lines above: the manual page keeps it one.
+  std::size_t column = text.size() - text.rfind('\n') - 1;
+  const std::size_t count = std::size(kSaveChoices);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view words = kSaveChoices[i].filter;
+    std::string item(words);
+    item += i + 1 < count ? ";" : ".";
+    // Breaks only between the words of an item, never inside "(*.png)".
+    for (std::size_t start = 0; start < item.size();) {
+      std::size_t end = item.find(' ', start);
+      end = end == std::string::npos ? item.size() : end;
+      const std::string_view word(item.data() + start, end - start);
+      if (column + 1 + word.size() > kHelpWidth) {
+        text += '\n';
+        column = 0;
+      } else {
+        text += ' ';
+        ++column;
+      }
+      text += word;
+      column += word.size();
+      start = end + 1;
+    }
   }
+  text += '\n';
   text +=
       "\n"
       "Exit status: 0 once the window is closed, and after --help or --version;\n"

@@ -10,8 +10,10 @@ set -euo pipefail
 build=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev qt6-svg-dev libmpfi-dev
   fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file help2man)
+# help2man again: the tests read the manual pages it makes; locales: a test
+# generates a German locale.
 dev=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 clang-format libclang-rt-14-dev
-  valgrind time poppler-utils lintian desktop-file-utils hyperfine locales)
+  valgrind time poppler-utils lintian desktop-file-utils hyperfine locales help2man)
 
 sets=("$@")
 [ ${#sets[@]} -eq 0 ] && sets=(build package dev)

@@ -76,8 +76,10 @@ class CommandLineTest : public QObject {
       return;
     }
     QVERIFY2(run.out.startsWith("Usage: sivia "), run.out.constData());
+    // The list is one wrapped paragraph.
+    const QByteArray words = run.out.simplified();
     for (const SaveChoice& choice : kSaveChoices) {
-      QVERIFY2(run.out.contains(choice.filter), choice.filter);
+      QVERIFY2(words.contains(choice.filter), choice.filter);
     }
     for (const char* option : {"--help", "--version", "-platform"}) {
       QVERIFY2(run.out.contains(option), option);
