@@ -262,7 +262,7 @@ TEST_P(Figure, PdfIsOnePageOfTheFigureSizeWithTheAxisTitles) {
       QImage::fromData(pictureBytes(c.view, c.q, c.size, PictureFormat::Png, false), "PNG");
   const QRect plot = plotOf(c.view, c.q, c.size);
   const pictures::Agreement agreement = compare(plain, page, plot.x(), plot.y());
-  EXPECT_GE(agreement.fraction(), 0.995) << agreement.firstDifference;
+  EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
 }
 
 const FigureCase kFigureCases[] = {
