@@ -296,12 +296,12 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
       const QString& name = unknown.first();
       QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
       // Qt reads -platform as -p -l -a ...: the word is what was typed.
-      for (const QString& arg : args.mid(1)) {
+      for (qsizetype i = 1; name.size() == 1 && i < args.size(); ++i) {
+        const QString& arg = args[i];
         if (arg == QLatin1StringView("--")) {
           break;
         }
-        if (name.size() == 1 && arg.size() > 2 && arg[0] == u'-' && arg[1] != u'-' &&
-            arg.indexOf(name) > 0) {
+        if (arg.size() > 2 && arg[0] == u'-' && arg[1] != u'-' && arg.indexOf(name) > 0) {
           dashed = arg.section(u'=', 0, 0);
           break;
         }

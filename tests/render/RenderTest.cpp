@@ -221,6 +221,7 @@ TEST_P(BadInput, OneLineOnStandardErrorAndStatus2) {
 const BadInputCase kBadInput[] = {
     {"UnknownLongOption", {"--colour", "red", "--output", "@p.png"}, {"'--colour'", "--view"}},
     {"UnknownShortOption", {"-x", "--output", "@p.png"}, {"'-x'", "--size"}},
+    {"QtOptionWord", {"--output", "@p.png", "-style", "fusion"}, {"unknown option '-style'"}},
     {"ValueForAFlag", {"--help=yes"}, {"'--help'"}},
     {"MissingView", {"--output", "@p.png", "--view"}, {"'--view'", "parameters or data"}},
     {"MissingOutliers", {"--trace", "-", "--outliers"}, {"'--outliers'", "integer"}},
