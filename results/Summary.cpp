@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "results/Bounds.h"
+
 namespace {
 
 // Neumaier's compensated sum.
@@ -52,6 +54,26 @@ RunSummary summarize(const RunRecord& record) {
   return summary;
 }
 
+CertifiedArea certifiedArea(const RunRecord& record, const Certification& certification) {
+  CertifiedArea area;
+  DirectedSum inner(Toward::Down);
+  DirectedSum outer(Toward::Up);
+  for (std::size_t i = 0; i < record.boxes.size(); ++i) {
+    const SettledBox& s = record.boxes[i];
+    const bool unconfirmed = isUnconfirmed(s, certification.boxes[i]);
+    area.unconfirmed += unconfirmed ? 1 : 0;
+    if (s.cls == BoxClass::Feasible && !unconfirmed) {
+      inner.add(areaToward(s.bounds, Toward::Down));
+    }
+    if (s.cls != BoxClass::Infeasible || unconfirmed) {
+      outer.add(areaToward(s.bounds, Toward::Up));
+    }
+  }
+  area.inner = inner.value();
+  area.outer = outer.value();
+  return area;
+}
+
 const char* ruleName(Rule rule) {
   return rule == Rule::AtMost ? "at-most" : "exactly";
 }
@@ -91,13 +113,14 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary) {
   text += format("area: feasible %.6g, infeasible %.6g, boundary %.6g, prior %.6g\n",
                  summary.area(BoxClass::Feasible), summary.area(BoxClass::Infeasible),
                  summary.area(BoxClass::Boundary), summary.priorArea);
-  text += format("feasible set: %.6g <= area <= %.6g\n", summary.innerArea(), summary.outerArea());
+  text += "feasible set: " + boundText(summary.innerArea(), Toward::Down) +
+          " <= area <= " + boundText(summary.outerArea(), Toward::Up) + '\n';
   text += format("tests: %llu, depth: %d, time: %.3f s\n",
                  static_cast<unsigned long long>(summary.tests), summary.maxDepth, summary.seconds);
   return text;
 }
 
-std::string certificationText(const Certification& c) {
+std::string certificationText(const RunRecord& record, const Certification& c) {
   std::string text;
   const std::pair<const char*, const CheckCounts*> verdicts[] = {{"feasible", &c.feasible},
                                                                  {"infeasible", &c.infeasible}};
@@ -106,6 +129,10 @@ std::string certificationText(const Certification& c) {
         format("certified %s: %zu tests, %zu confirmed, %zu undecided, %zu contradicted\n", name,
                counts->total(), counts->confirmed, counts->undecided, counts->contradicted);
   }
+  const CertifiedArea area = certifiedArea(record, c);
+  text += "certified feasible set: " + boundText(area.inner, Toward::Down) +
+          " <= area <= " + boundText(area.outer, Toward::Up) +
+          format(" (unconfirmed boxes counted as boundary: %zu)\n", area.unconfirmed);
   text += format("certification: %s (MPFI, %d bits, %.3f s)\n",
                  c.allConfirmed() ? "every verdict confirmed" : "NOT every verdict confirmed",
                  c.precisionBits, c.seconds);
