@@ -750,7 +750,7 @@ int render(const Options& options, int out, std::FILE* err) {
   // The readable form goes to standard error, where no trace and no JSON
   // ever goes, and only once every output is in place.
   if (options.summary || options.boxes || options.certify) {
-    std::string text = summaryText(record, summary);
+    std::string text = summaryText(record, summary, checked);
     if (certification) {
       text += certificationText(record, *certification);
     }

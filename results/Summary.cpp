@@ -90,22 +90,26 @@ const char* className(BoxClass cls) {
   return "boundary";
 }
 
-std::string summaryText(const RunRecord& record, const RunSummary& summary) {
+std::string summaryText(const RunRecord& record, const RunSummary& summary,
+                        const Certification* certification) {
   const BoxBounds& p = record.prior;
   std::string text =
       format("q = %d (%s), resolution %g, prior [%g, %g] x [%g, %g]\n", record.outliers,
              ruleName(record.rule), record.resolution, p.p1Inf, p.p1Sup, p.p2Inf, p.p2Sup);
   if (summary.wholePrior) {
     const char* how = record.rule == Rule::AtMost ? "at most" : "exactly";
+    // Its box is the record's last.
+    const bool unconfirmed =
+        certification != nullptr && isUnconfirmed(record.boxes.back(), certification->boxes.back());
     text += summary.count(BoxClass::Feasible) != 0
                 ? format(
                       "the whole prior is feasible: every parameter vector in it has %s %d "
-                      "outliers\n",
-                      how, record.outliers)
+                      "outliers%s\n",
+                      how, record.outliers, unconfirmed ? " (NOT confirmed)" : "")
                 : format(
                       "the whole prior is infeasible: no parameter vector in it has %s %d "
-                      "outliers\n",
-                      how, record.outliers);
+                      "outliers%s\n",
+                      how, record.outliers, unconfirmed ? " (NOT confirmed)" : "");
   }
   text += format("boxes: %zu feasible, %zu infeasible, %zu boundary\n",
                  summary.count(BoxClass::Feasible), summary.count(BoxClass::Infeasible),

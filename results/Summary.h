@@ -53,8 +53,11 @@ struct CertifiedArea {
 // "feasible", "infeasible" or "boundary".
 [[nodiscard]] const char* className(BoxClass cls);
 
-// A few lines for a terminal, each ending in a newline.
-[[nodiscard]] std::string summaryText(const RunRecord& record, const RunSummary& summary);
+// A few lines for a terminal, each ending in a newline. With a
+// certification, a whole prior decided at once says whether its verdict
+// was confirmed.
+[[nodiscard]] std::string summaryText(const RunRecord& record, const RunSummary& summary,
+                                      const Certification* certification = nullptr);
 
 // One line per verdict (how many tests the rigorous check confirmed), the
 // certified bounds of the feasible set's area, and whether every verdict

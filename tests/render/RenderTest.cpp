@@ -751,7 +751,10 @@ TEST_F(RenderTest, UnconfirmedVerdictIsMarkedBoundedAndExitsWith3) {
                    "--summary", "@s.json", "--trace", "@t.trace", "--output", "@p.png"}));
     EXPECT_EQ(run.status, kRenderUnconfirmed) << run.err;
     EXPECT_EQ(kRenderUnconfirmed, 3);
-    EXPECT_NE(run.err.find("the whole prior is feasible"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the whole prior is feasible: every parameter vector in it has exactly "
+                           "4 outliers (NOT confirmed)\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("NOT every verdict confirmed"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("feasible set: 2e-08 <= area <= 2.00001e-08\n"), std::string::npos)
         << run.err;
