@@ -532,7 +532,7 @@ class Progress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// The run's certification, made once when first asked for; null without
+// The run's certification, made once when first asked for; empty without
 // --certify.
 using CertificationOf = std::function<const Certification*()>;
 
