@@ -233,3 +233,64 @@ MpfiEnclosure MpfiEvaluator::runVarying() {
   }
   return e;
 }
+
+bool MpfiEvaluator::enclosedBy(double lower, double upper) const {
+  const Registers& g = *registers_;
+  const std::size_t last = program_->code.size() - 1;
+  if (g.empty[last] != 0) {
+    return false;
+  }
+  const __mpfi_struct& y = g.value[last];
+  return mpfr_cmp_d(&y.left, lower) >= 0 && mpfr_cmp_d(&y.right, upper) <= 0;
+}
+
+TriBool MpfiEvaluator::inside(const Decimal& lower, const Decimal& upper) {
+  Registers& g = *registers_;
+  const std::size_t last = program_->code.size() - 1;
+  if (g.empty[last] != 0) {
+    return TriFalse;
+  }
+  const int bits = static_cast<int>(mpfi_get_prec(g.one));
+  mpfi_t lo;
+  mpfi_t hi;
+  mpfi_init2(lo, bits);
+  mpfi_init2(hi, bits);
+  mpfi_set_str(lo, lower.text.c_str(), 10);
+  mpfi_set_str(hi, upper.text.c_str(), 10);
+  const __mpfi_struct& y = g.value[last];
+  // The measurement is some [a, b] with a in lo, b in hi; a bound that is
+  // not a number compares false both ways: undecided.
+  TriBool v = TriMaybe;
+  if (mpfr_less_p(&y.right, &lo->left) != 0 || mpfr_greater_p(&y.left, &hi->right) != 0) {
+    v = TriFalse;
+  } else if (mpfr_greaterequal_p(&y.left, &lo->right) != 0 &&
+             mpfr_lessequal_p(&y.right, &hi->left) != 0) {
+    v = TriTrue;
+  }
+  mpfi_clear(lo);
+  mpfi_clear(hi);
+  return v;
+}
+
+MpfiModelTest::MpfiModelTest(const Problem& problem, long long q, Counting rule, int precisionBits)
+    : problem_(&problem),
+      evaluator_(problem.model, precisionBits),
+      nRequired_(static_cast<long long>(problem.measurements.size()) - q),
+      rule_(rule) {}
+
+TriBool MpfiModelTest::operator()(double p1Lower, double p1Upper, double p2Lower, double p2Upper) {
+  evaluator_.load(p1Lower, p1Upper, p2Lower, p2Upper);
+  long long nCertain = 0;
+  long long nPossible = 0;
+  for (const Measurement& m : problem_->measurements) {
+    const MpfiEnclosure y = evaluator_.at(m.t);
+    const TriBool v = evaluator_.inside(m.lower, m.upper);
+    if (v == TriTrue && y.total) {
+      ++nCertain;
+    }
+    if (v != TriFalse) {
+      ++nPossible;
+    }
+  }
+  return countVerdict(nCertain, nPossible, nRequired_, rule_);
+}

@@ -48,9 +48,8 @@ class Parser {
 
   Result<Program> run() {
     if (text_.size() > kMaxModelLength) {
-      return fail(kMaxModelLength + 1, "the model is longer than " +
-                                           std::to_string(kMaxModelLength) +
-                                           " characters; at most that many are accepted");
+      return fail(kMaxModelLength, "the model is longer than " + std::to_string(kMaxModelLength) +
+                                       " characters; at most that many are accepted");
     }
     skipSpace();
     if (pos_ == text_.size()) {

@@ -131,7 +131,7 @@ bool mayHoldPhase(double a, double b, double phase) noexcept {
 }
 
 // sin (phase pi/2) or cos (phase 0) of [a, b] from the bounds' values and
-// the extremes it may hold; widenSteps widens the bounds' values outward.
+// the extremes it may hold; widen widens the bounds' values outward.
 Interval periodic(const Interval& x, double (*f)(double), double maxPhase, bool widen) noexcept {
   if (x.empty()) {
     return copyOf(x);
@@ -142,6 +142,9 @@ Interval periodic(const Interval& x, double (*f)(double), double maxPhase, bool 
     return Interval(-1.0, 1.0);
   }
   const double fa = f(a);
+  if (!x.nonDegenerate()) {
+    return widen ? hull(std::max(down(down(fa)), -1.0), std::min(up(up(fa)), 1.0)) : Interval(fa);
+  }
   const double fb = f(b);
   double lo = std::min(fa, fb);
   double hi = std::max(fa, fb);
