@@ -61,17 +61,13 @@ bool makeMeasurement(std::string_view t, std::string_view lower, std::string_vie
   return readSigned(t, out.t) && readSigned(lower, out.lower) && readSigned(upper, out.upper);
 }
 
-std::vector<Measurement> builtInMeasurements() {
+Problem builtInProblem() {
   std::vector<Measurement> m(kBuiltIn.size());
   for (std::size_t k = 0; k < kBuiltIn.size(); ++k) {
     (void)makeMeasurement(kBuiltIn[k].t, kBuiltIn[k].lower, kBuiltIn[k].upper, m[k]);
   }
-  return m;
-}
-
-Problem builtInProblem() {
   Result<Program> model = parseModel(kBuiltInModel);
-  return {std::move(model).value(), builtInMeasurements(), {-2, 8, 0.01, 3}};
+  return {std::move(model).value(), std::move(m), {-2, 8, 0.01, 3}};
 }
 
 Result<std::vector<Measurement>> parseMeasurements(std::string_view csv) {

@@ -41,9 +41,6 @@ inline constexpr std::string_view kBuiltInModel = "(1/sqrt(6.283*p2)) * exp((-0.
 // prior [-2, 8] x [0.01, 3].
 [[nodiscard]] Problem builtInProblem();
 
-// The six measurements of the built-in problem.
-[[nodiscard]] std::vector<Measurement> builtInMeasurements();
-
 // A measurement from its three texts; false when one is not a finite
 // decimal number. No order is checked.
 [[nodiscard]] bool makeMeasurement(std::string_view t, std::string_view lower,

@@ -27,7 +27,7 @@ namespace {
 
 // Whether a prediction certainly holds (2), may hold (1) or certainly does
 // not (0).
-int holds(const Prediction& y, const Interval& inner, const Interval& outer, bool nearest) {
+int holds(Prediction y, const Interval& inner, const Interval& outer, bool nearest) {
   if (nearest) {
     // The paving's test: inner and outer are the same interval.
     const TriBool v = inside(y.value, outer);
