@@ -180,61 +180,75 @@ class Parser {
   }
 
   // An integer, maybe negated or in parentheses, raised to the right: 2^3^2
-  // is 2^9. Its value must be an integer of 32 bits.
+  // is 2^9, -2^2 is -(2^2). Its value must be an integer of 32 bits. Read
+  // as a list and folded from the right, so no text nests the parser deeper
+  // than its parentheses.
   std::optional<long long> exponent() {
-    skipSpace();
-    const std::size_t at = pos_;
-    if (accept('-')) {
-      const std::optional<long long> n = exponent();
-      return n ? std::optional<long long>(-*n) : n;
-    }
-    long long value = 0;
-    if (accept('(')) {
-      if (++depth_ > kMaxNesting) {
-        return tooDeep(at);
+    struct Factor {
+      bool negated;
+      long long value;
+      std::size_t powerAt;  // where the ^ after it stands
+    };
+    std::vector<Factor> factors;
+    while (true) {
+      skipSpace();
+      const std::size_t at = pos_;
+      bool negated = false;
+      while (accept('-')) {
+        negated = !negated;
+        skipSpace();
       }
-      const std::optional<long long> n = exponent();
-      if (!n) {
-        return n;
-      }
-      if (!accept(')')) {
-        return missingClose(at);
-      }
-      --depth_;
-      value = *n;
-    } else {
-      std::size_t end = pos_;
-      while (end < text_.size() && isDigit(text_[end])) {
-        ++end;
-      }
-      if (end == pos_ || decimalLength(text_.substr(pos_)) != end - pos_) {
-        (void)fail(at, "the exponent of ^ must be an integer written in digits, as in t^2 or t^-1");
-        return std::nullopt;
-      }
-      for (std::size_t i = pos_; i < end; ++i) {
-        value = value * 10 + (text_[i] - '0');
-        if (value > kExponentLimit) {
-          return exponentRange(at);
+      long long value = 0;
+      if (accept('(')) {
+        if (++depth_ > kMaxNesting) {
+          return tooDeep(at);
         }
+        const std::optional<long long> n = exponent();
+        if (!n) {
+          return n;
+        }
+        if (!accept(')')) {
+          return missingClose(at);
+        }
+        --depth_;
+        value = *n;
+      } else {
+        std::size_t end = pos_;
+        while (end < text_.size() && isDigit(text_[end])) {
+          ++end;
+        }
+        if (end == pos_ || decimalLength(text_.substr(pos_)) != end - pos_) {
+          (void)fail(at,
+                     "the exponent of ^ must be an integer written in digits, as in t^2 or t^-1");
+          return std::nullopt;
+        }
+        for (std::size_t i = pos_; i < end; ++i) {
+          value = value * 10 + (text_[i] - '0');
+          if (value > kExponentLimit) {
+            return exponentRange(at);
+          }
+        }
+        pos_ = end;
       }
-      pos_ = end;
+      skipSpace();
+      factors.push_back({negated, value, pos_});
+      if (!accept('^')) {
+        break;
+      }
     }
-    skipSpace();
-    const std::size_t powerAt = pos_;
-    if (accept('^')) {
-      const std::optional<long long> e = exponent();
-      if (!e) {
-        return e;
-      }
-      const std::optional<long long> p = integerPower(value, *e);
+    // The last factor's sign applies after its power: -2^2 is -(2^2).
+    long long result = factors.back().negated ? -factors.back().value : factors.back().value;
+    for (std::size_t i = factors.size() - 1; i-- > 0;) {
+      const Factor& f = factors[i];
+      const std::optional<long long> p = integerPower(f.value, result);
       if (!p) {
-        (void)fail(powerAt, "the exponent " + std::to_string(value) + "^" + std::to_string(*e) +
-                                " is no integer of 32 bits");
+        (void)fail(f.powerAt, "the exponent " + std::to_string(f.value) + "^" +
+                                  std::to_string(result) + " is no integer of 32 bits");
         return std::nullopt;
       }
-      value = *p;
+      result = f.negated ? -*p : *p;
     }
-    return value;
+    return result;
   }
 
   static constexpr long long kExponentLimit = 2147483647;
