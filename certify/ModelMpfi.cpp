@@ -51,8 +51,24 @@ bool divide(mpfi_ptr r, mpfi_srcptr x, mpfi_srcptr y, bool& total) {
     }
     if (mpfi_is_zero(x) != 0) {
       mpfi_set_ui(r, 0);
-    } else {
-      setEntire(r);
+      return true;
+    }
+    // 0 at one end of y: a half line when x keeps one sign.
+    mpfr_srcptr a = &x->left;
+    mpfr_srcptr b = &x->right;
+    setEntire(r);
+    if (mpfr_zero_p(&y->left) != 0) {  // y in (0, d]
+      if (mpfr_sgn(a) >= 0) {
+        mpfr_div(&r->left, a, &y->right, MPFR_RNDD);
+      } else if (mpfr_sgn(b) <= 0) {
+        mpfr_div(&r->right, b, &y->right, MPFR_RNDU);
+      }
+    } else if (mpfr_zero_p(&y->right) != 0) {  // y in [c, 0)
+      if (mpfr_sgn(a) >= 0) {
+        mpfr_div(&r->right, a, &y->left, MPFR_RNDU);
+      } else if (mpfr_sgn(b) <= 0) {
+        mpfr_div(&r->left, b, &y->left, MPFR_RNDD);
+      }
     }
     return true;
   }

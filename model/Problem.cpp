@@ -1,6 +1,7 @@
 #include "model/Problem.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -68,6 +69,21 @@ Problem builtInProblem() {
   }
   Result<Program> model = parseModel(kBuiltInModel);
   return {std::move(model).value(), std::move(m), {-2, 8, 0.01, 3}};
+}
+
+Result<Problem> makeProblem(Program model, std::vector<Measurement> measurements,
+                            const Prior& prior) {
+  if (measurements.empty() || measurements.size() > kMaxMeasurements) {
+    return Error{"the problem has " + std::to_string(measurements.size()) +
+                 " measurements; from 1 to " + std::to_string(kMaxMeasurements) + " are accepted"};
+  }
+  const auto bad = [](double lower, double upper) {
+    return !std::isfinite(lower) || !std::isfinite(upper) || !(upper - lower > 0);
+  };
+  if (bad(prior.p1Lower, prior.p1Upper) || bad(prior.p2Lower, prior.p2Upper)) {
+    return Error{"the prior needs finite bounds and widths above 0 for p1 and p2"};
+  }
+  return Problem{std::move(model), std::move(measurements), prior};
 }
 
 Result<std::vector<Measurement>> parseMeasurements(std::string_view csv) {

@@ -41,6 +41,11 @@ inline constexpr std::string_view kBuiltInModel = "(1/sqrt(6.283*p2)) * exp((-0.
 // prior [-2, 8] x [0.01, 3].
 [[nodiscard]] Problem builtInProblem();
 
+// A problem from its parts: 1 to kMaxMeasurements measurements and a prior
+// with finite bounds, each of its widths above 0.
+[[nodiscard]] Result<Problem> makeProblem(Program model, std::vector<Measurement> measurements,
+                                          const Prior& prior);
+
 // A measurement from its three texts; false when one is not a finite
 // decimal number. No order is checked.
 [[nodiscard]] bool makeMeasurement(std::string_view t, std::string_view lower,

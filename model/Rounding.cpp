@@ -287,6 +287,23 @@ Interval OutwardArithmetic::div(const Interval& x, const Interval& y, bool& tota
     if (a == 0 && b == 0) {
       return Interval(0.0);
     }
+    // 0 at one end of y: the quotients over the rest of y make a half line
+    // when x keeps one sign.
+    if (c == 0) {  // y in (0, d]
+      if (a >= 0) {
+        return hull(divRounded(a, d, -1), kInf);
+      }
+      if (b <= 0) {
+        return hull(-kInf, divRounded(b, d, 1));
+      }
+    } else if (d == 0) {  // y in [c, 0)
+      if (a >= 0) {
+        return hull(-kInf, divRounded(a, c, 1));
+      }
+      if (b <= 0) {
+        return hull(divRounded(b, c, -1), kInf);
+      }
+    }
     return hull(-kInf, kInf);
   }
   const double lo = std::min(std::min(divRounded(a, c, -1), divRounded(a, d, -1)),

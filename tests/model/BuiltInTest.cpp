@@ -77,9 +77,8 @@ TEST(ModelBuiltIn, MeasurementsAreThePavingsMeasurements) {
   }
 }
 
-TEST(ModelBuiltIn, PredictionsAreTheBuiltInIntervals) {
-  const Problem p = builtInProblem();
-  IntervalEvaluator<NearestArithmetic> evaluator(p.model);
+void predictionsAreTheBuiltInIntervals(const Program& program) {
+  IntervalEvaluator<NearestArithmetic> evaluator(program);
   for (const box& x : randomBoxes(20000, false)) {
     evaluator.load(x.item(1), x.item(2));
     for (int k = 1; k <= 6; ++k) {
@@ -87,6 +86,17 @@ TEST(ModelBuiltIn, PredictionsAreTheBuiltInIntervals) {
       ASSERT_TRUE(sameFields(y.value, builtInPrediction(x.item(1), x.item(2), k)))
           << "k " << k << " on " << fields(x.item(1)) << " x " << fields(x.item(2));
     }
+  }
+}
+
+TEST(ModelBuiltIn, PredictionsAreTheBuiltInIntervals) {
+  // The square written as a power is the same operation.
+  for (const char* text : {"(1/sqrt(6.283*p2)) * exp((-0.5*sqr(t-p1))/p2)",
+                           "(1/sqrt(6.283*p2)) * exp((-0.5*(t-p1)^2)/p2)"}) {
+    SCOPED_TRACE(text);
+    const Result<Program> program = parseModel(text);
+    ASSERT_TRUE(program.ok());
+    predictionsAreTheBuiltInIntervals(program.value());
   }
 }
 

@@ -203,6 +203,43 @@ TEST(ModelEnclosure, UndefinedRegions) {
   }
 }
 
+// Even powers of an interval holding 0 are never below 0, in either
+// arithmetic; under outward rounding not even negative ones.
+TEST(ModelEnclosure, PowersOfIntervalsHoldingZero) {
+  struct Case {
+    const char* model;
+    double lower;  // of p1 on [-1, 2], outward
+    double upper;
+    bool total;
+  };
+  const Case cases[] = {
+      {"p1^2", 0, 4, true},
+      {"sqr(p1)", 0, 4, true},
+      {"p1^4", 0, 16, true},
+      {"p1^3", -1, 8, true},
+      {"p1^0", 1, 1, true},
+      {"p1^-2", 0.25, INFINITY, false},
+      {"p1^-1", -INFINITY, INFINITY, false},
+  };
+  const Interval p1(-1.0, 2.0);
+  const Interval p2(1.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const Program program = parsed(c.model);
+    IntervalEvaluator<OutwardArithmetic> outward(program);
+    outward.load(p1, p2);
+    const Prediction y = outward.at(Interval(0.0));
+    EXPECT_EQ(y.value.inf(), c.lower);
+    EXPECT_EQ(y.value.sup(), c.upper);
+    EXPECT_EQ(y.total, c.total);
+    if (c.lower == 0) {
+      IntervalEvaluator<NearestArithmetic> nearest(program);
+      nearest.load(p1, p2);
+      EXPECT_EQ(nearest.at(Interval(0.0)).value.inf(), 0.0);
+    }
+  }
+}
+
 // Predictions of a model at the times, with bounds around its value at a
 // reference point, so that the verdicts of random boxes are mixed.
 Problem problemAround(const char* model, double p1, double p2) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,46 @@ TEST(ModelProblem, BuiltInProblem) {
   EXPECT_EQ(p.prior.p1Upper, 8);
   EXPECT_EQ(p.prior.p2Lower, 0.01);
   EXPECT_EQ(p.prior.p2Upper, 3);
+}
+
+TEST(ModelProblem, MakeProblemChecksItsParts) {
+  const Problem b = builtInProblem();
+  struct Case {
+    const char* name;
+    std::size_t measurements;
+    Prior prior;
+    const char* error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"the built-in parts", 6, b.prior, ""},
+      {"a prior below 0, for a model that allows it", 1, {-2, 8, -3, -1}, ""},
+      {"no measurement", 0, b.prior,
+       "the problem has 0 measurements; from 1 to 10000 are accepted"},
+      {"10 001 measurements", 10001, b.prior,
+       "the problem has 10001 measurements; from 1 to 10000 are accepted"},
+      {"a width of 0",
+       6,
+       {1, 1, 0.01, 3},
+       "the prior needs finite bounds and widths above 0 for p1 and p2"},
+      {"bounds the wrong way",
+       6,
+       {-2, 8, 3, 0.01},
+       "the prior needs finite bounds and widths above 0 for p1 and p2"},
+      {"an infinite bound",
+       6,
+       {-2, INFINITY, 0.01, 3},
+       "the prior needs finite bounds and widths above 0 for p1 and p2"},
+      {"not a number",
+       6,
+       {-2, 8, NAN, 3},
+       "the prior needs finite bounds and widths above 0 for p1 and p2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Measurement> m(c.measurements, b.measurements[0]);
+    const Result<Problem> r = makeProblem(b.model, m, c.prior);
+    EXPECT_EQ(r.ok() ? std::string() : r.error().message, c.error);
+  }
 }
 
 }  // namespace
