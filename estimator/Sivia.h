@@ -25,6 +25,12 @@ extern RunRecord* gRecord;  // receives every settled box; null: nobody records
 // model curve of its midpoint. Makes no heap allocation.
 [[nodiscard]] TriBool testBox(const box& X);
 
+// testBox with every bound rounded outward, the constants and measurement
+// bounds enclosed from their decimals, and no marker value: TriTrue only when
+// every parameter vector of the box fits for the real numbers, TriFalse only
+// when none does. In ModeData an accepted box draws the same curve.
+[[nodiscard]] TriBool testBoxOutward(const box& X);
+
 // The inclusion test the paver asks; testBox unless a caller substitutes one.
 using BoxTest = TriBool (*)(const box&);
 
@@ -40,7 +46,8 @@ inline constexpr double kResolution = 0.005;
 struct RunKnobs {
   double resolution = kResolution;
   Rule rule = Rule::Exactly;
-  RunRecord* record = nullptr;  // cleared, then filled by the run
+  Rounding rounding = Rounding::Nearest;  // Outward: the run paves with testBoxOutward
+  RunRecord* record = nullptr;            // cleared, then filled by the run
 };
 
 // One whole run: stores the frame, q and the mode, writes the measurement
