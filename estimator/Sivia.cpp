@@ -154,26 +154,30 @@ TriBool testBox(const box& X) {
   return verdictOf(X, nCertain, nPossible);
 }
 
-TriBool testBoxOutward(const box& X) {
-  const Interval& x1 = X.item(1);
-  const Interval& x2 = X.item(2);
+OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(2)) {
   static const Interval twoPi = outward::enclose(kTwoPiText);
-  const EnclosedSet& measurements = enclosedMeasurements();
   // The same operations in the same order as testBox; 1, k and -0.5 are
   // doubles, so their points are exact.
-  const Interval s = outward::sqrt(outward::mul(twoPi, x2));
-  const Interval r = outward::div(Interval(1.0), s);
+  r_ = outward::div(Interval(1.0), outward::sqrt(outward::mul(twoPi, x2_)));
+}
+
+Interval OutwardPrediction::at(int k) const {
+  const Interval d = outward::sub(Interval(static_cast<double>(k)), x1_);
+  const Interval q = outward::sqr(d);
+  const Interval m = outward::mul(Interval(-0.5), q);
+  const Interval z = outward::div(m, x2_);
+  const Interval e = outward::exp(z);
+  return outward::mul(r_, e);
+}
+
+TriBool testBoxOutward(const box& X) {
+  const OutwardPrediction prediction(X);
+  const EnclosedSet& measurements = enclosedMeasurements();
   int nCertain = 0;
   int nPossible = 0;
   for (int k = 1; k <= 6; ++k) {
-    const Interval d = outward::sub(Interval(static_cast<double>(k)), x1);
-    const Interval q = outward::sqr(d);
-    const Interval m = outward::mul(Interval(-0.5), q);
-    const Interval z = outward::div(m, x2);
-    const Interval e = outward::exp(z);
-    const Interval y = outward::mul(r, e);
     const EnclosedMeasurement& data = measurements[k - 1];
-    const TriBool v = outward::inside(y, data.lower, data.upper);
+    const TriBool v = outward::inside(prediction.at(k), data.lower, data.upper);
     if (v == TriTrue) {
       ++nCertain;
       ++nPossible;

@@ -25,6 +25,20 @@ extern RunRecord* gRecord;  // receives every settled box; null: nobody records
 // model curve of its midpoint. Makes no heap allocation.
 [[nodiscard]] TriBool testBox(const box& X);
 
+// The model's prediction at time k over a parameter box (p1, p2), with the
+// operations of testBox in its order, every bound rounded outward and 6.283
+// enclosed: it holds y(k; p1, p2) for every real (p1, p2) of the box.
+class OutwardPrediction {
+ public:
+  explicit OutwardPrediction(const box& X);
+  [[nodiscard]] Interval at(int k) const;
+
+ private:
+  Interval x1_;
+  Interval x2_;
+  Interval r_;  // 1 / sqrt(6.283 p2), which does not depend on k
+};
+
 // testBox with every bound rounded outward, the constants and measurement
 // bounds enclosed from their decimals, and no marker value: TriTrue only when
 // every parameter vector of the box fits for the real numbers, TriFalse only
