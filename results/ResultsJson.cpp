@@ -40,6 +40,7 @@ QJsonObject parametersObject(const RunRecord& record) {
   return {{"view", view},
           {"outliers", record.outliers},
           {"rule", ruleName(record.rule)},
+          {"rounding", roundingName(record.rounding)},
           {"resolution", record.resolution},
           {"prior", QJsonObject{{"p1", QJsonArray{p.p1Inf, p.p1Sup}},
                                 {"p2", QJsonArray{p.p2Inf, p.p2Sup}}}}};

@@ -70,9 +70,11 @@ const char* className(BoxClass cls) {
 
 std::string summaryText(const RunRecord& record, const RunSummary& summary) {
   const BoxBounds& p = record.prior;
-  std::string text =
-      format("q = %d (%s), resolution %g, prior [%g, %g] x [%g, %g]\n", record.outliers,
-             ruleName(record.rule), record.resolution, p.p1Inf, p.p1Sup, p.p2Inf, p.p2Sup);
+  // Rounding to nearest, the window's arithmetic, goes without saying.
+  std::string text = format("q = %d (%s), resolution %g%s, prior [%g, %g] x [%g, %g]\n",
+                            record.outliers, ruleName(record.rule), record.resolution,
+                            record.rounding == Rounding::Outward ? ", rounded outward" : "",
+                            p.p1Inf, p.p1Sup, p.p2Inf, p.p2Sup);
   if (summary.wholePrior) {
     const char* how = record.rule == Rule::AtMost ? "at most" : "exactly";
     text += summary.count(BoxClass::Feasible) != 0
