@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -130,23 +129,6 @@ const char* roundingName(Rounding rounding) noexcept {
 }
 
 namespace outward {
-
-double nextUp(double x) noexcept {
-  if (std::isnan(x) || x == kInf) {
-    return x;
-  }
-  if (x == 0) {
-    return std::numeric_limits<double>::denorm_min();
-  }
-  // Away from zero for a positive x, towards it for a negative one: the
-  // encoding of doubles of one sign is ordered like their values.
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  return std::bit_cast<double>(x > 0 ? bits + 1 : bits - 1);
-}
-
-double nextDown(double x) noexcept {
-  return -nextUp(-x);
-}
 
 Interval add(const Interval& x, const Interval& y) noexcept {
   if (x.empty()) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "interval/Interval.h"
@@ -46,9 +48,22 @@ namespace outward {
 inline constexpr int kExpSteps = 4;
 
 // The next double above x: +inf and NaN stay, both zeros give the smallest
-// subnormal. nextDown is its mirror.
-[[nodiscard]] double nextUp(double x) noexcept;
-[[nodiscard]] double nextDown(double x) noexcept;
+// subnormal. nextDown is its mirror. Inline: every bound takes one.
+[[nodiscard]] inline double nextUp(double x) noexcept {
+  if (!(x < std::numeric_limits<double>::infinity())) {
+    return x;  // +inf or NaN
+  }
+  if (x == 0) {
+    return std::numeric_limits<double>::denorm_min();
+  }
+  // Away from zero for a positive x, towards it for a negative one: the
+  // encoding of doubles of one sign is ordered like their values.
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  return std::bit_cast<double>(x > 0 ? bits + 1 : bits - 1);
+}
+[[nodiscard]] inline double nextDown(double x) noexcept {
+  return -nextUp(-x);
+}
 
 [[nodiscard]] Interval add(const Interval& x, const Interval& y) noexcept;
 [[nodiscard]] Interval neg(const Interval& x) noexcept;
