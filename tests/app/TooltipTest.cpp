@@ -114,7 +114,8 @@ class TooltipTest : public QObject {
     QFETCH(QString, expected);
     const PictureInfo info =
         oneBox(static_cast<BoxClass>(cls), true, q, atMost ? Rule::AtMost : Rule::Exactly);
-    QCOMPARE(pictureTooltip(info, QPoint(49, 24)), expected);
+    QCOMPARE(pictureTooltip(info, QPoint(49, 24)),
+             expected + QStringLiteral("\narithmetic: round to nearest"));
   }
 
   // What the paver decides for those counts: the whole prior at once, and
