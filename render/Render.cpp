@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -22,9 +23,9 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QImage>
-#include <QLocale>
 
 #include "certify/Certify.h"
+#include "certify/Marks.h"
 #include "estimator/CurveOverlay.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
@@ -35,6 +36,7 @@
 #include "output/OutputDevice.h"
 #include "output/OutputFile.h"
 #include "platform/Colors.h"
+#include "platform/NumberText.h"
 #include "platform/RasterCanvas.h"
 #include "platform/StrToInt.h"
 #include "platform/Surface.h"
@@ -52,6 +54,7 @@ constexpr double kMinResolution = 1e-4;
 constexpr double kMaxResolution = 10;
 constexpr double kMaxPriorBound = 1e6;
 constexpr double kMaxResolutionsPerSide = 1e5;
+constexpr double kRatioTolerance = 1e-12;  // relative; the inputs' rounding is ~1e-16
 constexpr int kMaxThreads = 256;
 
 struct Options {
@@ -192,30 +195,22 @@ Parsed parseSize(std::FILE* err, const QString& text, Options& options) {
   return options;
 }
 
-// A plain decimal number, all of the text, finite: no spaces, no sign but
-// a leading minus, no hexadecimal, nan or inf.
-std::optional<double> parseNumber(QStringView text) {
+ParsedNumber parseNumberText(QStringView text) {
   const QByteArray utf8 = text.toUtf8();
-  const char* begin = utf8.constData();
-  const char* end = begin + utf8.size();
-  double value = 0;
-  const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::general);
-  if (utf8.isEmpty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
+  return parseNumber(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 Parsed parseResolution(std::FILE* err, const QString& text, Options& options) {
-  const std::optional<double> eps = parseNumber(text);
-  if (!eps || !(*eps >= kMinResolution && *eps <= kMaxResolution)) {
-    return badUsage(
-        err,
-        QStringLiteral("resolution ") + quoted(text) +
-            (eps ? QStringLiteral(" out of range") : QStringLiteral(" is not a number")),
-        QLatin1StringView(kResolutionOption.accepted));
+  const ParsedNumber eps = parseNumberText(text);
+  if (eps.error != NumberError::None ||
+      !(eps.value >= kMinResolution && eps.value <= kMaxResolution)) {
+    return badUsage(err,
+                    QStringLiteral("resolution ") + quoted(text) +
+                        (eps.error == NumberError::NotANumber ? QStringLiteral(" is not a number")
+                                                              : QStringLiteral(" out of range")),
+                    QLatin1StringView(kResolutionOption.accepted));
   }
-  options.resolution = *eps;
+  options.resolution = eps.value;
   return options;
 }
 
@@ -235,14 +230,14 @@ Parsed parsePrior(std::FILE* err, const QString& text, Options& options) {
       return bad(" is malformed");
     }
     for (int end = 0; end < 2; ++end) {
-      const std::optional<double> bound = parseNumber(ends[end]);
-      if (!bound) {
+      const ParsedNumber bound = parseNumberText(ends[end]);
+      if (bound.error == NumberError::NotANumber) {
         return bad(" is malformed");
       }
-      if (std::fabs(*bound) > kMaxPriorBound) {
+      if (bound.error == NumberError::OutOfRange || std::fabs(bound.value) > kMaxPriorBound) {
         return bad(" out of range");
       }
-      bounds[2 * side + end] = *bound;
+      bounds[2 * side + end] = bound.value;
     }
   }
   if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
@@ -273,7 +268,10 @@ QString helpText(const QCommandLineParser& parser) {
                     "file beside it and renamed into place once every output is complete, so a\n"
                     "failed run leaves it as it was. A pipe, a device, /dev/stdout or /dev/fd/N\n"
                     "is written in place. Two options naming the same file are refused.\n"
-                    "Exit status: 0 done, 1 a file could not be written, 2 bad command line.\n");
+                    "Exit status: 0 done, 1 a file could not be written, 2 bad command line,\n"
+                    "3 --certify did not confirm every verdict: every output is written, the\n"
+                    "unconfirmed boxes marked in the picture and the box export and counted as\n"
+                    "boundary in the certified bounds of the summary.\n");
 }
 
 int writeText(int out, std::FILE* err, const QString& text);
@@ -303,12 +301,25 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   parser.addOption(QCommandLineOption(
       QString::fromLatin1(kCertify),
       QStringLiteral("Re-check every verdict with rigorous outward-rounded interval arithmetic "
-                     "(MPFI); the result goes into the summary and the box export.")));
+                     "(MPFI); the result goes into the summary, the box export and the figure, "
+                     "and every box (data view: curve) not confirmed is drawn in fuchsia. Exit "
+                     "status 3 when a verdict is not confirmed.")));
 
   if (!parser.parse(args)) {
     if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
       const QString& name = unknown.first();
-      const QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+      QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+      // Qt reads -platform as -p -l -a ...: the word is what was typed.
+      for (qsizetype i = 1; name.size() == 1 && i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1StringView("--")) {
+          break;
+        }
+        if (arg.size() > 2 && arg[0] == u'-' && arg[1] != u'-' && arg.indexOf(name) > 0) {
+          dashed = arg.section(u'=', 0, 0);
+          break;
+        }
+      }
       return badUsage(err, QStringLiteral("unknown option ") + quoted(dashed),
                       QLatin1StringView(kAllOptions));
     }
@@ -457,13 +468,15 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
     options.boxes = file;
   }
   // Bounds the paving's depth: a side of a million resolutions would bisect
-  // for ever and keep every box.
+  // for ever and keep every box. The bounds and the resolution are decimals
+  // rounded to doubles, so a ratio at the limit in decimal (30 / 0.0003) may
+  // come out a few ulps above it: that is still the limit.
   const BoxBounds prior = options.prior.value_or(kPrior);
   if (std::max(prior.p1Sup - prior.p1Inf, prior.p2Sup - prior.p2Inf) / options.resolution >
-      kMaxResolutionsPerSide) {
+      kMaxResolutionsPerSide * (1 + kRatioTolerance)) {
     return badUsage(err,
                     QStringLiteral("resolution %1 too fine for the prior")
-                        .arg(options.resolution, 0, 'g', QLocale::FloatingPointShortest),
+                        .arg(QString::fromStdString(numberText(options.resolution))),
                     QStringLiteral("at most 100000 resolutions along each side of the prior"));
   }
   options.certify = parser.isSet(QString::fromLatin1(kCertify));
@@ -543,10 +556,16 @@ class Progress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// The run's certification, made once when first asked for; empty without
+// --certify.
+using CertificationOf = std::function<const Certification*()>;
+
 // One run of the chosen view on the picture, the trace, or both at once;
-// with neither, the paving alone, drawing nothing. False when the trace could
-// not be written.
-bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record) {
+// with neither, the paving alone, drawing nothing. With a certification, the
+// boxes and curves it did not confirm are marked after the run. False when
+// the trace could not be written.
+bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record,
+          const CertificationOf& certification) {
   RunKnobs knobs;
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
@@ -580,6 +599,9 @@ bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRe
   OffscreenSurface surface(*canvas, options.width, options.height);
   setCurveThreads(options.threads);
   runView(options.view, surface, prior, options.outliers, knobs);
+  if (certification) {
+    drawUnconfirmed(options.view, surface, prior, record, *certification());
+  }
 
   if (!tracer) {
     return true;
@@ -672,16 +694,20 @@ int render(const Options& options, int out, std::FILE* err) {
   Progress progress(err);
   record.keepBoxes = options.summary || options.boxes || options.certify || options.figure;
   progress.attach(record);
-  // Asked for by a figure's caption, or after the run.
+  // Asked for by the marks and the figure's caption after the run, or
+  // after the outputs are drawn.
   std::optional<Certification> certification;
-  const auto certified = [&]() -> const Certification* {
-    if (!certification) {
-      certification = certify(record);
-    }
-    return &*certification;
-  };
+  CertificationOf certified;
+  if (options.certify) {
+    certified = [&]() -> const Certification* {
+      if (!certification) {
+        certification = certify(record);
+      }
+      return &*certification;
+    };
+  }
   if (!png) {
-    const bool traced = draw(options, nullptr, trace ? &*trace : nullptr, record);
+    const bool traced = draw(options, nullptr, trace ? &*trace : nullptr, record, certified);
     progress.finish();
     if (!traced) {
       return writeFailed(err, *trace);
@@ -693,9 +719,7 @@ int render(const Options& options, int out, std::FILE* err) {
     figure.rule = options.rule;
     figure.resolution = options.resolution;
     figure.record = &record;
-    if (options.certify) {
-      figure.certification = certified;
-    }
+    figure.certification = certified;
     bool ran = false;
     bool traced = false;
     OutputDevice device(*png);
@@ -705,7 +729,7 @@ int render(const Options& options, int out, std::FILE* err) {
                     options.figure, figure),
         [&](TCanvas& canvas) {
           ran = true;
-          traced = draw(options, &canvas, trace ? &*trace : nullptr, record);
+          traced = draw(options, &canvas, trace ? &*trace : nullptr, record, certified);
           progress.finish();
         });
     if (ran && !traced) {
@@ -721,7 +745,7 @@ int render(const Options& options, int out, std::FILE* err) {
   }
 
   const RunSummary summary = summarize(record);
-  if (options.certify) {
+  if (certified) {
     certified();
   }
   const Certification* checked = certification ? &*certification : nullptr;
@@ -751,11 +775,16 @@ int render(const Options& options, int out, std::FILE* err) {
   // The readable form goes to standard error, where no trace and no JSON
   // ever goes, and only once every output is in place.
   if (options.summary || options.boxes || options.certify) {
-    std::string text = summaryText(record, summary);
+    std::string text = summaryText(record, summary, checked);
     if (certification) {
-      text += certificationText(*certification);
+      text += certificationText(record, *certification);
     }
     std::fputs(text.c_str(), err);
+  }
+  // Every output is written, its unconfirmed boxes marked; the status tells
+  // a script that the run proved less than its verdicts say.
+  if (certification && !certification->allConfirmed()) {
+    return kRenderUnconfirmed;
   }
   return kRenderOk;
 }
