@@ -528,10 +528,12 @@ class Progress {
 // One run of the chosen view on the picture, the trace, or both at once;
 // with neither, the paving alone, drawing nothing. False when the trace could
 // not be written.
-bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record) {
+bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record,
+          const decltype(RunKnobs::threadsShort)& threadsShort) {
   RunKnobs knobs;
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
+  knobs.threadsShort = threadsShort;
   // A run that keeps no boxes and shows no progress records nothing: the
   // picture alone needs no more memory than the picture.
   knobs.record = record.keepBoxes || record.progress ? &record : nullptr;
@@ -653,6 +655,14 @@ int render(const Options& options, int out, std::FILE* err) {
   Progress progress(err);
   record.keepBoxes = options.summary || options.boxes || options.certify || options.figure;
   progress.attach(record);
+  // Fewer threads draw the same picture: said once, and the run goes on.
+  const auto threadsShort = [&](int started, int wanted, std::error_code why) {
+    progress.finish();
+    report(err, QStringLiteral("could start only %1 of %2 drawing threads (%3); drawing with %1")
+                    .arg(started)
+                    .arg(wanted)
+                    .arg(QString::fromLocal8Bit(why.message())));
+  };
   // Asked for by a figure's caption, or after the run.
   std::optional<Certification> certification;
   const auto certified = [&]() -> const Certification* {
@@ -662,7 +672,7 @@ int render(const Options& options, int out, std::FILE* err) {
     return &*certification;
   };
   if (!png) {
-    const bool traced = draw(options, nullptr, trace ? &*trace : nullptr, record);
+    const bool traced = draw(options, nullptr, trace ? &*trace : nullptr, record, threadsShort);
     progress.finish();
     if (!traced) {
       return writeFailed(err, *trace);
@@ -686,7 +696,7 @@ int render(const Options& options, int out, std::FILE* err) {
                     options.figure, figure),
         [&](TCanvas& canvas) {
           ran = true;
-          traced = draw(options, &canvas, trace ? &*trace : nullptr, record);
+          traced = draw(options, &canvas, trace ? &*trace : nullptr, record, threadsShort);
           progress.finish();
         });
     if (ran && !traced) {

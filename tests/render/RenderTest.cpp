@@ -854,15 +854,21 @@ struct Process {
   QByteArray err;
 };
 
-// Runs the built binary with no display of any kind in its environment.
-Process runBinary(const QStringList& args) {
+// Runs the built binary with no display of any kind in its environment,
+// through the command wrapper when one is given (prlimit, setpriv).
+Process runBinary(const QStringList& args, QStringList wrapper = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     env.remove(QString::fromLatin1(name));
   }
   QProcess process;
   process.setProcessEnvironment(env);
-  process.start(QStringLiteral(SIVIA_RENDER_BINARY), args);
+  if (wrapper.isEmpty()) {
+    process.start(QStringLiteral(SIVIA_RENDER_BINARY), args);
+  } else {
+    const QString program = wrapper.takeFirst();
+    process.start(program, wrapper << QStringLiteral(SIVIA_RENDER_BINARY) << args);
+  }
   Process result;
   if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
     result.err = "did not run: " + process.errorString().toUtf8() + process.readAllStandardError();
@@ -885,6 +891,70 @@ TEST_F(RenderTest, BinaryWritesPictureAndTraceWithoutDisplay) {
   EXPECT_EQ(firstDifference(run.out.toStdString(), scenarioTrace(View::Data, 0, 90, 60)), "");
   EXPECT_EQ(QImage(png, "PNG").size(), QSize(90, 60));
 }
+
+// A system that gives fewer threads than asked for: the data view is drawn
+// with those that started, the same picture, said once on standard error.
+struct ThreadLimitCase {
+  const char* name;
+  bool needsRoot;  // to run as a user of its own, whose processes it counts
+  std::vector<const char*> wrapper;
+};
+
+void PrintTo(const ThreadLimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ThreadLimitCase kThreadLimits[] = {
+    // 256 stacks of 8 MiB do not fit in 1.2 GB of address space.
+    {"MemoryLimit", false, {"prlimit", "--as=1200000000", "--stack=8388608", "--"}},
+    // A user id that nothing else runs as: three processes or threads in all.
+    {"ProcessLimit",
+     true,
+     {"setpriv", "--reuid=64991", "--regid=64991", "--clear-groups", "prlimit", "--nproc=3", "--"}},
+};
+
+class ThreadLimit : public RenderTest, public testing::WithParamInterface<ThreadLimitCase> {};
+
+TEST_P(ThreadLimit, DrawsTheSamePictureWithTheThreadsThatStarted) {
+  const ThreadLimitCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  if (!c.needsRoot) {
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+  }
+#endif
+  if (c.needsRoot && ::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to run as a user of its own";
+  }
+  const QStringList run =
+      arguments({"--view", "data", "--outliers", "2", "--size", "240x160", "--threads", "256"});
+  const QString expected = path(QStringLiteral("expected.png"));
+  ASSERT_EQ(runRender(QStringList(run) << QStringLiteral("--output") << expected).status,
+            kRenderOk);
+  // The limited user writes into a folder of its own.
+  const QString folder = path(QStringLiteral("limited"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                   QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                   QFile::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(folder, all));
+  ASSERT_TRUE(QFile::setPermissions(dir_.path(), all));
+  const QString png = folder + QStringLiteral("/limited.png");
+  QStringList wrapper;
+  for (const char* word : c.wrapper) {
+    wrapper << QString::fromLatin1(word);
+  }
+  const Process limited = runBinary(QStringList(run) << QStringLiteral("--output") << png, wrapper);
+  ASSERT_EQ(limited.status, kRenderOk) << limited.err.toStdString();
+  EXPECT_TRUE(limited.err.startsWith("sivia-render: could start only ") &&
+              limited.err.count('\n') == 1 && limited.err.contains(" of 256 drawing threads"))
+      << limited.err.toStdString();
+  EXPECT_TRUE(fileContents(png) == fileContents(expected)) << "the PNG differs";
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("limited.png")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ThreadLimit, testing::ValuesIn(kThreadLimits),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RenderBinary, RejectsBadSizeWithStatus2) {
   const Process run = runBinary({QStringLiteral("--size"), QStringLiteral("0x441"),
