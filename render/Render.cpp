@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -720,10 +721,15 @@ int render(const Options& options, int out, std::FILE* err) {
     return writeFailed(err, *summaryFile);
   }
   if (boxesFile) {
-    const QByteArray bytes = endsWith(*options.boxes, ".json")
-                                 ? boxesJson(record, summary, checked)
-                                 : QByteArray::fromStdString(boxesCsv(record, checked));
-    if (!writeBytes(*boxesFile, bytes)) {
+    // Streamed as the trace is: a fine paving's export runs to hundreds of
+    // megabytes, which need not sit in memory beside the boxes.
+    const ExportSink put = [&](std::string_view piece) {
+      return boxesFile->write(piece.data(), piece.size());
+    };
+    const bool written = endsWith(*options.boxes, ".json")
+                             ? writeBoxesJson(record, summary, checked, put)
+                             : writeBoxesCsv(record, checked, put);
+    if (!written) {
       return writeFailed(err, *boxesFile);
     }
   }

@@ -8,8 +8,10 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@
 #include "interval/Box.h"
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
+#include "results/BoxExport.h"
 
 namespace {
 
@@ -691,6 +694,48 @@ TEST_F(RenderTest, SummaryOnStandardOutputIsJsonAlone) {
   EXPECT_TRUE(json[QStringLiteral("summary")].toObject()[QStringLiteral("whole_prior")].toBool());
   EXPECT_NE(run.err.find("the whole prior is infeasible"), std::string::npos) << run.err;
 }
+
+// The box export's bytes as they were when it was built whole in memory,
+// kept in tests/render/data: streaming it changed none. The files span
+// several of the pieces it is streamed in; times read 0.
+struct ExportBytesCase {
+  const char* name;
+  std::vector<const char*> args;
+  const char* file;
+};
+
+void PrintTo(const ExportBytesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ExportBytesCase kExportBytes[] = {
+    {"Csv", {}, "boxes-q3-r0.1.csv"},
+    {"CsvCertified", {"--certify"}, "boxes-q3-r0.1-certified.csv"},
+    {"Json", {}, "boxes-q3-r0.1.json"},
+    {"JsonCertified", {"--certify"}, "boxes-q3-r0.1-certified.json"},
+};
+
+class ExportBytes : public RenderTest, public testing::WithParamInterface<ExportBytesCase> {};
+
+TEST_P(ExportBytes, AreThoseOfTheWholeExport) {
+  const ExportBytesCase& c = GetParam();
+  const QString file = path(QString::fromLatin1(c.file));
+  QStringList args = arguments({"--outliers", "3", "--resolution", "0.1", "--boxes"}) << file;
+  args << arguments(c.args);
+  const Outcome run = runRender(args);
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  const std::string expected =
+      fileContents(QStringLiteral(SIVIA_TEST_DATA_DIR "/") + QString::fromLatin1(c.file))
+          .toStdString();
+  ASSERT_GT(expected.size(), ExportWriter::kPiece) << "the file fits in one piece";
+  const std::string written = std::regex_replace(
+      fileContents(file).toStdString(), std::regex(R"("seconds":[^,}]*)"), "\"seconds\":0");
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_EQ(firstDifference(written, expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportBytes, testing::ValuesIn(kExportBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The two formats of the box export hold the same boxes with the same
 // doubles, the JSON one with the parameters and the summary beside them.
