@@ -496,8 +496,7 @@ class Progress {
   }
 
   void show(const RunRecord& record) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double seconds = elapsed();
     if (seconds < 1) {
       return;
     }
@@ -508,6 +507,30 @@ class Progress {
                  static_cast<unsigned long long>(record.tests), seconds);
     std::fflush(err_);
     shown_ = true;
+  }
+
+  // The certification's progress on the same line, for a terminal; none
+  // for anything else.
+  [[nodiscard]] CertifyProgress certifying() {
+    if (!terminal_) {
+      return {};
+    }
+    return [this](std::size_t checked, std::size_t total) {
+      const double seconds = elapsed();
+      if (seconds < 1) {
+        return;
+      }
+      // Whole percents, rounded down: 100% only once all are checked.
+      const double percent =
+          total == 0
+              ? 100.0
+              : std::floor(100.0 * static_cast<double>(checked) / static_cast<double>(total));
+      std::fprintf(err_, "\r%s: certifying %3.0f%%, %llu of %llu tests, %.0f s", kProgram, percent,
+                   static_cast<unsigned long long>(checked), static_cast<unsigned long long>(total),
+                   seconds);
+      std::fflush(err_);
+      shown_ = true;
+    };
   }
 
   // Clears the line, so that what follows starts on an empty one.
@@ -523,6 +546,10 @@ class Progress {
   std::FILE* err_;
   bool terminal_;
   bool shown_ = false;
+  [[nodiscard]] double elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -668,7 +695,8 @@ int render(const Options& options, int out, std::FILE* err) {
   std::optional<Certification> certification;
   const auto certified = [&]() -> const Certification* {
     if (!certification) {
-      certification = certify(record);
+      certification = certify(record, builtInMeasurements(), progress.certifying());
+      progress.finish();
     }
     return &*certification;
   };

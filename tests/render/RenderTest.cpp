@@ -832,8 +832,8 @@ TEST_F(RenderTest, FinerResolutionTightensTheAreaBounds) {
   }
 }
 
-// Progress goes to a terminal only: one line rewritten in place, cleared
-// before the summary.
+// Progress goes to a terminal only: one line rewritten in place, the
+// paving's then the certification's, cleared before the summary.
 TEST_F(RenderTest, ProgressOnATerminal) {
   int master = -1;
   int slave = -1;
@@ -843,7 +843,7 @@ TEST_F(RenderTest, ProgressOnATerminal) {
   const QStringList args =
       QStringList{QStringLiteral("sivia-render")}
       << arguments({"--view", "data", "--outliers", "4", "--resolution", "0.0015", "--threads", "1",
-                    "--output", "@p.png", "--summary", "@s.json"});
+                    "--output", "@p.png", "--summary", "@s.json", "--certify"});
   ASSERT_EQ(renderMain(args, out.get(), err.get()), kRenderOk);
   std::fflush(err.get());
   std::string shown;
@@ -864,6 +864,11 @@ TEST_F(RenderTest, ProgressOnATerminal) {
   ASSERT_NE(first, std::string::npos) << shown;
   EXPECT_NE(shown.find("%, ", first), std::string::npos) << shown;
   EXPECT_NE(shown.find(" tests, ", first), std::string::npos) << shown;
+  // Shown once the run has taken a second, which the paving already has.
+  const std::size_t certifying = shown.find("\r\033[K\rsivia-render: certifying ", first);
+  ASSERT_NE(certifying, std::string::npos) << "on a line of its own: " << shown;
+  EXPECT_NE(shown.find("100%, ", certifying), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" tests, ", certifying), std::string::npos) << shown;
   EXPECT_NE(shown.find("\r\033[Kq = 4"), std::string::npos) << "line cleared before: " << shown;
 }
 
