@@ -186,7 +186,15 @@ QString saveFailure(const OutputFile& file, const QString& fileName, const QStri
 
 }  // namespace
 
+QString TForm1::nothingToSave() {
+  return tr("Nothing to save yet: start a run with Parameters or Data first.");
+}
+
 QString TForm1::savePicture(const QString& fileName) {
+  // The window's face alone is no picture, whatever the format.
+  if (!lastRun_) {
+    return nothingToSave();
+  }
   OutputFile file(QFile::encodeName(fileName).toStdString());
   if (file.open()) {
     OutputDevice device(file);
@@ -198,13 +206,13 @@ QString TForm1::savePicture(const QString& fileName) {
 }
 
 QString TForm1::saveRun(const QString& fileName, bool figure) {
+  if (!lastRun_) {
+    return nothingToSave();
+  }
   const std::optional<PictureFormat> format = pictureFormatOf(fileName);
   if (!format) {
     return tr("Cannot save the picture to '%1': the name must end in %2")
         .arg(fileName, QLatin1StringView(kPictureExtensions));
-  }
-  if (!lastRun_) {
-    return tr("Nothing to save yet: start a run with Parameters or Data first.");
   }
   const Run run = *lastRun_;
   OutputFile file(QFile::encodeName(fileName).toStdString());
@@ -320,6 +328,11 @@ void TForm1::growPicture(QSize size) {
 }
 
 void TForm1::askAndSavePicture() {
+  // Before any run there is nothing to save: say so before asking for a name.
+  if (!lastRun_) {
+    reportError(nothingToSave());
+    return;
+  }
   // An absolute start: a relative name would open wherever the dialog was
   // last, a folder that may be gone.
   const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.png"));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -135,7 +136,13 @@ class BatchStamps final : public PerCallStamps, public EllipseBatchTarget {
     EXPECT_TRUE(open_) << "batch ended before it began";
     open_ = false;
     ++batches;
+    if (afterBatch) {
+      afterBatch(*this);
+    }
   }
+
+  // Runs at the end of each batch, as a progress hook does.
+  std::function<void(TCanvas&)> afterBatch;
 
   // Overlapping clips were painted at the same time, or a call came outside
   // a batch.
@@ -259,6 +266,38 @@ TEST_P(OverlayFrames, CurvesHandedInEqualOneCallPerSample) {
 
 INSTANTIATE_TEST_SUITE_P(CurveOverlay, OverlayFrames, ::testing::ValuesIn(kFrames),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A progress hook that draws between two batches leaves its own pen colour;
+// one call per sample writes the curve colour before every dot, so each
+// batch must begin with it again. Sleeping past the batch time after the
+// first round makes the second round end the first batch.
+TEST(CurveOverlay, EveryBatchBeginsWithTheCurveColour) {
+  constexpr int kRounds = 3;
+  constexpr std::size_t kCurvesPerRound = 8;  // the engine's round on one thread
+  std::vector<Midpoint> curves;
+  for (std::size_t i = 0; i < kRounds * kCurvesPerRound; ++i) {
+    curves.push_back(kCurves[i % kCurves.size()]);
+  }
+  PerCallStamps reference(97, 61);
+  OffscreenSurface referenceSurface(reference, 97, 61);
+  drawPerCall(PlotFrame(referenceSurface, -1, 8, -2, 4), curves);
+
+  BatchStamps canvas(97, 61);
+  OffscreenSurface surface(canvas, 97, 61);
+  canvas.afterBatch = [](TCanvas& c) { c.Pen.setColor(clRed); };
+  std::optional<CurveOverlay> overlay =
+      CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 1);
+  ASSERT_TRUE(overlay.has_value());
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    overlay->add(curves[i].c1, curves[i].c2);
+    if (i + 1 == kCurvesPerRound) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+  overlay->finish();
+  ASSERT_GE(canvas.batches, 2) << "the fixture needs a batch after the hook";
+  EXPECT_EQ(difference(canvas.picture, reference.picture), "");
+}
 
 TEST(CurveOverlay, CanvasesThatTakeCallsOneByOneGetNoEngine) {
   PerCallStamps canvas(10, 10);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -155,6 +156,52 @@ const LegendCase kLegendCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, Legend, testing::ValuesIn(kLegendCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Text in the SVG ----------------------------------------------------------
+
+// Every text of the figure, whatever its characters, reads back from the
+// SVG's labels as it was written, each special character as its entity.
+TEST(FigureSvg, TextWithXmlCharactersIsEscaped) {
+  QString error;
+  const QString family = loadFigureFont(&error);
+  ASSERT_FALSE(family.isEmpty()) << error.toStdString();
+  const QString title = QStringLiteral("q < 3 & p2 > 0.1 \"at most\"");
+  const QString label = QStringLiteral("<feasible> & \"kept\"");
+  const QString caption = QStringLiteral("a&b<c>d\"e");
+  FigureFrame frame;
+  frame.plot = QSize(200, 120);
+  frame.x = {QStringLiteral("p1 & t"), -2, 8};
+  frame.y = {QStringLiteral("p2 \"y\""), 0.01, 3};
+  frame.title = title;
+  frame.possibleLegend = {{label, clGray, clBlack}};
+  frame.captionLines = 1;
+  const FigureLayout layout(frame, family);
+  FigureContent content;
+  content.legend = frame.possibleLegend;
+  content.caption = {caption};
+  const std::string elements = layout.svgElements(content);
+
+  for (const char* escaped : {"aria-label=\"q &lt; 3 &amp; p2 &gt; 0.1 &quot;at most&quot;\"",
+                              "aria-label=\"&lt;feasible&gt; &amp; &quot;kept&quot;\"",
+                              "aria-label=\"a&amp;b&lt;c&gt;d&quot;e\"",
+                              "aria-label=\"p1 &amp; t\"", "aria-label=\"p2 &quot;y&quot;\""}) {
+    EXPECT_NE(elements.find(escaped), std::string::npos) << escaped << " in\n" << elements;
+  }
+  const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\">\n" +
+                         QByteArray::fromStdString(elements) + "</svg>\n";
+  ASSERT_EQ(pictures::xmlProblem(svg), "");
+  QStringList labels;
+  QXmlStreamReader reader(svg);
+  while (!reader.atEnd()) {
+    if (reader.readNext() == QXmlStreamReader::StartElement &&
+        reader.attributes().hasAttribute(QStringLiteral("aria-label"))) {
+      labels << reader.attributes().value(QStringLiteral("aria-label")).toString();
+    }
+  }
+  for (const QString& text : {title, label, caption}) {
+    EXPECT_TRUE(labels.contains(text)) << text.toStdString();
+  }
+}
+
 // ---- The figure in each format --------------------------------------------
 
 struct FigureCase {
@@ -262,7 +309,7 @@ TEST_P(Figure, PdfIsOnePageOfTheFigureSizeWithTheAxisTitles) {
       QImage::fromData(pictureBytes(c.view, c.q, c.size, PictureFormat::Png, false), "PNG");
   const QRect plot = plotOf(c.view, c.q, c.size);
   const pictures::Agreement agreement = compare(plain, page, plot.x(), plot.y());
-  EXPECT_GE(agreement.fraction(), 0.995) << agreement.firstDifference;
+  EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
 }
 
 const FigureCase kFigureCases[] = {

@@ -34,6 +34,24 @@ TEST(SummaryTest, ThreeAreasAddUpToThePrior) {
   }
 }
 
+// One unit square and 65 536 slivers of 2^-54 each, every one below half an
+// ulp of the running total: added one by one in plain arithmetic they all
+// vanish, 2^-38 lost (3.6e-12 relative); the compensated sum keeps them.
+TEST(SummaryTest, AreasKeepWhatPlainSummationLoses) {
+  constexpr int kSlivers = 1 << 16;
+  const double side = std::ldexp(1.0, -27);
+  RunRecord record;
+  record.prior = {0, 2, 0, 1};
+  record.boxes.push_back({BoxClass::Feasible, {0, 1, 0, 1}, 1, false, 0, 0});
+  for (int i = 0; i < kSlivers; ++i) {
+    const double p1 = 1 + i * side;
+    record.boxes.push_back({BoxClass::Feasible, {p1, p1 + side, 0, side}, 54, false, 0, 0});
+  }
+  const RunSummary s = summarize(record);
+  EXPECT_EQ(s.area(BoxClass::Feasible), 1 + std::ldexp(1.0, -38));
+  EXPECT_EQ(s.count(BoxClass::Feasible), kSlivers + 1u);
+}
+
 TEST(SummaryTest, RejectedPriorIsOneInfeasibleBoxOfThePriorsArea) {
   for (const int q : {0, 6}) {
     SCOPED_TRACE("q = " + std::to_string(q));
