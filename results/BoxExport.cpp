@@ -2,23 +2,12 @@
 
 #include <charconv>
 #include <cstddef>
-#include <system_error>
 
+#include "platform/NumberText.h"
 #include "results/Summary.h"
 
-namespace {
-
-// The digits of value in text, which 32 characters always hold.
-std::string_view shortestDigits(double value, char (&text)[32]) {
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-  return {text, static_cast<std::size_t>(end.ptr - text)};
-}
-
-}  // namespace
-
 std::string shortestText(double value) {
-  char text[32];
-  return std::string(shortestDigits(value, text));
+  return numberText(value);
 }
 
 const char* certifiedName(const SettledBox& box, Check check) {
@@ -37,8 +26,7 @@ void ExportWriter::text(std::string_view text) {
 }
 
 void ExportWriter::number(double value) {
-  char digits[32];
-  text(shortestDigits(value, digits));
+  text(shortestText(value));
 }
 
 void ExportWriter::integer(long long value) {
