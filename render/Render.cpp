@@ -32,6 +32,7 @@
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "figure/Application.h"
+#include "figure/Figure.h"
 #include "figure/Picture.h"
 #include "interval/Box.h"
 #include "output/OutputDevice.h"
@@ -267,10 +268,10 @@ QString helpText(const QCommandLineParser& parser) {
                     "file beside it and renamed into place once every output is complete, so a\n"
                     "failed run leaves it as it was. A pipe, a device, /dev/stdout or /dev/fd/N\n"
                     "is written in place. Two options naming the same file are refused.\n"
-                    "Exit status: 0 done, 1 a file could not be written, 2 bad command line,\n"
-                    "3 --certify did not confirm every verdict: every output is written, the\n"
-                    "unconfirmed boxes marked in the picture and the box export and counted as\n"
-                    "boundary in the certified bounds of the summary.\n");
+                    "Exit status: 0 done, 1 a file could not be written or a figure's font not\n"
+                    "loaded, 2 bad command line, 3 --certify did not confirm every verdict: every\n"
+                    "output is written, the unconfirmed boxes marked in the picture and the box\n"
+                    "export and counted as boundary in the certified bounds of the summary.\n");
 }
 
 int writeText(int out, std::FILE* err, const QString& text);
@@ -699,6 +700,15 @@ int render(const Options& options, int out, std::FILE* err) {
                       QLatin1StringView(kPictureExtensions));
     }
     format = *named;
+  }
+  // A figure's font is the run's to have, not the file's: said as such, and
+  // before the paving and any output.
+  if (options.figure) {
+    QString problem;
+    if (loadFigureFont(&problem).isEmpty()) {
+      report(err, QStringLiteral("cannot draw the figure: ") + problem);
+      return kRenderWriteFailed;
+    }
   }
   for (const NamedOutput& output : outputs) {
     if (!output.file->open()) {
