@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <system_error>
+
 #include "estimator/RunRecord.h"
 #include "interval/Box.h"
 #include "interval/Interval.h"
@@ -62,6 +65,10 @@ struct RunKnobs {
   Rule rule = Rule::Exactly;
   Rounding rounding = Rounding::Nearest;  // Outward: the run paves with testBoxOutward
   RunRecord* record = nullptr;            // cleared, then filled by the run
+  // Told, once, when the data view's curve threads could not all be
+  // started: how many draw (the calling thread included), how many were
+  // asked for and why the next one failed. The run goes on with those.
+  std::function<void(int started, int wanted, std::error_code why)> threadsShort;
 };
 
 // One whole run: stores the frame, q and the mode, writes the measurement
