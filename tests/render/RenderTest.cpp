@@ -710,7 +710,7 @@ TEST_F(RenderTest, SummaryAloneWritesOnlyTheSummary) {
 
 // The crafted prior that rounding to nearest proves feasible, although a
 // point in it is not: outward rounding proves no such thing, and says which
-// arithmetic it used in both summaries.
+// arithmetic it used in both summaries (to nearest goes without saying).
 TEST_F(RenderTest, OutwardRoundingDoesNotProveTheCraftedPrior) {
   const std::vector<const char*> crafted = {
       "--prior",      "3.9999:4.0001,3.978990927900684:3.979090927900684",
@@ -720,10 +720,9 @@ TEST_F(RenderTest, OutwardRoundingDoesNotProveTheCraftedPrior) {
   const Outcome nearest = runRender(arguments(crafted));
   ASSERT_EQ(nearest.status, kRenderOk) << nearest.err;
   EXPECT_NE(nearest.err.find("the whole prior is feasible"), std::string::npos) << nearest.err;
-  EXPECT_EQ(readJson(QByteArray::fromStdString(nearest.out))[QStringLiteral("parameters")]
-                .toObject()[QStringLiteral("rounding")]
-                .toString(),
-            QStringLiteral("nearest"));
+  EXPECT_FALSE(readJson(QByteArray::fromStdString(nearest.out))[QStringLiteral("parameters")]
+                   .toObject()
+                   .contains(QStringLiteral("rounding")));
 
   std::vector<const char*> outward = crafted;
   outward.insert(outward.end(), {"--rounding", "outward"});
