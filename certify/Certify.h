@@ -8,12 +8,6 @@
 #include "estimator/RunRecord.h"
 #include "interval/Interval.h"
 
-// Re-checks the verdicts of a run with rigorous interval arithmetic. The
-// paving rounds every bound to nearest; here every operation of the same
-// model, in the same order, is rounded outward (MPFI), and the measurement
-// bounds and the model's constants are enclosed as the decimal numbers they
-// are written as, not as their nearest doubles. Qt-free.
-
 // One measurement interval as decimal text, e.g. {"0.3", "2"}.
 struct MeasurementText {
   const char* lower;
@@ -40,9 +34,11 @@ struct CheckCounts {
 
 struct Certification {
   std::vector<Check> decisions;  // one per decision of the record, in its order
-  std::vector<Check> boxes;      // one per box of the record: its worst decision
-  CheckCounts feasible;          // the tests that answered TriTrue
-  CheckCounts infeasible;        // the tests that answered TriFalse
+  // One per box of the record: its worst decision; Confirmed, vacuously,
+  // for a boundary box, which has no deciding test.
+  std::vector<Check> boxes;
+  CheckCounts feasible;    // the tests that answered TriTrue
+  CheckCounts infeasible;  // the tests that answered TriFalse
   int precisionBits = 0;
   double seconds = 0;
   [[nodiscard]] bool allConfirmed() const {
@@ -50,7 +46,7 @@ struct Certification {
   }
 };
 
-// Boundary boxes have no deciding test: Confirmed, vacuously.
+// "confirmed", "undecided" or "contradicted".
 [[nodiscard]] const char* checkName(Check check);
 
 // 53 bits: the doubles' own precision, so that a verdict fails only when
@@ -58,6 +54,11 @@ struct Certification {
 // bound across a measurement's.
 inline constexpr int kCertifyPrecision = 53;
 
+// Re-checks the verdicts of a run with rigorous interval arithmetic. The
+// paving rounds every bound to nearest; here every operation of the same
+// model, in the same order, is rounded outward (MPFI), and the measurement
+// bounds and the model's constants are enclosed as the decimal numbers they
+// are written as, not as their nearest doubles. Qt-free.
 class RigorousTest {
  public:
   RigorousTest(const MeasurementSet& measurements, int q, Rule rule,

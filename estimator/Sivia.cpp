@@ -84,7 +84,7 @@ TriBool testBox(const box& X) {
   const Interval& x2 = X.item(2);
   // Neither depends on k; the operand order below is binding, since interval
   // arithmetic is neither associative nor symmetric in its special cases.
-  const Interval s = sqrt(Interval(kTwoPi) * x2);
+  const Interval s = sqrt(Interval(kModelTwoPi) * x2);
   const Interval r = Interval(1.0) / s;
   int nCertain = 0;
   int nPossible = 0;
