@@ -49,6 +49,12 @@ struct Certification {
 // "confirmed", "undecided" or "contradicted".
 [[nodiscard]] const char* checkName(Check check);
 
+// A decided box whose verdict the check did not confirm (certification.boxes
+// holds the check of each box): undecided, as far as a guarantee goes.
+[[nodiscard]] inline bool isUnconfirmed(const SettledBox& box, Check check) noexcept {
+  return box.cls != BoxClass::Boundary && check != Check::Confirmed;
+}
+
 // 53 bits: the doubles' own precision, so that a verdict fails only when
 // outward rounding of the same operations, or the exact constants, move a
 // bound across a measurement's.

@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <optional>
 
+#include "certify/Marks.h"
 #include "platform/RasterCanvas.h"
 #include "platform/TeeCanvas.h"
+#include "results/Bounds.h"
 #include "results/Summary.h"
 #include "vector/PainterCanvas.h"
 #include "vector/PdfPage.h"
@@ -31,6 +33,25 @@ const std::vector<LegendEntry>& possibleLegend(View view) {
       {QStringLiteral("model curves of the feasible boxes"), clGray, clGray},
   };
   return view == View::Parameters ? parameters : data;
+}
+
+// Drawn only by a certification that did not confirm every verdict.
+const LegendEntry& unconfirmedEntry(View view) {
+  static const LegendEntry parameters{QStringLiteral("verdict not confirmed: undecided"),
+                                      kUnconfirmedColor, kUnconfirmedColor};
+  static const LegendEntry data{QStringLiteral("model curves of unconfirmed feasible boxes"),
+                                kUnconfirmedColor, kUnconfirmedColor};
+  return view == View::Parameters ? parameters : data;
+}
+
+// Every class the picture can show; the unconfirmed mark only with a
+// certification, so that the figure of any other run keeps its size.
+std::vector<LegendEntry> legendRoom(View view, bool certified) {
+  std::vector<LegendEntry> room = possibleLegend(view);
+  if (certified) {
+    room.push_back(unconfirmedEntry(view));
+  }
+  return room;
 }
 
 QString count(std::int64_t n) {
@@ -64,9 +85,10 @@ std::optional<PictureFormat> pictureFormatOf(const QString& fileName) {
 
 std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census) {
   std::vector<LegendEntry> legend;
-  for (const LegendEntry& entry : possibleLegend(view)) {
-    const bool drawn = view == View::Data && entry.fill == clGray
-                           ? census.ellipses() > 0
+  for (const LegendEntry& entry : legendRoom(view, true)) {
+    // The data view's measurements are rectangles, its curves dots.
+    const bool drawn = view == View::Data && entry.fill != clBlack
+                           ? census.ellipses(entry.outline) > 0
                            : census.rectangles(entry.fill, entry.outline) > 0;
     if (drawn) {
       legend.push_back(entry);
@@ -78,6 +100,10 @@ std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census) {
 QStringList recordCaption(const RunRecord& record, const Certification* certification) {
   const RunSummary summary = summarize(record);
   const auto number = [](double v) { return QString::number(v, 'g', 6); };
+  // A bound printed rounded outward, as in the readable summary.
+  const auto bound = [](double v, Toward toward) {
+    return QString::fromStdString(boundText(v, toward));
+  };
   const auto many = [](std::uint64_t n) { return count(static_cast<std::int64_t>(n)); };
   QStringList lines;
   if (summary.wholePrior) {
@@ -95,8 +121,8 @@ QStringList recordCaption(const RunRecord& record, const Certification* certific
                       QString::number(summary.maxDepth));
   }
   lines << QStringLiteral("Area of the feasible set: %1 \u2264 area \u2264 %2, of the prior's %3.")
-               .arg(number(summary.innerArea()), number(summary.outerArea()),
-                    number(summary.priorArea));
+               .arg(bound(summary.innerArea(), Toward::Down),
+                    bound(summary.outerArea(), Toward::Up), number(summary.priorArea));
   if (certification != nullptr) {
     const auto confirmed = [&many](const CheckCounts& c) {
       return QStringLiteral("%1 of %2").arg(many(c.confirmed), many(c.total()));
@@ -108,6 +134,12 @@ QStringList recordCaption(const RunRecord& record, const Certification* certific
                      QString::number(certification->precisionBits),
                      confirmed(certification->feasible), confirmed(certification->infeasible),
                      certification->allConfirmed() ? QString() : QStringLiteral(", NOT every one"));
+    const CertifiedArea area = certifiedArea(record, *certification);
+    lines << QStringLiteral(
+                 "Certified area, unconfirmed boxes counted as boundary (%1): %2 \u2264 area "
+                 "\u2264 %3.")
+                 .arg(many(area.unconfirmed), bound(area.inner, Toward::Down),
+                      bound(area.outer, Toward::Up));
   }
   return lines;
 }
@@ -129,9 +161,9 @@ FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
                                 run.rule == Rule::Exactly ? QStringLiteral("exactly q outliers")
                                                           : QStringLiteral("at most q outliers"),
                                 QString::number(run.resolution, 'g', 6));
-  figure.frame.possibleLegend = possibleLegend(view);
+  figure.frame.possibleLegend = legendRoom(view, static_cast<bool>(run.certification));
   if (run.record != nullptr) {
-    figure.frame.captionLines = run.certification ? 3 : 2;
+    figure.frame.captionLines = run.certification ? 4 : 2;
     figure.caption = [record = run.record,
                       certification = run.certification](const CensusCanvas& /*census*/) {
       return recordCaption(*record, certification ? certification() : nullptr);

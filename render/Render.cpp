@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -25,6 +26,7 @@
 #include <QLocale>
 
 #include "certify/Certify.h"
+#include "certify/Marks.h"
 #include "estimator/CurveOverlay.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
@@ -266,7 +268,10 @@ QString helpText(const QCommandLineParser& parser) {
                     "file beside it and renamed into place once every output is complete, so a\n"
                     "failed run leaves it as it was. A pipe, a device, /dev/stdout or /dev/fd/N\n"
                     "is written in place. Two options naming the same file are refused.\n"
-                    "Exit status: 0 done, 1 a file could not be written, 2 bad command line.\n");
+                    "Exit status: 0 done, 1 a file could not be written, 2 bad command line,\n"
+                    "3 --certify did not confirm every verdict: every output is written, the\n"
+                    "unconfirmed boxes marked in the picture and the box export and counted as\n"
+                    "boundary in the certified bounds of the summary.\n");
 }
 
 int writeText(int out, std::FILE* err, const QString& text);
@@ -296,7 +301,9 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   parser.addOption(QCommandLineOption(
       QString::fromLatin1(kCertify),
       QStringLiteral("Re-check every verdict with rigorous outward-rounded interval arithmetic "
-                     "(MPFI); the result goes into the summary and the box export.")));
+                     "(MPFI); the result goes into the summary, the box export and the figure, "
+                     "and every box (data view: curve) not confirmed is drawn in fuchsia. Exit "
+                     "status 3 when a verdict is not confirmed.")));
 
   if (!parser.parse(args)) {
     if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
@@ -525,10 +532,16 @@ class Progress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// The run's certification, made once when first asked for; empty without
+// --certify.
+using CertificationOf = std::function<const Certification*()>;
+
 // One run of the chosen view on the picture, the trace, or both at once;
-// with neither, the paving alone, drawing nothing. False when the trace could
-// not be written.
-bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record) {
+// with neither, the paving alone, drawing nothing. With a certification, the
+// boxes and curves it did not confirm are marked after the run. False when
+// the trace could not be written.
+bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record,
+          const CertificationOf& certification) {
   RunKnobs knobs;
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
@@ -561,6 +574,9 @@ bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRe
   OffscreenSurface surface(*canvas, options.width, options.height);
   setCurveThreads(options.threads);
   runView(options.view, surface, prior, options.outliers, knobs);
+  if (certification) {
+    drawUnconfirmed(options.view, surface, prior, record, *certification());
+  }
 
   if (!tracer) {
     return true;
@@ -653,16 +669,20 @@ int render(const Options& options, int out, std::FILE* err) {
   Progress progress(err);
   record.keepBoxes = options.summary || options.boxes || options.certify || options.figure;
   progress.attach(record);
-  // Asked for by a figure's caption, or after the run.
+  // Asked for by the marks and the figure's caption after the run, or
+  // after the outputs are drawn.
   std::optional<Certification> certification;
-  const auto certified = [&]() -> const Certification* {
-    if (!certification) {
-      certification = certify(record);
-    }
-    return &*certification;
-  };
+  CertificationOf certified;
+  if (options.certify) {
+    certified = [&]() -> const Certification* {
+      if (!certification) {
+        certification = certify(record);
+      }
+      return &*certification;
+    };
+  }
   if (!png) {
-    const bool traced = draw(options, nullptr, trace ? &*trace : nullptr, record);
+    const bool traced = draw(options, nullptr, trace ? &*trace : nullptr, record, certified);
     progress.finish();
     if (!traced) {
       return writeFailed(err, *trace);
@@ -674,9 +694,7 @@ int render(const Options& options, int out, std::FILE* err) {
     figure.rule = options.rule;
     figure.resolution = options.resolution;
     figure.record = &record;
-    if (options.certify) {
-      figure.certification = certified;
-    }
+    figure.certification = certified;
     bool ran = false;
     bool traced = false;
     OutputDevice device(*png);
@@ -686,7 +704,7 @@ int render(const Options& options, int out, std::FILE* err) {
                     options.figure, figure),
         [&](TCanvas& canvas) {
           ran = true;
-          traced = draw(options, &canvas, trace ? &*trace : nullptr, record);
+          traced = draw(options, &canvas, trace ? &*trace : nullptr, record, certified);
           progress.finish();
         });
     if (ran && !traced) {
@@ -702,7 +720,7 @@ int render(const Options& options, int out, std::FILE* err) {
   }
 
   const RunSummary summary = summarize(record);
-  if (options.certify) {
+  if (certified) {
     certified();
   }
   const Certification* checked = certification ? &*certification : nullptr;
@@ -732,11 +750,16 @@ int render(const Options& options, int out, std::FILE* err) {
   // The readable form goes to standard error, where no trace and no JSON
   // ever goes, and only once every output is in place.
   if (options.summary || options.boxes || options.certify) {
-    std::string text = summaryText(record, summary);
+    std::string text = summaryText(record, summary, checked);
     if (certification) {
-      text += certificationText(*certification);
+      text += certificationText(record, *certification);
     }
     std::fputs(text.c_str(), err);
+  }
+  // Every output is written, its unconfirmed boxes marked; the status tells
+  // a script that the run proved less than its verdicts say.
+  if (certification && !certification->allConfirmed()) {
+    return kRenderUnconfirmed;
   }
   return kRenderOk;
 }

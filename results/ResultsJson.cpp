@@ -23,7 +23,13 @@ QJsonObject perClass(double feasible, double infeasible, double boundary) {
 
 QJsonObject resultsObject(const RunRecord& record, const RunSummary& summary,
                           const Certification* certification) {
-  QJsonObject object{{"parameters", parametersObject(record)}, {"summary", summaryObject(summary)}};
+  QJsonObject summaryPart = summaryObject(summary);
+  if (certification != nullptr) {
+    const CertifiedArea area = certifiedArea(record, *certification);
+    summaryPart.insert(QStringLiteral("certified_feasible_area"),
+                       QJsonObject{{"inner", area.inner}, {"outer", area.outer}});
+  }
+  QJsonObject object{{"parameters", parametersObject(record)}, {"summary", summaryPart}};
   if (certification != nullptr) {
     object.insert(QStringLiteral("certification"), certificationObject(record, *certification));
   }
@@ -62,7 +68,7 @@ QJsonObject summaryObject(const RunSummary& s) {
 QJsonObject certificationObject(const RunRecord& record, const Certification& c) {
   QJsonArray unconfirmed;
   for (std::size_t i = 0; i < c.boxes.size(); ++i) {
-    if (c.boxes[i] != Check::Confirmed && record.boxes[i].cls != BoxClass::Boundary) {
+    if (isUnconfirmed(record.boxes[i], c.boxes[i])) {
       unconfirmed.append(static_cast<qint64>(i));
     }
   }

@@ -17,7 +17,9 @@
 [[nodiscard]] QJsonObject certificationObject(const RunRecord& record,
                                               const Certification& certification);
 
-// {"parameters": ..., "summary": ..., "certification": ... (when given)}
+// {"parameters": ..., "summary": ..., "certification": ... (when given)};
+// with a certification the summary holds certified_feasible_area (inner,
+// outer) beside feasible_area.
 [[nodiscard]] QByteArray summaryJson(const RunRecord& record, const RunSummary& summary,
                                      const Certification* certification = nullptr);
 

@@ -402,6 +402,42 @@ const FormatCase kFormatCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, RenderFormat, testing::ValuesIn(kFormatCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With a certification that does not confirm every verdict, the figure's
+// legend names the mark and its caption gives the certified bounds; one
+// that confirms every verdict shows no mark.
+TEST(FigureCertification, LegendNamesTheMarkAndCaptionTheCertifiedBounds) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath("f.svg");
+  const struct {
+    const char* view;
+    const char* mark;
+  } views[] = {{"parameters", "verdict not confirmed: undecided"},
+               {"data", "model curves of unconfirmed feasible boxes"}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.view);
+    const RenderRun run = render(
+        {"--view", v.view, "--prior", "3.9999:4.0001,3.978990927900684:3.979090927900684",
+         "--resolution", "0.0001", "--outliers", "4", "--certify", "--figure", "--output", file});
+    EXPECT_EQ(run.status, kRenderUnconfirmed) << run.err;
+    const QByteArray svg = readAll(file);
+    for (const QString& label :
+         {QString::fromUtf8(v.mark),
+          QStringLiteral("Area of the feasible set: 2e-08 \u2264 area \u2264 2.00001e-08, of the "
+                         "prior's 2e-08."),
+          QStringLiteral("Certified area, unconfirmed boxes counted as boundary (1): 0 \u2264 area "
+                         "\u2264 2.00001e-08.")}) {
+      EXPECT_TRUE(svg.contains("aria-label=\"" + label.toUtf8() + '"')) << label.toStdString();
+    }
+  }
+  const RenderRun confirmed =
+      render({"--outliers", "2", "--certify", "--figure", "--output", file});
+  EXPECT_EQ(confirmed.status, 0) << confirmed.err;
+  const QByteArray svg = readAll(file);
+  EXPECT_FALSE(svg.contains("verdict not confirmed")) << "a mark in the legend of a confirmed run";
+  EXPECT_TRUE(svg.contains("(0): 0.634084 \u2264 area \u2264 0.733745.")) << "no certified bounds";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -607,6 +607,11 @@ const WriteFailureCase kWriteFailures[] = {
     {"BoxesIntoMissingFolderTraceKept",
      {"--trace", "@old.trace", "--boxes", "@missing/b.csv", "--certify"},
      "@missing/b.csv"},
+    // A failed write outranks an unconfirmed verdict.
+    {"UnconfirmedRunFailingToWrite",
+     {"--prior", "3.9999:4.0001,3.978990927900684:3.979090927900684", "--resolution", "0.0001",
+      "--outliers", "4", "--certify", "--trace", "@old.trace", "--boxes", "@missing/b.csv"},
+     "@missing/b.csv"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, WriteFailure, testing::ValuesIn(kWriteFailures),
@@ -731,6 +736,122 @@ TEST_F(RenderTest, BoxExportsAgreeAndReadBack) {
   EXPECT_TRUE(certification[QStringLiteral("unconfirmed_boxes")].toArray().isEmpty());
 }
 
+// A prior that rounding to nearest proves feasible as a whole, although at
+// (4, 3.978990927900684) the prediction at t = 4 is 0.2000000000000000129...,
+// above the measurement's upper bound 0.2: the rigorous check leaves the
+// verdict undecided. Every output is written, the box marked in each, the
+// certified bounds move its area to the boundary, and the status says so.
+TEST_F(RenderTest, UnconfirmedVerdictIsMarkedBoundedAndExitsWith3) {
+  constexpr QRgb kFuchsia = 0xFFFF00FF;
+  for (const char* view : {"parameters", "data"}) {
+    SCOPED_TRACE(view);
+    const Outcome run = runRender(
+        arguments({"--prior", "3.9999:4.0001,3.978990927900684:3.979090927900684", "--resolution",
+                   "0.0001", "--outliers", "4", "--certify", "--view", view, "--boxes", "@b.csv",
+                   "--summary", "@s.json", "--trace", "@t.trace", "--output", "@p.png"}));
+    EXPECT_EQ(run.status, kRenderUnconfirmed) << run.err;
+    EXPECT_EQ(kRenderUnconfirmed, 3);
+    EXPECT_NE(run.err.find("the whole prior is feasible: every parameter vector in it has exactly "
+                           "4 outliers (NOT confirmed)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("NOT every verdict confirmed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("feasible set: 2e-08 <= area <= 2.00001e-08\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("certified feasible set: 0 <= area <= 2.00001e-08 (unconfirmed boxes "
+                           "counted as boundary: 1)\n"),
+              std::string::npos)
+        << run.err;
+
+    EXPECT_EQ(lines(fileContents(path(QStringLiteral("b.csv"))).toStdString()),
+              (std::vector<std::string>{
+                  "class,p1_inf,p1_sup,p2_inf,p2_sup,depth,certified",
+                  "feasible,3.9999,4.0001,3.978990927900684,3.979090927900684,0,undecided"}));
+
+    const QJsonObject json = readJson(fileContents(path(QStringLiteral("s.json"))));
+    const QJsonObject summary = json[QStringLiteral("summary")].toObject();
+    const double priorArea = summary[QStringLiteral("prior_area")].toDouble();
+    const QJsonObject plain = summary[QStringLiteral("feasible_area")].toObject();
+    EXPECT_EQ(plain[QStringLiteral("inner")].toDouble(), priorArea);
+    const QJsonObject certified = summary[QStringLiteral("certified_feasible_area")].toObject();
+    EXPECT_EQ(certified[QStringLiteral("inner")].toDouble(-1), 0);
+    EXPECT_GE(certified[QStringLiteral("outer")].toDouble(), priorArea);
+    EXPECT_LE(certified[QStringLiteral("outer")].toDouble(), priorArea * (1 + 1e-15));
+    const QJsonObject certification = json[QStringLiteral("certification")].toObject();
+    EXPECT_FALSE(certification[QStringLiteral("all_confirmed")].toBool(true));
+    EXPECT_EQ(certification[QStringLiteral("unconfirmed_boxes")].toArray(), QJsonArray{0});
+
+    // The mark comes after the run, in the mark's colour; the run before it
+    // is the run without --certify.
+    const std::string traced = fileContents(path(QStringLiteral("t.trace"))).toStdString();
+    const Outcome plainRun = runRender(
+        arguments({"--prior", "3.9999:4.0001,3.978990927900684:3.979090927900684", "--resolution",
+                   "0.0001", "--outliers", "4", "--view", view, "--trace", "-"}));
+    ASSERT_EQ(plainRun.status, kRenderOk) << plainRun.err;
+    ASSERT_EQ(traced.substr(0, plainRun.out.size()), plainRun.out);
+    const std::vector<std::string> mark = lines(traced.substr(plainRun.out.size()));
+    const QImage picture(path(QStringLiteral("p.png")), "PNG");
+    const std::map<QRgb, long> colours = colourCounts(picture);
+    if (std::string(view) == "parameters") {
+      // Over the red prior, corner for corner.
+      EXPECT_EQ(
+          traced.substr(plainRun.out.size()),
+          "Brush.Style 0\nBrush.Color 0xFF00FF\nPen.Color 0xFF00FF\nRectangle 0 440 681 -1\n");
+      EXPECT_EQ(countOf(colours, kRed), 0) << "red shows: " << describe(colours);
+      EXPECT_EQ(countOf(colours, kFuchsia) + countOf(colours, kFace), 680L * 441)
+          << describe(colours);
+    } else {
+      // The curve of the one feasible test, dot for dot over its grey one.
+      ASSERT_EQ(mark.size(), 1 + 2 * 10001u);
+      EXPECT_EQ(mark[0], "Brush.Color 0xFF00FF");
+      const std::vector<std::string> before = lines(plainRun.out);
+      std::vector<std::string> greyDots;
+      for (const std::string& line : before) {
+        if (line.rfind("Ellipse", 0) == 0) {
+          greyDots.push_back(line);
+        }
+      }
+      ASSERT_EQ(greyDots.size(), 10001u);
+      for (std::size_t l = 0; l < greyDots.size(); ++l) {
+        ASSERT_EQ(mark[1 + 2 * l], "Pen.Color 0xFF00FF");
+        ASSERT_EQ(mark[2 + 2 * l], greyDots[l]) << "sample " << l;
+      }
+      EXPECT_GT(countOf(colours, kFuchsia), 0) << describe(colours);
+      EXPECT_EQ(countOf(colours, kGrey), 0) << "a grey dot shows: " << describe(colours);
+    }
+  }
+}
+
+// A run whose verdicts are all confirmed draws with --certify exactly what
+// it draws without.
+TEST_F(RenderTest, ConfirmedRunDrawsTheSameWithCertify) {
+  const std::vector<std::vector<const char*>> runs = {
+      {"--outliers", "2"},
+      {"--outliers", "4", "--rule", "at-most"},
+      {"--view", "data", "--outliers", "2", "--resolution", "0.05"},
+  };
+  for (const std::vector<const char*>& base : runs) {
+    SCOPED_TRACE(base[1]);
+    std::vector<const char*> certified = base;
+    for (const char* extra : {"--certify", "--output", "@c.png", "--trace", "@c.trace"}) {
+      certified.push_back(extra);
+    }
+    std::vector<const char*> plain = base;
+    for (const char* extra : {"--output", "@p.png", "--trace", "@p.trace"}) {
+      plain.push_back(extra);
+    }
+    const Outcome checked = runRender(arguments(certified));
+    ASSERT_EQ(checked.status, kRenderOk) << checked.err;
+    EXPECT_NE(checked.err.find("every verdict confirmed"), std::string::npos) << checked.err;
+    ASSERT_EQ(runRender(arguments(plain)).status, kRenderOk);
+    EXPECT_EQ(firstDifference(fileContents(path(QStringLiteral("c.trace"))).toStdString(),
+                              fileContents(path(QStringLiteral("p.trace"))).toStdString()),
+              "");
+    EXPECT_TRUE(fileContents(path(QStringLiteral("c.png"))) ==
+                fileContents(path(QStringLiteral("p.png"))));
+  }
+}
+
 // The knobs reach the run: the trace is the scenario run with them.
 TEST_F(RenderTest, KnobsReachTheRun) {
   const Outcome run = runRender(arguments({"--outliers", "1", "--resolution", "0.05", "--prior",
@@ -833,7 +954,7 @@ TEST(RenderInfo, HelpListsEveryOptionOnStandardOutput) {
     for (const char* part :
          {"--view", "parameters", "data", "--outliers", "--size", "680x441", "8192", "--output",
           "--trace", "--threads", "--version", "--resolution", "--prior", "--rule", "at-most",
-          "--summary", "--boxes", "--certify"}) {
+          "--summary", "--boxes", "--certify", "3 --certify"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << "no \"" << part << "\" in\n" << run.out;
     }
   }
