@@ -33,9 +33,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "bench/PerCallCanvas.h"
 #include "platform/RasterCanvas.h"
 #include "render/Render.h"
+#include "tests/support/PerCallCanvas.h"
 #endif
 
 #ifdef SIVIA_BENCH_WINDOW
