@@ -1,8 +1,9 @@
 #include "app/Tooltip.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <cmath>
+
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -16,15 +17,16 @@ double worldOf(int pixel, int pixels, double lower, double upper, bool downwards
   return (pixel + 0.5 - offset) / static_cast<double>(scale);
 }
 
+// Numbers as the renderer prints them, so that both read the same.
 QString exact(double v) {
-  return QString::number(v, 'g', QLocale::FloatingPointShortest);
+  return QString::fromStdString(numberText(v));
 }
 
 // The measurements every parameter vector is confronted with.
 constexpr int kMeasurementCount = 6;
 
 QString rounded(double v) {
-  return QString::number(v, 'g', 4);
+  return QString::fromStdString(numberText(v, Digits::significant(4)));
 }
 
 // Every box of one depth has the same widths, so a box's neighbours lie

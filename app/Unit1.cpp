@@ -18,6 +18,7 @@
 #include <iterator>
 #include <utility>
 
+#include "app/SaveChoices.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
 #include "output/OutputDevice.h"
@@ -336,25 +337,9 @@ void TForm1::askAndSavePicture() {
   // An absolute start: a relative name would open wherever the dialog was
   // last, a folder that may be gone.
   const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.png"));
-  // Each format plain and as the annotated figure; the name's extension
-  // picks the format, the filter whether it is a figure (and the extension
-  // of a name typed without one).
-  struct Choice {
-    QString filter;
-    const char* extension;
-    bool figure;
-  };
-  const Choice choices[] = {
-      {tr("PNG images (*.png)"), ".png", false},
-      {tr("SVG drawings (*.svg)"), ".svg", false},
-      {tr("PDF documents (*.pdf)"), ".pdf", false},
-      {tr("Annotated figure, PNG (*.png)"), ".png", true},
-      {tr("Annotated figure, SVG (*.svg)"), ".svg", true},
-      {tr("Annotated figure, PDF (*.pdf)"), ".pdf", true},
-  };
   QStringList filters;
-  for (const Choice& choice : choices) {
-    filters << choice.filter;
+  for (const SaveChoice& choice : kSaveChoices) {
+    filters << tr(choice.filter);
   }
   QString selected = filters.first();
   QString fileName = QFileDialog::getSaveFileName(this, tr("Save picture"), start,
@@ -362,10 +347,10 @@ void TForm1::askAndSavePicture() {
   if (fileName.isEmpty()) {
     return;
   }
-  const auto chosen = std::find_if(std::begin(choices), std::end(choices),
-                                   [&](const Choice& c) { return c.filter == selected; });
-  const bool figure = chosen != std::end(choices) && chosen->figure;
-  if (QFileInfo(fileName).suffix().isEmpty() && chosen != std::end(choices)) {
+  const auto chosen = std::find_if(std::begin(kSaveChoices), std::end(kSaveChoices),
+                                   [&](const SaveChoice& c) { return tr(c.filter) == selected; });
+  const bool figure = chosen != std::end(kSaveChoices) && chosen->figure;
+  if (QFileInfo(fileName).suffix().isEmpty() && chosen != std::end(kSaveChoices)) {
     fileName += QLatin1StringView(chosen->extension);
   }
   const bool plainPng = !figure && pictureFormatOf(fileName) == PictureFormat::Png;

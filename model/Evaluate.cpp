@@ -1,10 +1,12 @@
 #include "model/Evaluate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 DoubleEvaluator::DoubleEvaluator(const Program& program)
-    : program_(&program), registers_(program.code.size()) {}
+    : program_(&program), registers_(program.code.size()), lanes_(program.code.size() * kBlock) {}
 
 void DoubleEvaluator::load(double p1, double p2) noexcept {
   p1_ = p1;
@@ -17,8 +19,123 @@ double DoubleEvaluator::at(double t) noexcept {
   return registers_.back();
 }
 
+namespace {
+
+// The one definition of each operation on doubles, for the sample and the
+// block paths alike.
+constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
+
+inline double divide(double x, double y) noexcept {
+  return y == 0 ? kUndefined : x / y;
+}
+
+// x^-n is 1 / x^n, as the interval evaluators have it.
+inline double power(double x, std::int32_t n) noexcept {
+  if (n == 2) {
+    return x * x;
+  }
+  if (n >= 0) {
+    return n == 0 ? 1 : std::pow(x, n);
+  }
+  const double p = std::pow(x, -n);
+  return p == 0 ? kUndefined : 1 / p;
+}
+
+inline double logarithm(double x) noexcept {
+  return x > 0 ? std::log(x) : kUndefined;
+}
+
+inline double root(double x) noexcept {
+  return x >= 0 ? std::sqrt(x) : kUndefined;
+}
+
+}  // namespace
+
+void DoubleEvaluator::curve(const double* t, double* y, std::size_t n) noexcept {
+  const std::size_t firstVarying = program_->firstVarying;
+  for (std::size_t r = 0; r < firstVarying; ++r) {  // what the block steps read of the box
+    std::fill_n(lanes_.begin() + static_cast<std::ptrdiff_t>(r * kBlock), kBlock, registers_[r]);
+  }
+  if (firstVarying == registers_.size()) {  // no t: one value
+    std::fill_n(y, n, registers_.back());
+    return;
+  }
+  for (std::size_t done = 0; done < n; done += kBlock) {
+    const std::size_t m = std::min(kBlock, n - done);
+    for (std::size_t i = firstVarying; i < registers_.size(); ++i) {
+      if (program_->code[i].op == Op::T) {
+        std::copy_n(t + done, m, lanes_.begin() + static_cast<std::ptrdiff_t>(i * kBlock));
+      }
+    }
+    runBlock(m);
+    std::copy_n(lanes_.begin() + static_cast<std::ptrdiff_t>((registers_.size() - 1) * kBlock), m,
+                y + done);
+  }
+}
+
+void DoubleEvaluator::runBlock(std::size_t m) noexcept {
+  const Instruction* code = program_->code.data();
+  double* lanes = lanes_.data();
+  for (std::size_t i = program_->firstVarying; i < registers_.size(); ++i) {
+    const Instruction& in = code[i];
+    double* out = lanes + i * kBlock;
+    const double* x = lanes + static_cast<std::size_t>(in.a) * kBlock;
+    const double* y = lanes + static_cast<std::size_t>(in.b) * kBlock;
+    const auto each = [&](auto f) {
+      for (std::size_t j = 0; j < m; ++j) {
+        out[j] = f(j);
+      }
+    };
+    switch (in.op) {
+      case Op::Constant:
+      case Op::T:
+      case Op::P1:
+      case Op::P2:
+        break;  // the constants and parameters do not read t; t is copied in
+      case Op::Neg:
+        each([&](std::size_t j) { return -x[j]; });
+        break;
+      case Op::Add:
+        each([&](std::size_t j) { return x[j] + y[j]; });
+        break;
+      case Op::Sub:
+        each([&](std::size_t j) { return x[j] - y[j]; });
+        break;
+      case Op::Mul:
+        each([&](std::size_t j) { return x[j] * y[j]; });
+        break;
+      case Op::Div:
+        each([&](std::size_t j) { return divide(x[j], y[j]); });
+        break;
+      case Op::Pow:
+        each([&](std::size_t j) { return power(x[j], in.index); });
+        break;
+      case Op::Exp:
+        each([&](std::size_t j) { return std::exp(x[j]); });
+        break;
+      case Op::Log:
+        each([&](std::size_t j) { return logarithm(x[j]); });
+        break;
+      case Op::Sqrt:
+        each([&](std::size_t j) { return root(x[j]); });
+        break;
+      case Op::Sqr:
+        each([&](std::size_t j) { return x[j] * x[j]; });
+        break;
+      case Op::Abs:
+        each([&](std::size_t j) { return std::fabs(x[j]); });
+        break;
+      case Op::Sin:
+        each([&](std::size_t j) { return std::sin(x[j]); });
+        break;
+      case Op::Cos:
+        each([&](std::size_t j) { return std::cos(x[j]); });
+        break;
+    }
+  }
+}
+
 void DoubleEvaluator::run(std::size_t first, std::size_t end, double t) noexcept {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const Instruction* code = program_->code.data();
   double* r = registers_.data();
   for (std::size_t i = first; i < end; ++i) {
@@ -52,27 +169,19 @@ void DoubleEvaluator::run(std::size_t first, std::size_t end, double t) noexcept
         v = x * y;
         break;
       case Op::Div:
-        v = y == 0 ? kNaN : x / y;
+        v = divide(x, y);
         break;
       case Op::Pow:
-        // x^-n is 1 / x^n, as the interval evaluators have it.
-        if (in.index == 2) {
-          v = x * x;
-        } else if (in.index >= 0) {
-          v = in.index == 0 ? 1 : std::pow(x, in.index);
-        } else {
-          const double p = std::pow(x, -in.index);
-          v = p == 0 ? kNaN : 1 / p;
-        }
+        v = power(x, in.index);
         break;
       case Op::Exp:
         v = std::exp(x);
         break;
       case Op::Log:
-        v = x > 0 ? std::log(x) : kNaN;
+        v = logarithm(x);
         break;
       case Op::Sqrt:
-        v = x >= 0 ? std::sqrt(x) : kNaN;
+        v = root(x);
         break;
       case Op::Sqr:
         v = x * x;

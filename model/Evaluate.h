@@ -169,12 +169,18 @@ class DoubleEvaluator {
   // Runs the instructions that do not read t, for the point (p1, p2).
   void load(double p1, double p2) noexcept;
   [[nodiscard]] double at(double t) noexcept;
+  // y[i] = at(t[i]) for i < n, the same operations a block of samples at a
+  // time: one dispatch per operation and block instead of per sample.
+  void curve(const double* t, double* y, std::size_t n) noexcept;
 
  private:
+  static constexpr std::size_t kBlock = 256;
   void run(std::size_t first, std::size_t end, double t) noexcept;
+  void runBlock(std::size_t n) noexcept;
 
   const Program* program_;
   std::vector<double> registers_;
+  std::vector<double> lanes_;  // kBlock samples per register
   double p1_ = 0;
   double p2_ = 0;
 };

@@ -23,7 +23,6 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QImage>
-#include <QLocale>
 
 #include "certify/Certify.h"
 #include "certify/Marks.h"
@@ -37,6 +36,7 @@
 #include "output/OutputDevice.h"
 #include "output/OutputFile.h"
 #include "platform/Colors.h"
+#include "platform/NumberText.h"
 #include "platform/RasterCanvas.h"
 #include "platform/StrToInt.h"
 #include "platform/Surface.h"
@@ -54,6 +54,7 @@ constexpr double kMinResolution = 1e-4;
 constexpr double kMaxResolution = 10;
 constexpr double kMaxPriorBound = 1e6;
 constexpr double kMaxResolutionsPerSide = 1e5;
+constexpr double kRatioTolerance = 1e-12;  // relative; the inputs' rounding is ~1e-16
 constexpr int kMaxThreads = 256;
 
 struct Options {
@@ -187,30 +188,22 @@ Parsed parseSize(std::FILE* err, const QString& text, Options& options) {
   return options;
 }
 
-// A plain decimal number, all of the text, finite: no spaces, no sign but
-// a leading minus, no hexadecimal, nan or inf.
-std::optional<double> parseNumber(QStringView text) {
+ParsedNumber parseNumberText(QStringView text) {
   const QByteArray utf8 = text.toUtf8();
-  const char* begin = utf8.constData();
-  const char* end = begin + utf8.size();
-  double value = 0;
-  const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::general);
-  if (utf8.isEmpty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
+  return parseNumber(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 Parsed parseResolution(std::FILE* err, const QString& text, Options& options) {
-  const std::optional<double> eps = parseNumber(text);
-  if (!eps || !(*eps >= kMinResolution && *eps <= kMaxResolution)) {
-    return badUsage(
-        err,
-        QStringLiteral("resolution ") + quoted(text) +
-            (eps ? QStringLiteral(" out of range") : QStringLiteral(" is not a number")),
-        QLatin1StringView(kResolutionOption.accepted));
+  const ParsedNumber eps = parseNumberText(text);
+  if (eps.error != NumberError::None ||
+      !(eps.value >= kMinResolution && eps.value <= kMaxResolution)) {
+    return badUsage(err,
+                    QStringLiteral("resolution ") + quoted(text) +
+                        (eps.error == NumberError::NotANumber ? QStringLiteral(" is not a number")
+                                                              : QStringLiteral(" out of range")),
+                    QLatin1StringView(kResolutionOption.accepted));
   }
-  options.resolution = *eps;
+  options.resolution = eps.value;
   return options;
 }
 
@@ -230,14 +223,14 @@ Parsed parsePrior(std::FILE* err, const QString& text, Options& options) {
       return bad(" is malformed");
     }
     for (int end = 0; end < 2; ++end) {
-      const std::optional<double> bound = parseNumber(ends[end]);
-      if (!bound) {
+      const ParsedNumber bound = parseNumberText(ends[end]);
+      if (bound.error == NumberError::NotANumber) {
         return bad(" is malformed");
       }
-      if (std::fabs(*bound) > kMaxPriorBound) {
+      if (bound.error == NumberError::OutOfRange || std::fabs(bound.value) > kMaxPriorBound) {
         return bad(" out of range");
       }
-      bounds[2 * side + end] = *bound;
+      bounds[2 * side + end] = bound.value;
     }
   }
   if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
@@ -308,7 +301,18 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   if (!parser.parse(args)) {
     if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
       const QString& name = unknown.first();
-      const QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+      QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+      // Qt reads -platform as -p -l -a ...: the word is what was typed.
+      for (qsizetype i = 1; name.size() == 1 && i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1StringView("--")) {
+          break;
+        }
+        if (arg.size() > 2 && arg[0] == u'-' && arg[1] != u'-' && arg.indexOf(name) > 0) {
+          dashed = arg.section(u'=', 0, 0);
+          break;
+        }
+      }
       return badUsage(err, QStringLiteral("unknown option ") + quoted(dashed),
                       QLatin1StringView(kAllOptions));
     }
@@ -446,13 +450,15 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
     options.boxes = file;
   }
   // Bounds the paving's depth: a side of a million resolutions would bisect
-  // for ever and keep every box.
+  // for ever and keep every box. The bounds and the resolution are decimals
+  // rounded to doubles, so a ratio at the limit in decimal (30 / 0.0003) may
+  // come out a few ulps above it: that is still the limit.
   const BoxBounds prior = options.prior.value_or(kPrior);
   if (std::max(prior.p1Sup - prior.p1Inf, prior.p2Sup - prior.p2Inf) / options.resolution >
-      kMaxResolutionsPerSide) {
+      kMaxResolutionsPerSide * (1 + kRatioTolerance)) {
     return badUsage(err,
                     QStringLiteral("resolution %1 too fine for the prior")
-                        .arg(options.resolution, 0, 'g', QLocale::FloatingPointShortest),
+                        .arg(QString::fromStdString(numberText(options.resolution))),
                     QStringLiteral("at most 100000 resolutions along each side of the prior"));
   }
   options.certify = parser.isSet(QString::fromLatin1(kCertify));

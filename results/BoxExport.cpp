@@ -1,15 +1,12 @@
 #include "results/BoxExport.h"
 
-#include <charconv>
 #include <cstddef>
-#include <system_error>
 
+#include "platform/NumberText.h"
 #include "results/Summary.h"
 
 std::string shortestText(double value) {
-  char text[32];
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end.ptr);
+  return numberText(value);
 }
 
 const char* certifiedName(const SettledBox& box, Check check) {

@@ -5,7 +5,8 @@
 #include "certify/Certify.h"
 #include "estimator/RunRecord.h"
 
-// The shortest decimal text that reads back as the same double.
+// The shortest decimal text that reads back as the same double, in plain
+// notation where that is short (numberText).
 [[nodiscard]] std::string shortestText(double value);
 
 // How the certification answered for the box: "untested" for a boundary

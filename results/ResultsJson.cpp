@@ -1,15 +1,57 @@
 #include "results/ResultsJson.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include "estimator/Sivia.h"
+#include "platform/NumberText.h"
 #include "results/BoxExport.h"
 
 namespace {
+
+// Qt writes a double in its own shortest form (1e-04 for 0.0001) and offers
+// no hook: each number with a fraction or an exponent is written again as
+// numberText writes it, the same double. Whole numbers stay as Qt wrote them,
+// beyond 2^53 too.
+QByteArray withPlainNumbers(const QByteArray& json) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(json.size()));
+  const std::string_view text(json.constData(), static_cast<std::size_t>(json.size()));
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {  // a string, escapes included, as it is
+      std::size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') {
+        end += text[end] == '\\' ? 2 : 1;
+      }
+      end = std::min(end + 1, text.size());
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::size_t end = text.find_first_not_of("+-.0123456789eE", i);
+    const std::string_view number = text.substr(i, end - i);
+    const ParsedNumber parsed = parseNumber(number);
+    if (number.find_first_of(".eE") != std::string_view::npos &&
+        parsed.error == NumberError::None) {
+      out += numberText(parsed.value);
+    } else {
+      out.append(number);
+    }
+    i = end == std::string_view::npos ? text.size() : end;
+  }
+  return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+}
 
 QJsonObject checkCounts(const CheckCounts& counts) {
   return {{"confirmed", static_cast<qint64>(counts.confirmed)},
@@ -83,15 +125,15 @@ QJsonObject certificationObject(const RunRecord& record, const Certification& c)
 
 QByteArray summaryJson(const RunRecord& record, const RunSummary& summary,
                        const Certification* certification) {
-  return QJsonDocument(resultsObject(record, summary, certification)).toJson();
+  return withPlainNumbers(QJsonDocument(resultsObject(record, summary, certification)).toJson());
 }
 
 QByteArray boxesJson(const RunRecord& record, const RunSummary& summary,
                      const Certification* certification) {
   // The boxes are written by hand, one a line, so that every bound is the
   // shortest text of its double; Qt writes the rest.
-  QByteArray head =
-      QJsonDocument(resultsObject(record, summary, certification)).toJson(QJsonDocument::Compact);
+  QByteArray head = withPlainNumbers(
+      QJsonDocument(resultsObject(record, summary, certification)).toJson(QJsonDocument::Compact));
   head.chop(1);  // the closing brace
   std::string text(head.constData(), static_cast<std::size_t>(head.size()));
   text += record.boxes.empty() ? ",\"boxes\":[" : ",\"boxes\":[\n";

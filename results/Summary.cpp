@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/NumberText.h"
 #include "results/Bounds.h"
 
 namespace {
@@ -92,10 +93,15 @@ const char* className(BoxClass cls) {
 
 std::string summaryText(const RunRecord& record, const RunSummary& summary,
                         const Certification* certification) {
+  // Numbers through numberText, never printf's %g or %f, which follow the
+  // locale's decimal comma.
+  const auto exact = [](double v) { return numberText(v); };
+  const auto six = [](double v) { return numberText(v, Digits::significant(6)); };
   const BoxBounds& p = record.prior;
   std::string text =
-      format("q = %d (%s), resolution %g, prior [%g, %g] x [%g, %g]\n", record.outliers,
-             ruleName(record.rule), record.resolution, p.p1Inf, p.p1Sup, p.p2Inf, p.p2Sup);
+      format("q = %d (%s), resolution %s, prior [%s, %s] x [%s, %s]\n", record.outliers,
+             ruleName(record.rule), exact(record.resolution).c_str(), exact(p.p1Inf).c_str(),
+             exact(p.p1Sup).c_str(), exact(p.p2Inf).c_str(), exact(p.p2Sup).c_str());
   if (summary.wholePrior) {
     const char* how = record.rule == Rule::AtMost ? "at most" : "exactly";
     // Its box is the record's last.
@@ -114,13 +120,15 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary,
   text += format("boxes: %zu feasible, %zu infeasible, %zu boundary\n",
                  summary.count(BoxClass::Feasible), summary.count(BoxClass::Infeasible),
                  summary.count(BoxClass::Boundary));
-  text += format("area: feasible %.6g, infeasible %.6g, boundary %.6g, prior %.6g\n",
-                 summary.area(BoxClass::Feasible), summary.area(BoxClass::Infeasible),
-                 summary.area(BoxClass::Boundary), summary.priorArea);
+  text += format("area: feasible %s, infeasible %s, boundary %s, prior %s\n",
+                 six(summary.area(BoxClass::Feasible)).c_str(),
+                 six(summary.area(BoxClass::Infeasible)).c_str(),
+                 six(summary.area(BoxClass::Boundary)).c_str(), six(summary.priorArea).c_str());
   text += "feasible set: " + boundText(summary.innerArea(), Toward::Down) +
           " <= area <= " + boundText(summary.outerArea(), Toward::Up) + '\n';
-  text += format("tests: %llu, depth: %d, time: %.3f s\n",
-                 static_cast<unsigned long long>(summary.tests), summary.maxDepth, summary.seconds);
+  text +=
+      format("tests: %llu, depth: %d, time: %s s\n", static_cast<unsigned long long>(summary.tests),
+             summary.maxDepth, numberText(summary.seconds, Digits::decimals(3)).c_str());
   return text;
 }
 
@@ -137,8 +145,8 @@ std::string certificationText(const RunRecord& record, const Certification& c) {
   text += "certified feasible set: " + boundText(area.inner, Toward::Down) +
           " <= area <= " + boundText(area.outer, Toward::Up) +
           format(" (unconfirmed boxes counted as boundary: %zu)\n", area.unconfirmed);
-  text += format("certification: %s (MPFI, %d bits, %.3f s)\n",
+  text += format("certification: %s (MPFI, %d bits, %s s)\n",
                  c.allConfirmed() ? "every verdict confirmed" : "NOT every verdict confirmed",
-                 c.precisionBits, c.seconds);
+                 c.precisionBits, numberText(c.seconds, Digits::decimals(3)).c_str());
   return text;
 }

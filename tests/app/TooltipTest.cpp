@@ -161,6 +161,8 @@ class TooltipTest : public QObject {
     QTest::newRow("already short") << 0.01 << 2.99 << "0.01";
     QTest::newRow("prior's edge") << -2.0 << 10.0 << "-2";
     QTest::newRow("ten, not 1e+01") << 10.0 << 10.0 << "10";
+    QTest::newRow("plain as the renderer prints, not 1e-04") << 0.0001 << 1e-6 << "0.0001";
+    QTest::newRow("a million, not 1e+06") << 1e6 << 0.5 << "1000000";
     QTest::newRow("one digit for a wide spacing") << 4.95 << 100.0 << "5";
     // 2 is exactly half a spacing away: as near the neighbour's bound.
     QTest::newRow("half a spacing is not enough") << 1.5 << 1.0 << "1.5";

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "estimator/Scenarios.h"
@@ -401,6 +402,31 @@ const FormatCase kFormatCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, RenderFormat, testing::ValuesIn(kFormatCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Caption ---------------------------------------------------------------
+
+// A prior decided at once by its first test, or by several; the numbers of
+// the areas as the readable summary prints them.
+TEST(Caption, CountsTestsInTheRightNumber) {
+  for (const auto& [tests, line] :
+       {std::pair{1, "The whole prior is infeasible, decided at once by 1 test."},
+        std::pair{29, "The whole prior is infeasible, decided at once by 29 tests."}}) {
+    SCOPED_TRACE(tests);
+    RunRecord record;
+    record.prior = kPrior;
+    record.tests = static_cast<std::uint64_t>(tests);
+    SettledBox whole;
+    whole.cls = BoxClass::Infeasible;
+    whole.bounds = kPrior;
+    whole.wholePrior = true;
+    record.boxes.push_back(whole);
+    const QStringList caption = recordCaption(record, nullptr);
+    ASSERT_EQ(caption.size(), 2);
+    EXPECT_EQ(caption[0].toStdString(), line);
+    EXPECT_EQ(caption[1].toStdString(),
+              "Area of the feasible set: 0 \u2264 area \u2264 0, of the prior's 29.9.");
+  }
+}
 
 // With a certification that does not confirm every verdict, the figure's
 // legend names the mark and its caption gives the certified bounds; one

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "estimator/Curve.h"
 #include "estimator/EstimatorSupport.h"
 #include "estimator/Sivia.h"
 #include "interval/Arithmetic.h"
@@ -97,6 +98,30 @@ TEST(ModelBuiltIn, PredictionsAreTheBuiltInIntervals) {
     const Result<Program> program = parseModel(text);
     ASSERT_TRUE(program.ok());
     predictionsAreTheBuiltInIntervals(program.value());
+  }
+}
+
+// The data view's curves: the program's doubles are the built-in curve's.
+TEST(ModelBuiltIn, CurvesAreTheBuiltInCurves) {
+  const Problem p = builtInProblem();
+  DoubleEvaluator doubles(p.model);
+  std::vector<double> t(kCurveSamples);
+  for (int l = 0; l < kCurveSamples; ++l) {
+    t[l] = ModelCurve::time(l);
+  }
+  std::vector<double> y(t.size());
+  std::mt19937_64 rng(4);
+  std::uniform_real_distribution<double> p1(-2, 8);
+  std::uniform_real_distribution<double> p2(0.01, 3);
+  for (int i = 0; i < 50; ++i) {
+    const double c1 = p1(rng);
+    const double c2 = p2(rng);
+    const ModelCurve curve(c1, c2);
+    doubles.load(c1, c2);
+    doubles.curve(t.data(), y.data(), t.size());
+    for (int l = 0; l < kCurveSamples; ++l) {
+      ASSERT_EQ(y[l], curve.point(l).y) << "sample " << l << " of (" << c1 << ", " << c2 << ")";
+    }
   }
 }
 

@@ -2,8 +2,10 @@
 // against MPFI at 200 bits, where the model is defined and where it is not;
 // the double evaluator and MPFI agree with it; the outward test's verdicts
 // hold at the points of their boxes.
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -200,6 +202,30 @@ TEST(ModelEnclosure, UndefinedRegions) {
     DoubleEvaluator doubles(program);
     doubles.load(c.box.p1Lower, c.box.p2Lower);
     EXPECT_TRUE(std::isnan(doubles.at(1))) << doubles.at(1);
+  }
+}
+
+// The block path of the double evaluator gives each sample's double.
+TEST(ModelEnclosure, CurvesAreTheSamples) {
+  std::vector<double> t;
+  for (int l = 0; l < 1000; ++l) {
+    t.push_back(-10 + l * 0.02);
+  }
+  for (const char* text : kModels) {
+    SCOPED_TRACE(text);
+    const Program program = parsed(text);
+    DoubleEvaluator doubles(program);
+    for (const auto& [p1, p2] : {std::array<double, 2>{1.3, 0.7}, {-0.5, 2}, {3, -1}}) {
+      doubles.load(p1, p2);
+      std::vector<double> y(t.size());
+      doubles.curve(t.data(), y.data(), t.size());
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        const double want = doubles.at(t[i]);
+        ASSERT_TRUE(std::memcmp(&want, &y[i], sizeof want) == 0 ||
+                    (std::isnan(want) && std::isnan(y[i])))
+            << "t " << t[i] << ": " << y[i] << " against " << want;
+      }
+    }
   }
 }
 

@@ -23,6 +23,7 @@
 #include <QJsonParseError>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "estimator/RunRecord.h"
@@ -220,6 +221,7 @@ TEST_P(BadInput, OneLineOnStandardErrorAndStatus2) {
 const BadInputCase kBadInput[] = {
     {"UnknownLongOption", {"--colour", "red", "--output", "@p.png"}, {"'--colour'", "--view"}},
     {"UnknownShortOption", {"-x", "--output", "@p.png"}, {"'-x'", "--size"}},
+    {"QtOptionWord", {"--output", "@p.png", "-style", "fusion"}, {"unknown option '-style'"}},
     {"ValueForAFlag", {"--help=yes"}, {"'--help'"}},
     {"MissingView", {"--output", "@p.png", "--view"}, {"'--view'", "parameters or data"}},
     {"MissingOutliers", {"--trace", "-", "--outliers"}, {"'--outliers'", "integer"}},
@@ -290,6 +292,10 @@ const BadInputCase kBadInput[] = {
     {"ResolutionNegative", {"--resolution", "-0.1", "--trace", "-"}, {"'-0.1'", "out of range"}},
     {"ResolutionTooFine", {"--resolution", "0.00009", "--trace", "-"}, {"'0.00009'", "range"}},
     {"ResolutionTooCoarse", {"--resolution", "10.5", "--trace", "-"}, {"'10.5'", "out of range"}},
+    {"ResolutionBeyondTheDoubles",
+     {"--resolution", "1e400", "--trace", "-"},
+     {"'1e400' out of range", "0.0001 to 10"}},
+    {"ResolutionBelowTheDoubles", {"--resolution", "1e-400", "--trace", "-"}, {"out of range"}},
     {"MissingPrior", {"--trace", "-", "--prior"}, {"'--prior'", "P1LO:P1HI,P2LO:P2HI"}},
     {"PriorOneSide", {"--prior", "-2:8", "--trace", "-"}, {"'-2:8'", "malformed"}},
     {"PriorThreeSides", {"--prior", "0:1,1:2,2:3", "--trace", "-"}, {"'0:1,1:2,2:3'"}},
@@ -301,10 +307,17 @@ const BadInputCase kBadInput[] = {
     {"PriorP2Zero", {"--prior", "-2:8,0:3", "--trace", "-"}, {"'-2:8,0:3'", "p2 <= 0"}},
     {"PriorP2Negative", {"--prior", "-2:8,-1:3", "--trace", "-"}, {"p2 <= 0", "P2LO > 0"}},
     {"PriorHuge", {"--prior", "-2e7:8,0.01:3", "--trace", "-"}, {"out of range", "1e6"}},
+    {"PriorBeyondTheDoubles", {"--prior", "-2:1e400,0.01:3", "--trace", "-"}, {"out of range"}},
     {"PriorEmpty", {"--prior=", "--trace", "-"}, {"prior ''", "malformed"}},
     {"ResolutionTooFineForThePrior",
      {"--prior", "-1000:1000,0.01:3", "--resolution", "0.01", "--summary", "-"},
      {"resolution 0.01 too fine", "100000"}},
+    {"TooFineResolutionPrintedPlainly",
+     {"--prior", "0:30,1:2", "--resolution", "0.0002", "--summary", "-"},
+     {"resolution 0.0002 too fine"}},
+    {"OneStepBeyondTheLimit",
+     {"--prior", "0:30.0003,1:2", "--resolution", "0.0003", "--summary", "-"},
+     {"resolution 0.0003 too fine"}},
     {"DefaultResolutionTooFineForAWidePrior",
      {"--prior", "0:1000,0.5:1", "--summary", "-"},
      {"resolution 0.005 too fine"}},
@@ -908,6 +921,29 @@ TEST_F(RenderTest, FinerResolutionTightensTheAreaBounds) {
   }
 }
 
+// Exactly 100 000 resolutions along a side is the limit, however the
+// decimals round to doubles (30 / 0.0003 comes out at 100000.00000000001);
+// the run's numbers print as they were typed, in plain notation.
+TEST_F(RenderTest, ResolutionAtTheLimitRunsAndNumbersPrintPlainly) {
+  const Outcome run = runRender(arguments(
+      {"--resolution", "0.0003", "--prior", "0:30,1:2", "--summary", "-", "--boxes", "@b.json"}));
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  ASSERT_FALSE(lines(run.err).empty());
+  EXPECT_EQ(lines(run.err)[0], "q = 0 (exactly), resolution 0.0003, prior [0, 30] x [1, 2]");
+  EXPECT_NE(run.out.find("\"resolution\": 0.0003,"), std::string::npos) << run.out;
+  const Outcome finest = runRender(arguments({"--resolution", "0.0001", "--summary", "-"}));
+  ASSERT_EQ(finest.status, kRenderOk) << finest.err;
+  EXPECT_NE(finest.out.find("\"resolution\": 0.0001,"), std::string::npos) << finest.out;
+  EXPECT_EQ(readJson(QByteArray::fromStdString(finest.out))[QStringLiteral("parameters")]
+                .toObject()[QStringLiteral("resolution")]
+                .toDouble(),
+            0.0001);
+  const QByteArray boxes = fileContents(path(QStringLiteral("b.json")));
+  EXPECT_TRUE(boxes.contains("\"resolution\":0.0003,")) << boxes.left(400).toStdString();
+  EXPECT_TRUE(boxes.contains("{\"class\":\"infeasible\",\"p1\":[0,30],\"p2\":[1,2],"))
+      << boxes.toStdString();
+}
+
 // Progress goes to a terminal only: one line rewritten in place, cleared
 // before the summary.
 TEST_F(RenderTest, ProgressOnATerminal) {
@@ -975,11 +1011,19 @@ struct Process {
   QByteArray err;
 };
 
-// Runs the built binary with no display of any kind in its environment.
-Process runBinary(const QStringList& args) {
+// Runs the built binary with no display of any kind in its environment,
+// and the variables of extra.
+Process runBinary(const QStringList& args, const QProcessEnvironment& extra = QProcessEnvironment(),
+                  const QStringList& unset = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     env.remove(QString::fromLatin1(name));
+  }
+  for (const QString& name : unset) {
+    env.remove(name);
+  }
+  for (const QString& name : extra.keys()) {
+    env.insert(name, extra.value(name));
   }
   QProcess process;
   process.setProcessEnvironment(env);
@@ -1007,6 +1051,100 @@ TEST_F(RenderTest, BinaryWritesPictureAndTraceWithoutDisplay) {
   EXPECT_EQ(QImage(png, "PNG").size(), QSize(90, 60));
 }
 
+// A figure's application is the renderer's own: the offscreen platform
+// whatever QT_QPA_PLATFORM says, no argument taken by Qt, nothing on standard
+// error and no runtime folder left in the temporary folder.
+struct QtApplicationCase {
+  const char* name;
+  const char* platform;  // QT_QPA_PLATFORM, or null
+  std::vector<const char*> args;
+  int status;
+  const char* mention;  // in the one line on standard error, or null for none
+};
+
+void PrintTo(const QtApplicationCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class QtApplication : public RenderTest, public testing::WithParamInterface<QtApplicationCase> {};
+
+TEST_P(QtApplication, IsTheRenderersOwn) {
+  const QtApplicationCase& row = GetParam();
+  const QString temporary = path(QStringLiteral("tmp"));
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("TMPDIR"), temporary);
+  if (row.platform != nullptr) {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(row.platform));
+  }
+  const Process run = runBinary(arguments(row.args), env, {QStringLiteral("XDG_RUNTIME_DIR")});
+  EXPECT_EQ(run.status, row.status) << run.err.toStdString();
+  if (row.mention == nullptr) {
+    EXPECT_EQ(run.err.toStdString(), "");
+    EXPECT_EQ(QImage(path(QStringLiteral("f.png")), "PNG").isNull(), false);
+  } else {
+    EXPECT_TRUE(run.err.startsWith("sivia-render: ") && run.err.count('\n') == 1 &&
+                run.err.contains(row.mention))
+        << run.err.toStdString();
+  }
+  EXPECT_EQ(listing(temporary), QStringList()) << "left in the temporary folder";
+}
+
+const QtApplicationCase kQtApplicationCases[] = {
+    {"PlainPicture", nullptr, {"--output", "@f.png"}, kRenderOk, nullptr},
+    {"Figure", nullptr, {"--figure", "--output", "@f.png"}, kRenderOk, nullptr},
+    {"FigureOnAPlatformThatCannotStart",
+     "xcb",
+     {"--figure", "--size", "200x150", "--output", "@f.png"},
+     kRenderOk,
+     nullptr},
+    {"FigureOnTheMinimalPlatform",
+     "minimal",
+     {"--figure", "--output", "@f.png"},
+     kRenderOk,
+     nullptr},
+    {"PlatformArgument",
+     nullptr,
+     {"--figure", "--output", "@f.png", "-platform", "minimal"},
+     kRenderBadUsage,
+     "'-platform'"},
+    {"ReverseArgument",
+     nullptr,
+     {"-reverse", "--figure", "--output", "@f.png"},
+     kRenderBadUsage,
+     "'-reverse'"},
+    {"StyleArgument",
+     nullptr,
+     {"--figure", "-style", "fusion", "--output", "@f.png"},
+     kRenderBadUsage,
+     "'-style'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Binary, QtApplication, testing::ValuesIn(kQtApplicationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A full device (a node of the test's own, never /dev/full) refuses the
+// encoder's bytes part-way: one line, the system's reason, nothing of libpng.
+TEST_F(RenderTest, FullDeviceIsOneLine) {
+  if (::geteuid() != 0 ||
+      QProcess::execute(QStringLiteral("mknod"), {path(QStringLiteral("full")), QStringLiteral("c"),
+                                                  QStringLiteral("1"), QStringLiteral("7")}) != 0) {
+    GTEST_SKIP() << "mknod needs root";
+  }
+  for (const bool figure : {false, true}) {
+    SCOPED_TRACE(figure ? "figure" : "plain");
+    QStringList args = arguments({"--size", "2000x2000", "--outliers", "3", "--output", "@full"});
+    if (figure) {
+      args << QStringLiteral("--figure");
+    }
+    const Process run = runBinary(args);
+    EXPECT_EQ(run.status, kRenderWriteFailed);
+    EXPECT_EQ(run.err.toStdString(), "sivia-render: cannot write '" +
+                                         path(QStringLiteral("full")).toStdString() +
+                                         "': No space left on device\n");
+  }
+}
+
 TEST(RenderBinary, RejectsBadSizeWithStatus2) {
   const Process run = runBinary({QStringLiteral("--size"), QStringLiteral("0x441"),
                                  QStringLiteral("--trace"), QStringLiteral("-")});
@@ -1021,6 +1159,58 @@ TEST(RenderBinary, PrintsItsVersion) {
   const Process run = runBinary({QStringLiteral("--version")});
   EXPECT_EQ(run.status, kRenderOk) << run.err.toStdString();
   EXPECT_EQ(run.out.toStdString(), "sivia-render " SIVIA_VERSION "\n");
+}
+
+// A German locale writes 0,02 for printf's %g; the program's numbers never
+// follow it, so that everything it prints reads back with its own parser.
+// The locale is generated for the test from the system's locale sources.
+TEST_F(RenderTest, NumbersIgnoreTheLocale) {
+  const QString locales = path(QStringLiteral("locales"));
+  ASSERT_TRUE(QDir().mkpath(locales));
+  QProcess localedef;
+  localedef.start(QStringLiteral("localedef"),
+                  {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                   QStringLiteral("UTF-8"), locales + QStringLiteral("/de_DE.UTF-8")});
+  if (!localedef.waitForFinished(-1) || localedef.exitCode() != 0) {
+    GTEST_SKIP() << "cannot generate de_DE.UTF-8 (Debian package locales): "
+                 << localedef.readAllStandardError().toStdString();
+  }
+  QProcessEnvironment german;
+  german.insert(QStringLiteral("LOCPATH"), locales);
+  german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+  QProcess comma;
+  comma.setProcessEnvironment([&] {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(german);
+    return env;
+  }());
+  comma.start(QStringLiteral("locale"), {QStringLiteral("-k"), QStringLiteral("decimal_point")});
+  ASSERT_TRUE(comma.waitForFinished(-1));
+  ASSERT_EQ(comma.readAllStandardOutput(), QByteArray("decimal_point=\",\"\n"))
+      << "the locale has no decimal comma";
+
+  const QStringList args = {
+      QStringLiteral("--outliers"), QStringLiteral("2"),       QStringLiteral("--resolution"),
+      QStringLiteral("0.02"),       QStringLiteral("--prior"), QStringLiteral("-2:8,0.01:2.5"),
+      QStringLiteral("--summary"),  QStringLiteral("-"),       QStringLiteral("--certify")};
+  const Process inGerman = runBinary(args, german);
+  ASSERT_EQ(inGerman.status, kRenderOk) << inGerman.err.toStdString();
+  const Process plain = runBinary(args);
+  ASSERT_EQ(plain.status, kRenderOk) << plain.err.toStdString();
+  // The times differ from run to run.
+  const auto timeless = [](QByteArray text) {
+    return QString::fromUtf8(text)
+        .replace(QRegularExpression(QStringLiteral("[0-9.]+ s\\b")), QStringLiteral("T s"))
+        .toStdString();
+  };
+  EXPECT_EQ(timeless(inGerman.err), timeless(plain.err));
+  EXPECT_FALSE(
+      QString::fromUtf8(inGerman.err).contains(QRegularExpression(QStringLiteral("[0-9],[0-9]"))))
+      << inGerman.err.toStdString();
+  EXPECT_NE(inGerman.err.indexOf("resolution 0.02, prior [-2, 8] x [0.01, 2.5]"), -1)
+      << inGerman.err.toStdString();
+  EXPECT_EQ(readJson(inGerman.out)[QStringLiteral("parameters")],
+            readJson(plain.out)[QStringLiteral("parameters")]);
 }
 
 }  // namespace
