@@ -147,7 +147,8 @@ TriBool RigorousTest::verdict(const BoxBounds& x) {
   return TriMaybe;
 }
 
-Certification certify(const RunRecord& record, const MeasurementSet& measurements) {
+Certification certify(const RunRecord& record, const MeasurementSet& measurements,
+                      const CertifyProgress& progress) {
   const auto start = std::chrono::steady_clock::now();
   Certification result;
   result.precisionBits = kCertifyPrecision;
@@ -163,6 +164,12 @@ Certification certify(const RunRecord& record, const MeasurementSet& measurement
     ++(check == Check::Confirmed   ? counts.confirmed
        : check == Check::Undecided ? counts.undecided
                                    : counts.contradicted);
+    if (progress && result.decisions.size() % kCertifyProgressDecisions == 0) {
+      progress(result.decisions.size(), record.decisions.size());
+    }
+  }
+  if (progress) {
+    progress(result.decisions.size(), record.decisions.size());
   }
   result.boxes.reserve(record.boxes.size());
   for (const SettledBox& s : record.boxes) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,12 @@ class RigorousTest {
   Rule rule_;
 };
 
+// Told how many of the record's decisions are checked so far, of how many:
+// every kCertifyProgressDecisions decisions and once at the end.
+using CertifyProgress = std::function<void(std::size_t checked, std::size_t total)>;
+inline constexpr std::size_t kCertifyProgressDecisions = 1024;
+
 // Checks every decision of the record against the built-in measurements.
 [[nodiscard]] Certification certify(const RunRecord& record,
-                                    const MeasurementSet& measurements = builtInMeasurements());
+                                    const MeasurementSet& measurements = builtInMeasurements(),
+                                    const CertifyProgress& progress = {});

@@ -45,10 +45,14 @@ void drawCurve(double c1, double c2) {
 
 // sivia on the prior, with the curves of a data view through the engine
 // where the canvas takes batches: all on the canvas when it returns.
-TriBool paveDrawingCurves(const box& prior) {
+TriBool paveDrawingCurves(const box& prior, const RunKnobs& knobs) {
   std::optional<CurveOverlay> overlay;
   if (gMode == ModeData) {
-    overlay = CurveOverlay::open(gFrame, clGray, curveThreads());
+    const int wanted = curveThreads();
+    overlay = CurveOverlay::open(gFrame, clGray, wanted);
+    if (overlay && overlay->threads() < wanted && knobs.threadsShort) {
+      knobs.threadsShort(overlay->threads(), wanted, overlay->threadError());
+    }
   }
   struct Handover {
     explicit Handover(std::optional<CurveOverlay>& o) { gOverlay = o ? &*o : nullptr; }
@@ -253,7 +257,7 @@ void runSivia(const PlotFrame& frame, const box& prior, int q, int mode, const R
   if (gMode == ModeData) {
     drawMeasurementPlot();
   }
-  const TriBool v = paveDrawingCurves(prior);
+  const TriBool v = paveDrawingCurves(prior, knobs);
   if (gMode == ModeParameters) {
     if (v == TriTrue) {
       gFrame.drawBox(prior, clRed, clPurple, bsSolid);

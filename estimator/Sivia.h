@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <system_error>
+
 #include "estimator/RunRecord.h"
 #include "interval/Box.h"
 #include "interval/Interval.h"
@@ -41,6 +44,10 @@ struct RunKnobs {
   double resolution = kResolution;
   Rule rule = Rule::Exactly;
   RunRecord* record = nullptr;  // cleared, then filled by the run
+  // Told, once, when the data view's curve threads could not all be
+  // started: how many draw (the calling thread included), how many were
+  // asked for and why the next one failed. The run goes on with those.
+  std::function<void(int started, int wanted, std::error_code why)> threadsShort;
 };
 
 // One whole run: stores the frame, q and the mode, writes the measurement

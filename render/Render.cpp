@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -31,6 +32,7 @@
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "figure/Application.h"
+#include "figure/Figure.h"
 #include "figure/Picture.h"
 #include "interval/Box.h"
 #include "output/OutputDevice.h"
@@ -257,14 +259,19 @@ QString helpText(const QCommandLineParser& parser) {
                     "run that only summarises or exports draws nothing. With --summary, --boxes\n"
                     "or --certify a short readable summary goes to standard error, never into\n"
                     "a trace or JSON.\n"
+                    "A trace has one line per drawing call, about 20 bytes. The parameters view\n"
+                    "takes about 80 bytes a box, a few megabytes. The data view draws a curve of\n"
+                    "10001 samples, two calls each, for every test that finds a box feasible:\n"
+                    "430 kB a curve, 0.9 GB for --outliers 2 and 3.2 GB for --outliers 4 at the\n"
+                    "default resolution, 159 GB for --outliers 4 at --resolution 0.0001.\n"
                     "A regular file (or the file a symlink names) is written to a temporary\n"
                     "file beside it and renamed into place once every output is complete, so a\n"
                     "failed run leaves it as it was. A pipe, a device, /dev/stdout or /dev/fd/N\n"
                     "is written in place. Two options naming the same file are refused.\n"
-                    "Exit status: 0 done, 1 a file could not be written, 2 bad command line,\n"
-                    "3 --certify did not confirm every verdict: every output is written, the\n"
-                    "unconfirmed boxes marked in the picture and the box export and counted as\n"
-                    "boundary in the certified bounds of the summary.\n");
+                    "Exit status: 0 done, 1 a file could not be written or a figure's font not\n"
+                    "loaded, 2 bad command line, 3 --certify did not confirm every verdict: every\n"
+                    "output is written, the unconfirmed boxes marked in the picture and the box\n"
+                    "export and counted as boundary in the certified bounds of the summary.\n");
 }
 
 int writeText(int out, std::FILE* err, const QString& text);
@@ -508,8 +515,7 @@ class Progress {
   }
 
   void show(const RunRecord& record) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double seconds = elapsed();
     if (seconds < 1) {
       return;
     }
@@ -520,6 +526,30 @@ class Progress {
                  static_cast<unsigned long long>(record.tests), seconds);
     std::fflush(err_);
     shown_ = true;
+  }
+
+  // The certification's progress on the same line, for a terminal; none
+  // for anything else.
+  [[nodiscard]] CertifyProgress certifying() {
+    if (!terminal_) {
+      return {};
+    }
+    return [this](std::size_t checked, std::size_t total) {
+      const double seconds = elapsed();
+      if (seconds < 1) {
+        return;
+      }
+      // Whole percents, rounded down: 100% only once all are checked.
+      const double percent =
+          total == 0
+              ? 100.0
+              : std::floor(100.0 * static_cast<double>(checked) / static_cast<double>(total));
+      std::fprintf(err_, "\r%s: certifying %3.0f%%, %llu of %llu tests, %.0f s", kProgram, percent,
+                   static_cast<unsigned long long>(checked), static_cast<unsigned long long>(total),
+                   seconds);
+      std::fflush(err_);
+      shown_ = true;
+    };
   }
 
   // Clears the line, so that what follows starts on an empty one.
@@ -535,6 +565,10 @@ class Progress {
   std::FILE* err_;
   bool terminal_;
   bool shown_ = false;
+  [[nodiscard]] double elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -547,10 +581,12 @@ using CertificationOf = std::function<const Certification*()>;
 // boxes and curves it did not confirm are marked after the run. False when
 // the trace could not be written.
 bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record,
-          const CertificationOf& certification) {
+          const CertificationOf& certification,
+          const decltype(RunKnobs::threadsShort)& threadsShort) {
   RunKnobs knobs;
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
+  knobs.threadsShort = threadsShort;
   // A run that keeps no boxes and shows no progress records nothing: the
   // picture alone needs no more memory than the picture.
   knobs.record = record.keepBoxes || record.progress ? &record : nullptr;
@@ -665,6 +701,15 @@ int render(const Options& options, int out, std::FILE* err) {
     }
     format = *named;
   }
+  // A figure's font is the run's to have, not the file's: said as such, and
+  // before the paving and any output.
+  if (options.figure) {
+    QString problem;
+    if (loadFigureFont(&problem).isEmpty()) {
+      report(err, QStringLiteral("cannot draw the figure: ") + problem);
+      return kRenderWriteFailed;
+    }
+  }
   for (const NamedOutput& output : outputs) {
     if (!output.file->open()) {
       return writeFailed(err, *output.file);
@@ -675,6 +720,14 @@ int render(const Options& options, int out, std::FILE* err) {
   Progress progress(err);
   record.keepBoxes = options.summary || options.boxes || options.certify || options.figure;
   progress.attach(record);
+  // Fewer threads draw the same picture: said once, and the run goes on.
+  const auto threadsShort = [&](int started, int wanted, std::error_code why) {
+    progress.finish();
+    report(err, QStringLiteral("could start only %1 of %2 drawing threads (%3); drawing with %1")
+                    .arg(started)
+                    .arg(wanted)
+                    .arg(QString::fromLocal8Bit(why.message())));
+  };
   // Asked for by the marks and the figure's caption after the run, or
   // after the outputs are drawn.
   std::optional<Certification> certification;
@@ -682,13 +735,17 @@ int render(const Options& options, int out, std::FILE* err) {
   if (options.certify) {
     certified = [&]() -> const Certification* {
       if (!certification) {
-        certification = certify(record);
+        // On a line of its own, after the paving's.
+        progress.finish();
+        certification = certify(record, builtInMeasurements(), progress.certifying());
+        progress.finish();
       }
       return &*certification;
     };
   }
   if (!png) {
-    const bool traced = draw(options, nullptr, trace ? &*trace : nullptr, record, certified);
+    const bool traced =
+        draw(options, nullptr, trace ? &*trace : nullptr, record, certified, threadsShort);
     progress.finish();
     if (!traced) {
       return writeFailed(err, *trace);
@@ -710,7 +767,8 @@ int render(const Options& options, int out, std::FILE* err) {
                     options.figure, figure),
         [&](TCanvas& canvas) {
           ran = true;
-          traced = draw(options, &canvas, trace ? &*trace : nullptr, record, certified);
+          traced =
+              draw(options, &canvas, trace ? &*trace : nullptr, record, certified, threadsShort);
           progress.finish();
         });
     if (ran && !traced) {
@@ -734,10 +792,15 @@ int render(const Options& options, int out, std::FILE* err) {
     return writeFailed(err, *summaryFile);
   }
   if (boxesFile) {
-    const QByteArray bytes = endsWith(*options.boxes, ".json")
-                                 ? boxesJson(record, summary, checked)
-                                 : QByteArray::fromStdString(boxesCsv(record, checked));
-    if (!writeBytes(*boxesFile, bytes)) {
+    // Streamed as the trace is: a fine paving's export runs to hundreds of
+    // megabytes, which need not sit in memory beside the boxes.
+    const ExportSink put = [&](std::string_view piece) {
+      return boxesFile->write(piece.data(), piece.size());
+    };
+    const bool written = endsWith(*options.boxes, ".json")
+                             ? writeBoxesJson(record, summary, checked, put)
+                             : writeBoxesCsv(record, checked, put);
+    if (!written) {
       return writeFailed(err, *boxesFile);
     }
   }

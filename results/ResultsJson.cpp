@@ -128,29 +128,49 @@ QByteArray summaryJson(const RunRecord& record, const RunSummary& summary,
   return withPlainNumbers(QJsonDocument(resultsObject(record, summary, certification)).toJson());
 }
 
-QByteArray boxesJson(const RunRecord& record, const RunSummary& summary,
-                     const Certification* certification) {
+bool writeBoxesJson(const RunRecord& record, const RunSummary& summary,
+                    const Certification* certification, const ExportSink& put) {
   // The boxes are written by hand, one a line, so that every bound is the
   // shortest text of its double; Qt writes the rest.
   QByteArray head = withPlainNumbers(
       QJsonDocument(resultsObject(record, summary, certification)).toJson(QJsonDocument::Compact));
   head.chop(1);  // the closing brace
-  std::string text(head.constData(), static_cast<std::size_t>(head.size()));
-  text += record.boxes.empty() ? ",\"boxes\":[" : ",\"boxes\":[\n";
+  ExportWriter out(put);
+  out.text(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+  head = QByteArray();
+  out.text(record.boxes.empty() ? ",\"boxes\":[" : ",\"boxes\":[\n");
   for (std::size_t i = 0; i < record.boxes.size(); ++i) {
     const SettledBox& s = record.boxes[i];
-    text += "{\"class\":\"";
-    text += className(s.cls);
-    text += "\",\"p1\":[" + shortestText(s.bounds.p1Inf) + ',' + shortestText(s.bounds.p1Sup) +
-            "],\"p2\":[" + shortestText(s.bounds.p2Inf) + ',' + shortestText(s.bounds.p2Sup) +
-            "],\"depth\":" + std::to_string(s.depth);
+    out.text("{\"class\":\"");
+    out.text(className(s.cls));
+    out.text("\",\"p1\":[");
+    out.number(s.bounds.p1Inf);
+    out.text(",");
+    out.number(s.bounds.p1Sup);
+    out.text("],\"p2\":[");
+    out.number(s.bounds.p2Inf);
+    out.text(",");
+    out.number(s.bounds.p2Sup);
+    out.text("],\"depth\":");
+    out.integer(s.depth);
     if (certification != nullptr) {
-      text += ",\"certified\":\"";
-      text += certifiedName(s, certification->boxes[i]);
-      text += '"';
+      out.text(",\"certified\":\"");
+      out.text(certifiedName(s, certification->boxes[i]));
+      out.text("\"");
     }
-    text += i + 1 < record.boxes.size() ? "},\n" : "}\n";
+    out.text(i + 1 < record.boxes.size() ? "},\n" : "}\n");
   }
-  text += "]}\n";
-  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+  out.text("]}\n");
+  return out.finish();
+}
+
+QByteArray boxesJson(const RunRecord& record, const RunSummary& summary,
+                     const Certification* certification) {
+  QByteArray json;
+  const bool written = writeBoxesJson(record, summary, certification, [&](std::string_view piece) {
+    json.append(piece.data(), static_cast<qsizetype>(piece.size()));
+    return true;
+  });
+  static_cast<void>(written);  // appending to an array does not fail
+  return json;
 }

@@ -5,6 +5,7 @@
 
 #include "certify/Certify.h"
 #include "estimator/RunRecord.h"
+#include "results/BoxExport.h"
 #include "results/Summary.h"
 
 // The JSON forms of a run's results, through Qt's JSON classes.
@@ -24,6 +25,11 @@
                                      const Certification* certification = nullptr);
 
 // The same with "boxes": one object per box in paint order, its bounds as
-// the shortest text that reads back as the same double.
+// the shortest text that reads back as the same double. Written through put
+// piece after piece, the head first: everything in it is known before the
+// boxes. False as soon as a piece could not be written.
+[[nodiscard]] bool writeBoxesJson(const RunRecord& record, const RunSummary& summary,
+                                  const Certification* certification, const ExportSink& put);
+// The same bytes, whole.
 [[nodiscard]] QByteArray boxesJson(const RunRecord& record, const RunSummary& summary,
                                    const Certification* certification = nullptr);

@@ -189,4 +189,23 @@ TEST(CertifyTest, CountsAnswersPerVerdictAndMarksTheWorstPerBox) {
   EXPECT_EQ(c.boxes, expected);
 }
 
+// The certification tells how far it has got, as the paving does: counts
+// that grow in steps, the last one all of the decisions.
+TEST(CertifyTest, ProgressCountsUpToEveryDecision) {
+  const RunRecord record = est::recordedPaving(4);
+  ASSERT_GT(record.decisions.size(), 3 * kCertifyProgressDecisions);
+  std::vector<std::size_t> told;
+  const Certification c =
+      certify(record, builtInMeasurements(), [&](std::size_t checked, std::size_t total) {
+        EXPECT_EQ(total, record.decisions.size());
+        told.push_back(checked);
+      });
+  ASSERT_EQ(told.size(), record.decisions.size() / kCertifyProgressDecisions + 1);
+  for (std::size_t i = 0; i + 1 < told.size(); ++i) {
+    EXPECT_EQ(told[i], (i + 1) * kCertifyProgressDecisions);
+  }
+  EXPECT_EQ(told.back(), record.decisions.size());
+  EXPECT_EQ(c.decisions.size(), record.decisions.size());
+}
+
 }  // namespace

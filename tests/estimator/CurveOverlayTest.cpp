@@ -17,7 +17,9 @@
 #include <set>
 #include <span>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -331,6 +333,53 @@ TEST(CurveOverlay, DroppedUnfinishedStopsItsThreads) {
     }
   }
   EXPECT_FALSE(canvas.brokeTheRules());
+}
+
+// The system gives fewer threads than asked for (a process or memory
+// limit): those that started, down to the calling thread alone, paint the
+// same picture, and the engine says how many draw and why not more.
+TEST(CurveOverlay, ThreadsThatCannotStartLeaveTheSamePicture) {
+  constexpr int kWidth = 120;
+  constexpr int kHeight = 80;
+  PerCallStamps reference(kWidth, kHeight);
+  OffscreenSurface referenceSurface(reference, kWidth, kHeight);
+  drawPerCall(PlotFrame(referenceSurface, -1, 8, -2, 4), kCurves);
+
+  for (const int startable : {0, 1, 3}) {
+    SCOPED_TRACE(::testing::Message() << startable << " threads start");
+    int started = 0;
+    const ThreadStarter start = [&](std::function<void()> work) {
+      if (started == startable) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      ++started;
+      return std::jthread(std::move(work));
+    };
+    BatchStamps canvas(kWidth, kHeight);
+    OffscreenSurface surface(canvas, kWidth, kHeight);
+    std::optional<CurveOverlay> overlay =
+        CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 8, start);
+    ASSERT_TRUE(overlay.has_value());
+    EXPECT_EQ(overlay->threads(), startable + 1);
+    EXPECT_EQ(overlay->threadError(), std::errc::resource_unavailable_try_again);
+    for (const Midpoint& m : kCurves) {
+      overlay->add(m.c1, m.c2);
+    }
+    overlay->finish();
+    EXPECT_EQ(difference(canvas.picture, reference.picture), "");
+    EXPECT_FALSE(canvas.brokeTheRules());
+  }
+}
+
+// Every thread asked for started: no reason given.
+TEST(CurveOverlay, AllThreadsStartedGiveNoError) {
+  BatchStamps canvas(40, 30);
+  OffscreenSurface surface(canvas, 40, 30);
+  std::optional<CurveOverlay> overlay =
+      CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 3);
+  ASSERT_TRUE(overlay.has_value());
+  EXPECT_EQ(overlay->threads(), 3);
+  EXPECT_FALSE(overlay->threadError());
 }
 
 // The cores this thread may run on, as the scheduler says.

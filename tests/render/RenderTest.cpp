@@ -8,8 +8,10 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include "interval/Box.h"
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
+#include "results/BoxExport.h"
 
 namespace {
 
@@ -710,6 +713,48 @@ TEST_F(RenderTest, SummaryOnStandardOutputIsJsonAlone) {
   EXPECT_NE(run.err.find("the whole prior is infeasible"), std::string::npos) << run.err;
 }
 
+// The box export's bytes as they were when it was built whole in memory,
+// kept in tests/render/data: streaming it changed none. The files span
+// several of the pieces it is streamed in; times read 0.
+struct ExportBytesCase {
+  const char* name;
+  std::vector<const char*> args;
+  const char* file;
+};
+
+void PrintTo(const ExportBytesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ExportBytesCase kExportBytes[] = {
+    {"Csv", {}, "boxes-q3-r0.1.csv"},
+    {"CsvCertified", {"--certify"}, "boxes-q3-r0.1-certified.csv"},
+    {"Json", {}, "boxes-q3-r0.1.json"},
+    {"JsonCertified", {"--certify"}, "boxes-q3-r0.1-certified.json"},
+};
+
+class ExportBytes : public RenderTest, public testing::WithParamInterface<ExportBytesCase> {};
+
+TEST_P(ExportBytes, AreThoseOfTheWholeExport) {
+  const ExportBytesCase& c = GetParam();
+  const QString file = path(QString::fromLatin1(c.file));
+  QStringList args = arguments({"--outliers", "3", "--resolution", "0.1", "--boxes"}) << file;
+  args << arguments(c.args);
+  const Outcome run = runRender(args);
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  const std::string expected =
+      fileContents(QStringLiteral(SIVIA_TEST_DATA_DIR "/") + QString::fromLatin1(c.file))
+          .toStdString();
+  ASSERT_GT(expected.size(), ExportWriter::kPiece) << "the file fits in one piece";
+  const std::string written = std::regex_replace(
+      fileContents(file).toStdString(), std::regex(R"("seconds":[^,}]*)"), "\"seconds\":0");
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_EQ(firstDifference(written, expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportBytes, testing::ValuesIn(kExportBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The two formats of the box export hold the same boxes with the same
 // doubles, the JSON one with the parameters and the summary beside them.
 TEST_F(RenderTest, BoxExportsAgreeAndReadBack) {
@@ -944,8 +989,8 @@ TEST_F(RenderTest, ResolutionAtTheLimitRunsAndNumbersPrintPlainly) {
       << boxes.toStdString();
 }
 
-// Progress goes to a terminal only: one line rewritten in place, cleared
-// before the summary.
+// Progress goes to a terminal only: one line rewritten in place, the
+// paving's then the certification's, cleared before the summary.
 TEST_F(RenderTest, ProgressOnATerminal) {
   int master = -1;
   int slave = -1;
@@ -955,7 +1000,7 @@ TEST_F(RenderTest, ProgressOnATerminal) {
   const QStringList args =
       QStringList{QStringLiteral("sivia-render")}
       << arguments({"--view", "data", "--outliers", "4", "--resolution", "0.0015", "--threads", "1",
-                    "--output", "@p.png", "--summary", "@s.json"});
+                    "--output", "@p.png", "--summary", "@s.json", "--certify"});
   ASSERT_EQ(renderMain(args, out.get(), err.get()), kRenderOk);
   std::fflush(err.get());
   std::string shown;
@@ -976,6 +1021,11 @@ TEST_F(RenderTest, ProgressOnATerminal) {
   ASSERT_NE(first, std::string::npos) << shown;
   EXPECT_NE(shown.find("%, ", first), std::string::npos) << shown;
   EXPECT_NE(shown.find(" tests, ", first), std::string::npos) << shown;
+  // Shown once the run has taken a second, which the paving already has.
+  const std::size_t certifying = shown.find("\r\033[K\rsivia-render: certifying ", first);
+  ASSERT_NE(certifying, std::string::npos) << "on a line of its own: " << shown;
+  EXPECT_NE(shown.find("100%, ", certifying), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" tests, ", certifying), std::string::npos) << shown;
   EXPECT_NE(shown.find("\r\033[Kq = 4"), std::string::npos) << "line cleared before: " << shown;
 }
 
@@ -1012,9 +1062,10 @@ struct Process {
 };
 
 // Runs the built binary with no display of any kind in its environment,
-// and the variables of extra.
+// and the variables of extra, through the command wrapper when one is given
+// (prlimit, setpriv).
 Process runBinary(const QStringList& args, const QProcessEnvironment& extra = QProcessEnvironment(),
-                  const QStringList& unset = {}) {
+                  const QStringList& unset = {}, QStringList wrapper = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     env.remove(QString::fromLatin1(name));
@@ -1027,7 +1078,12 @@ Process runBinary(const QStringList& args, const QProcessEnvironment& extra = QP
   }
   QProcess process;
   process.setProcessEnvironment(env);
-  process.start(QStringLiteral(SIVIA_RENDER_BINARY), args);
+  if (wrapper.isEmpty()) {
+    process.start(QStringLiteral(SIVIA_RENDER_BINARY), args);
+  } else {
+    const QString program = wrapper.takeFirst();
+    process.start(program, wrapper << QStringLiteral(SIVIA_RENDER_BINARY) << args);
+  }
   Process result;
   if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
     result.err = "did not run: " + process.errorString().toUtf8() + process.readAllStandardError();
@@ -1050,6 +1106,71 @@ TEST_F(RenderTest, BinaryWritesPictureAndTraceWithoutDisplay) {
   EXPECT_EQ(firstDifference(run.out.toStdString(), scenarioTrace(View::Data, 0, 90, 60)), "");
   EXPECT_EQ(QImage(png, "PNG").size(), QSize(90, 60));
 }
+
+// A system that gives fewer threads than asked for: the data view is drawn
+// with those that started, the same picture, said once on standard error.
+struct ThreadLimitCase {
+  const char* name;
+  bool needsRoot;  // to run as a user of its own, whose processes it counts
+  std::vector<const char*> wrapper;
+};
+
+void PrintTo(const ThreadLimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ThreadLimitCase kThreadLimits[] = {
+    // 256 stacks of 8 MiB do not fit in 1.2 GB of address space.
+    {"MemoryLimit", false, {"prlimit", "--as=1200000000", "--stack=8388608", "--"}},
+    // A user id that nothing else runs as: three processes or threads in all.
+    {"ProcessLimit",
+     true,
+     {"setpriv", "--reuid=64991", "--regid=64991", "--clear-groups", "prlimit", "--nproc=3", "--"}},
+};
+
+class ThreadLimit : public RenderTest, public testing::WithParamInterface<ThreadLimitCase> {};
+
+TEST_P(ThreadLimit, DrawsTheSamePictureWithTheThreadsThatStarted) {
+  const ThreadLimitCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  if (!c.needsRoot) {
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+  }
+#endif
+  if (c.needsRoot && ::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to run as a user of its own";
+  }
+  const QStringList run =
+      arguments({"--view", "data", "--outliers", "2", "--size", "240x160", "--threads", "256"});
+  const QString expected = path(QStringLiteral("expected.png"));
+  ASSERT_EQ(runRender(QStringList(run) << QStringLiteral("--output") << expected).status,
+            kRenderOk);
+  // The limited user writes into a folder of its own.
+  const QString folder = path(QStringLiteral("limited"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                   QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                   QFile::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(folder, all));
+  ASSERT_TRUE(QFile::setPermissions(dir_.path(), all));
+  const QString png = folder + QStringLiteral("/limited.png");
+  QStringList wrapper;
+  for (const char* word : c.wrapper) {
+    wrapper << QString::fromLatin1(word);
+  }
+  const Process limited =
+      runBinary(QStringList(run) << QStringLiteral("--output") << png, {}, {}, wrapper);
+  ASSERT_EQ(limited.status, kRenderOk) << limited.err.toStdString();
+  EXPECT_TRUE(limited.err.startsWith("sivia-render: could start only ") &&
+              limited.err.count('\n') == 1 && limited.err.contains(" of 256 drawing threads"))
+      << limited.err.toStdString();
+  EXPECT_TRUE(fileContents(png) == fileContents(expected)) << "the PNG differs";
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("limited.png")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ThreadLimit, testing::ValuesIn(kThreadLimits),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A figure's application is the renderer's own: the offscreen platform
 // whatever QT_QPA_PLATFORM says, no argument taken by Qt, nothing on standard

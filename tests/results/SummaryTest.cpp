@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -136,6 +137,28 @@ TEST(BoxExportTest, ShortestTextIsShortAndExact) {
     EXPECT_EQ(shortestText(c.value), c.text);
     EXPECT_EQ(readBack(shortestText(c.value)), c.value);
   }
+}
+
+// The export stops at the first piece that cannot be written, and writes
+// nothing after the gap.
+TEST(BoxExportTest, StopsAtTheFirstFailedPiece) {
+  RunRecord record;
+  for (int i = 0; i < 2000; ++i) {
+    record.boxes.push_back({BoxClass::Feasible, {0.1 * i, 0.1 * i + 0.1, 1, 2}, 3});
+  }
+  int pieces = 0;
+  std::string written;
+  const bool ok = writeBoxesCsv(record, nullptr, [&](std::string_view piece) {
+    ++pieces;
+    if (pieces == 2) {
+      return false;
+    }
+    written += piece;
+    return true;
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(pieces, 2) << "pieces offered after a failure";
+  EXPECT_EQ(written, boxesCsv(record).substr(0, written.size()));
 }
 
 TEST(BoxExportTest, CertifiedColumnMarksEveryBox) {
