@@ -129,5 +129,9 @@ QString pictureTooltip(const PictureInfo& info, QPoint pixel) {
       break;
     }
   }
+  // Which arithmetic decided the boxes: the window's runs round to nearest.
+  lines << (info.record.rounding == Rounding::Outward
+                ? QStringLiteral("arithmetic: rounded outward")
+                : QStringLiteral("arithmetic: round to nearest"));
   return lines.join(u'\n');
 }

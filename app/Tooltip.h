@@ -18,7 +18,8 @@ struct PictureInfo {
 };
 
 // The tooltip at a pixel of the client area: the world coordinates under it
-// and, in the parameter view, the box painted there. Empty off the picture.
+// and, in the parameter view, the box painted there and the arithmetic that
+// decided it. Empty off the picture.
 [[nodiscard]] QString pictureTooltip(const PictureInfo& info, QPoint pixel);
 
 // A box's bound as the tooltip prints it: the shortest decimal (fewest

@@ -553,6 +553,43 @@ void BM_Parameters(benchmark::State& state) {
 }
 BENCHMARK(BM_Parameters)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// "Parameters" with the inclusion test rounded to nearest and rounded
+// outward, alternately in each iteration (the order swapped every time), on
+// the window's raster. The counters give each variant's mean and the ratio.
+void BM_ParametersRounding(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  RunKnobs nearest;
+  RunKnobs rounded;
+  rounded.rounding = Rounding::Outward;
+  double nearestSeconds = 0;
+  double outwardSeconds = 0;
+  bool outwardFirst = false;
+  for (auto _ : state) {
+    const auto runNearest = [&] {
+      nearestSeconds += secondsOf([&] { runParametersView(surface, prior, q, nearest); });
+    };
+    const auto runOutward = [&] {
+      outwardSeconds += secondsOf([&] { runParametersView(surface, prior, q, rounded); });
+    };
+    if (outwardFirst) {
+      runOutward();
+      runNearest();
+    } else {
+      runNearest();
+      runOutward();
+    }
+    outwardFirst = !outwardFirst;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["nearest_ms"] = 1000 * nearestSeconds / n;
+  state.counters["outward_ms"] = 1000 * outwardSeconds / n;
+  state.counters["outward_ratio"] = outwardSeconds / nearestSeconds;
+}
+BENCHMARK(BM_ParametersRounding)->Arg(4)->Unit(benchmark::kMillisecond);
+
 // One view with and without a run record, alternately in each iteration (the
 // order swapped every time), on the window's raster. The measured time is
 // the pair's; the counters give each variant's mean and their ratio.

@@ -6,17 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "estimator/Measurements.h"
 #include "estimator/RunRecord.h"
 #include "interval/Interval.h"
 
-// One measurement interval as decimal text, e.g. {"0.3", "2"}.
-struct MeasurementText {
-  const char* lower;
-  const char* upper;
-};
-using MeasurementSet = std::array<MeasurementText, 6>;
-
-// The measurements of every run, measurement k taken at time k.
+// The measurements of every run, measurement k taken at time k, as text.
 [[nodiscard]] const MeasurementSet& builtInMeasurements();
 
 // How the rigorous check answered a test that decided its box.

@@ -7,6 +7,8 @@
 // The model's written constant 6.283, where a Gaussian density would have
 // 2*pi: the intervals and the curves use this decimal, never 2*pi itself.
 inline constexpr double kModelTwoPi = 6.283;
+// The same constant as the decimal it is, for the arithmetic that encloses it.
+inline constexpr const char* kModelTwoPiText = "6.283";
 
 // Samples of a curve: t = 0, 0.001, ..., 10.
 inline constexpr int kCurveSamples = 10001;

@@ -70,6 +70,7 @@ struct Options {
   double resolution = kResolution;
   std::optional<BoxBounds> prior;
   Rule rule = Rule::Exactly;
+  Rounding rounding = Rounding::Nearest;
   std::optional<QString> summary;  // JSON; "-" is standard output
   std::optional<QString> boxes;    // .csv or .json
   bool certify = false;
@@ -123,6 +124,12 @@ constexpr ValueOption kRule{
     "exactly (default): exactly q outliers; at-most: at most q, that is at least 6 - q "
     "predictions inside their measurements.",
     "exactly or at-most"};
+constexpr ValueOption kRounding{
+    "rounding", "mode",
+    "nearest (default, as in the window): each bound rounded to nearest; outward: every bound "
+    "rounded outward and every decimal enclosed, so that every verdict holds for the real "
+    "numbers.",
+    "nearest or outward"};
 constexpr ValueOption kSummary{
     "summary", "file",
     "Write the counts and areas of the paving as JSON to <file>, or to standard output for -.",
@@ -132,13 +139,13 @@ constexpr ValueOption kBoxes{"boxes", "file",
                              "a name ending in .csv, JSON for .json.",
                              "a file name ending in .csv or .json"};
 constexpr const ValueOption* kValueOptions[] = {
-    &kView,        &kOutliers, &kSize,    &kOutput, &kTrace,  &kResolutionOption,
-    &kPriorOption, &kRule,     &kSummary, &kBoxes,  &kThreads};
+    &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kResolutionOption,
+    &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes, &kThreads};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
     "--view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, --rule, "
-    "--summary, --boxes, --certify, --figure, --help, --version";
+    "--rounding, --summary, --boxes, --certify, --figure, --help, --version";
 
 constexpr const char* kFigure = "figure";
 
@@ -438,6 +445,17 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
                       QLatin1StringView(kRule.accepted));
     }
   }
+  if (const std::optional<QString> given = valueOf(parser, kRounding)) {
+    const QString& rounding = *given;
+    if (rounding == QLatin1StringView("nearest")) {
+      options.rounding = Rounding::Nearest;
+    } else if (rounding == QLatin1StringView("outward")) {
+      options.rounding = Rounding::Outward;
+    } else {
+      return badUsage(err, QStringLiteral("unknown rounding ") + quoted(rounding),
+                      QLatin1StringView(kRounding.accepted));
+    }
+  }
   if (const std::optional<QString> given = valueOf(parser, kSummary)) {
     const QString& file = *given;
     if (file.isEmpty()) {
@@ -586,6 +604,7 @@ bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRe
   RunKnobs knobs;
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
+  knobs.rounding = options.rounding;
   knobs.threadsShort = threadsShort;
   // A run that keeps no boxes and shows no progress records nothing: the
   // picture alone needs no more memory than the picture.

@@ -85,12 +85,18 @@ QJsonObject parametersObject(const RunRecord& record) {
   const char* view = record.mode == ModeParameters ? "parameters"
                      : record.mode == ModeData     ? "data"
                                                    : "none";
-  return {{"view", view},
-          {"outliers", record.outliers},
-          {"rule", ruleName(record.rule)},
-          {"resolution", record.resolution},
-          {"prior", QJsonObject{{"p1", QJsonArray{p.p1Inf, p.p1Sup}},
-                                {"p2", QJsonArray{p.p2Inf, p.p2Sup}}}}};
+  QJsonObject parameters{{"view", view},
+                         {"outliers", record.outliers},
+                         {"rule", ruleName(record.rule)},
+                         {"resolution", record.resolution},
+                         {"prior", QJsonObject{{"p1", QJsonArray{p.p1Inf, p.p1Sup}},
+                                               {"p2", QJsonArray{p.p2Inf, p.p2Sup}}}}};
+  // Rounding to nearest, the window's arithmetic, goes without saying, so
+  // that its exports stay as they were.
+  if (record.rounding == Rounding::Outward) {
+    parameters.insert(QStringLiteral("rounding"), QLatin1StringView(roundingName(record.rounding)));
+  }
+  return parameters;
 }
 
 QJsonObject summaryObject(const RunSummary& s) {

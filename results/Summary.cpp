@@ -98,10 +98,12 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary,
   const auto exact = [](double v) { return numberText(v); };
   const auto six = [](double v) { return numberText(v, Digits::significant(6)); };
   const BoxBounds& p = record.prior;
-  std::string text =
-      format("q = %d (%s), resolution %s, prior [%s, %s] x [%s, %s]\n", record.outliers,
-             ruleName(record.rule), exact(record.resolution).c_str(), exact(p.p1Inf).c_str(),
-             exact(p.p1Sup).c_str(), exact(p.p2Inf).c_str(), exact(p.p2Sup).c_str());
+  // Rounding to nearest, the window's arithmetic, goes without saying.
+  std::string text = format(
+      "q = %d (%s), resolution %s%s, prior [%s, %s] x [%s, %s]\n", record.outliers,
+      ruleName(record.rule), exact(record.resolution).c_str(),
+      record.rounding == Rounding::Outward ? ", rounded outward" : "", exact(p.p1Inf).c_str(),
+      exact(p.p1Sup).c_str(), exact(p.p2Inf).c_str(), exact(p.p2Sup).c_str());
   if (summary.wholePrior) {
     const char* how = record.rule == Rule::AtMost ? "at most" : "exactly";
     // Its box is the record's last.

@@ -45,25 +45,34 @@ class TooltipTest : public QObject {
     QTest::addColumn<QString>("expected");
     // Pixel (49, 24): the centre of the 100 x 50 picture, (4.95, 2.02).
     const QString at = QStringLiteral("p1 = 4.95, p2 = 2.02\n");
+    const QString nearest = QStringLiteral("\narithmetic: round to nearest");
     QTest::newRow("boundary") << static_cast<int>(BoxClass::Boundary) << false << 2 << false
-                              << at + QStringLiteral(
-                                          "boundary box (below the resolution, "
-                                          "undecided): p1 in [0, 10], p2 in [1, 3], "
-                                          "depth 3");
+                              << at +
+                                     QStringLiteral(
+                                         "boundary box (below the resolution, "
+                                         "undecided): p1 in [0, 10], p2 in [1, 3], "
+                                         "depth 3") +
+                                     nearest;
     QTest::newRow("feasible") << static_cast<int>(BoxClass::Feasible) << false << 2 << false
-                              << at + QStringLiteral(
-                                          "feasible box: p1 in [0, 10], p2 in [1, 3], "
-                                          "depth 3");
+                              << at +
+                                     QStringLiteral(
+                                         "feasible box: p1 in [0, 10], p2 in [1, 3], "
+                                         "depth 3") +
+                                     nearest;
     QTest::newRow("whole prior feasible")
         << static_cast<int>(BoxClass::Feasible) << true << 6 << true
-        << at + QStringLiteral(
-                    "The whole prior was found feasible at once: every parameter "
-                    "vector in [0, 10] x [1, 3] has at most 6 outliers.");
+        << at +
+               QStringLiteral(
+                   "The whole prior was found feasible at once: every parameter "
+                   "vector in [0, 10] x [1, 3] has at most 6 outliers.") +
+               nearest;
     QTest::newRow("whole prior infeasible")
         << static_cast<int>(BoxClass::Infeasible) << true << 0 << false
-        << at + QStringLiteral(
-                    "The whole prior was found infeasible at once: no parameter "
-                    "vector in [0, 10] x [1, 3] has exactly 0 outliers.");
+        << at +
+               QStringLiteral(
+                   "The whole prior was found infeasible at once: no parameter "
+                   "vector in [0, 10] x [1, 3] has exactly 0 outliers.") +
+               nearest;
   }
 
   // Counts that no parameter vector can have, under the rule the run used.
@@ -105,7 +114,8 @@ class TooltipTest : public QObject {
     QFETCH(QString, expected);
     const PictureInfo info =
         oneBox(static_cast<BoxClass>(cls), true, q, atMost ? Rule::AtMost : Rule::Exactly);
-    QCOMPARE(pictureTooltip(info, QPoint(49, 24)), expected);
+    QCOMPARE(pictureTooltip(info, QPoint(49, 24)),
+             expected + QStringLiteral("\narithmetic: round to nearest"));
   }
 
   // What the paver decides for those counts: the whole prior at once, and
@@ -190,6 +200,15 @@ class TooltipTest : public QObject {
     QCOMPARE(pictureTooltip(info, QPoint(49, 24)), expected);
   }
 
+  // A record of an outward-rounded run says so.
+  void textNamesOutwardRounding() {
+    PictureInfo info = oneBox(BoxClass::Feasible, false, 2, Rule::Exactly);
+    info.record.rounding = Rounding::Outward;
+    const QString text = pictureTooltip(info, QPoint(49, 24));
+    QVERIFY2(text.endsWith(QStringLiteral("depth 3\narithmetic: rounded outward")),
+             qPrintable(text));
+  }
+
   void nothingOffThePictureOrBeforeARun() {
     PictureInfo info = oneBox(BoxClass::Feasible, false, 2, Rule::Exactly);
     QVERIFY(pictureTooltip(info, QPoint(100, 10)).isEmpty());
@@ -213,7 +232,7 @@ class TooltipTest : public QObject {
     QVERIFY2(text.startsWith(QStringLiteral("p1 = 3.007, p2 = 1.505\n")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("The whole prior was found infeasible at once: no "
                                           "parameter vector in [-2, 8] x [0.01, 3] has exactly "
-                                          "0 outliers.")),
+                                          "0 outliers.\narithmetic: round to nearest")),
              qPrintable(text));
   }
 
@@ -290,7 +309,8 @@ class TooltipTest : public QObject {
             .arg(boundText(l.p1Inf, l.p1Sup - l.p1Inf), boundText(l.p1Sup, l.p1Sup - l.p1Inf),
                  boundText(l.p2Inf, l.p2Sup - l.p2Inf), boundText(l.p2Sup, l.p2Sup - l.p2Inf))
             .arg(largest->depth);
-    QVERIFY2(text.endsWith(u'\n' + expected), qPrintable(text + QStringLiteral(" / ") + expected));
+    QVERIFY2(text.endsWith(u'\n' + expected + QStringLiteral("\narithmetic: round to nearest")),
+             qPrintable(text + QStringLiteral(" / ") + expected));
   }
 
   // Every box of a paving, as the tooltip names it, differs from every

@@ -43,12 +43,12 @@ class Bytes {
 
 // Known options, near misses and the forms the parser treats specially.
 constexpr std::string_view kOptions[] = {
-    "--view",    "--outliers", "--size",    "--output",     "--trace",  "--help",  "--help-all",
-    "--version", "-h",         "-?",        "-v",           "-hv",      "--",      "-",
-    "--bogus",   "-x",         "--Output",  "--out",        "---view",  "--view=", "--size=",
-    "-view",     "--=x",       "--help=1",  "--trace-",     "--output", "--trace", "--summary",
-    "--boxes",   "--certify",  "--threads", "--resolution", "--prior",  "--rule",  "--certify=1",
-    "--boxes="};
+    "--view",    "--outliers", "--size",     "--output",     "--trace",  "--help",  "--help-all",
+    "--version", "-h",         "-?",         "-v",           "-hv",      "--",      "-",
+    "--bogus",   "-x",         "--Output",   "--out",        "---view",  "--view=", "--size=",
+    "-view",     "--=x",       "--help=1",   "--trace-",     "--output", "--trace", "--summary",
+    "--boxes",   "--certify",  "--threads",  "--resolution", "--prior",  "--rule",  "--certify=1",
+    "--boxes=",  "--rounding", "--rounding="};
 
 // A prior whose verdict rounding to nearest gets wrong: --certify ends
 // with status 3. A few boxes at any resolution, so never coarsened.
@@ -108,6 +108,9 @@ constexpr std::string_view kValues[] = {"parameters",
                                         "summary.json",
                                         "exactly",
                                         "at-most",
+                                        "nearest",
+                                        "outward",
+                                        "Outward",
                                         "0.1",
                                         "0.005",
                                         "1e-4",
@@ -236,7 +239,7 @@ Scan scan(const QStringList& args) {
     } else if (name == QLatin1StringView("resolution")) {
       list = &found.resolutions;
     } else if (name == QLatin1StringView("threads") || name == QLatin1StringView("prior") ||
-               name == QLatin1StringView("rule")) {
+               name == QLatin1StringView("rule") || name == QLatin1StringView("rounding")) {
       list = &found.others;  // value options: what follows is theirs, not an option
     } else {
       continue;

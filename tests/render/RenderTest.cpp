@@ -327,6 +327,11 @@ const BadInputCase kBadInput[] = {
     {"MissingRule", {"--trace", "-", "--rule"}, {"'--rule'", "exactly or at-most"}},
     {"RuleMisspelt", {"--rule", "atmost", "--trace", "-"}, {"'atmost'", "exactly or at-most"}},
     {"RuleCapitalised", {"--rule", "Exactly", "--trace", "-"}, {"'Exactly'", "at-most"}},
+    {"MissingRounding", {"--trace", "-", "--rounding"}, {"'--rounding'", "nearest or outward"}},
+    {"RoundingMisspelt",
+     {"--rounding", "outwards", "--trace", "-"},
+     {"'outwards'", "nearest or outward"}},
+    {"RoundingEmpty", {"--rounding=", "--trace", "-"}, {"rounding ''", "nearest or outward"}},
     {"MissingSummary", {"--summary"}, {"'--summary'", "standard output"}},
     {"EmptySummaryName", {"--summary="}, {"''", "file name"}},
     {"MissingBoxes", {"--boxes"}, {"'--boxes'", ".csv or .json"}},
@@ -701,6 +706,35 @@ TEST_F(RenderTest, SummaryAloneWritesOnlyTheSummary) {
   EXPECT_FALSE(json.contains(QStringLiteral("certification")));
   EXPECT_NE(run.err.find("q = 2 (exactly), resolution 0.005"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" <= area <= "), std::string::npos) << run.err;
+}
+
+// The crafted prior that rounding to nearest proves feasible, although a
+// point in it is not: outward rounding proves no such thing, and says which
+// arithmetic it used in both summaries (to nearest goes without saying).
+TEST_F(RenderTest, OutwardRoundingDoesNotProveTheCraftedPrior) {
+  const std::vector<const char*> crafted = {
+      "--prior",      "3.9999:4.0001,3.978990927900684:3.979090927900684",
+      "--resolution", "0.0001",
+      "--outliers",   "4",
+      "--summary",    "-"};
+  const Outcome nearest = runRender(arguments(crafted));
+  ASSERT_EQ(nearest.status, kRenderOk) << nearest.err;
+  EXPECT_NE(nearest.err.find("the whole prior is feasible"), std::string::npos) << nearest.err;
+  EXPECT_FALSE(readJson(QByteArray::fromStdString(nearest.out))[QStringLiteral("parameters")]
+                   .toObject()
+                   .contains(QStringLiteral("rounding")));
+
+  std::vector<const char*> outward = crafted;
+  outward.insert(outward.end(), {"--rounding", "outward"});
+  const Outcome rounded = runRender(arguments(outward));
+  ASSERT_EQ(rounded.status, kRenderOk) << rounded.err;
+  EXPECT_EQ(rounded.err.find("the whole prior is feasible"), std::string::npos) << rounded.err;
+  EXPECT_NE(rounded.err.find("resolution 0.0001, rounded outward, prior"), std::string::npos)
+      << rounded.err;
+  EXPECT_EQ(readJson(QByteArray::fromStdString(rounded.out))[QStringLiteral("parameters")]
+                .toObject()[QStringLiteral("rounding")]
+                .toString(),
+            QStringLiteral("outward"));
 }
 
 TEST_F(RenderTest, SummaryOnStandardOutputIsJsonAlone) {
