@@ -718,16 +718,14 @@ int render(const Options& options, int out, std::FILE* err) {
     }
   }
 
-  // Every output written out before the first one replaces a file.
+  // Every output written out before the first one replaces a file, and
+  // every file replaced or none.
+  std::vector<OutputFile*> files;
   for (const NamedOutput& output : outputs) {
-    if (!output.file->finish()) {
-      return writeFailed(err, *output.file);
-    }
+    files.push_back(output.file);
   }
-  for (const NamedOutput& output : outputs) {
-    if (!output.file->commit()) {
-      return writeFailed(err, *output.file);
-    }
+  if (const OutputFile* failed = OutputFile::commitTogether(files)) {
+    return writeFailed(err, *failed);
   }
   // The readable form goes to standard error, where no trace and no JSON
   // ever goes, and only once every output is in place.
