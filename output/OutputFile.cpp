@@ -179,8 +179,6 @@ int systemRenameat2(int fromFolder, const char* from, int toFolder, const char* 
   return ::renameat2(fromFolder, from, toFolder, to, flags);
 }
 
-constexpr OutputSystem kSystemCalls{systemOpen, ::fsync, systemLinkat, systemRenameat2};
-
 // Whether a rename flag is beyond this kernel or file system.
 bool unsupported(int error) noexcept {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
@@ -256,7 +254,8 @@ mode_t currentUmask() noexcept {
 }  // namespace
 
 const OutputSystem& systemCalls() noexcept {
-  return kSystemCalls;
+  static const OutputSystem calls{systemOpen, ::fsync, systemLinkat, systemRenameat2};
+  return calls;
 }
 
 OutputFile::OutputFile(std::string path, int standardOutput, const OutputSystem& system)
@@ -619,9 +618,14 @@ bool OutputFile::stage() {
     return fail(errno, Step::Replace);
   }
   // No exchange here: a hard link keeps the old file for the undo, where the
-  // file system has them; without, this one file cannot be undone.
+  // file system has them; without, this one file cannot be undone. None in a
+  // sticky folder where this user could not remove it again.
   std::string backup;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+  struct stat st {};
+  const bool removable =
+      ::stat(folder().c_str(), &st) == 0 &&
+      ((st.st_mode & S_ISVTX) == 0 || owner_ == ::geteuid() || st.st_uid == ::geteuid());
+  for (int attempt = 0; removable && attempt < kNameAttempts; ++attempt) {
     backup = temporaryName(target_);
     if (system.linkat(AT_FDCWD, target, AT_FDCWD, backup.c_str(), 0) == 0) {
       break;
@@ -653,18 +657,21 @@ bool OutputFile::commit() {
 }
 
 OutputFile* OutputFile::commitTogether(std::span<OutputFile* const> files) {
+  // Last in, first out: every target as it was, no temporary left.
+  const auto undoAll = [files](OutputFile* failed) {
+    for (std::size_t j = files.size(); j-- > 0;) {
+      files[j]->discard();
+    }
+    return failed;
+  };
   for (OutputFile* file : files) {
     if (!file->finish()) {
-      return file;
+      return undoAll(file);
     }
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!files[i]->stage()) {
-      // Last in, first out: every target as it was.
-      for (std::size_t j = i + 1; j-- > 0;) {
-        files[j]->discard();
-      }
-      return files[i];
+  for (OutputFile* file : files) {
+    if (!file->stage()) {
+      return undoAll(file);
     }
   }
   {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,12 +24,15 @@ struct OutputIdentity {
 };
 
 // The system calls through which an output reaches the disk: the real ones
-// unless a test passes its own to fail one of them on purpose.
+// unless a test passes its own to fail one of them on purpose. The undo
+// after a signal makes its calls directly.
 struct OutputSystem {
-  int (*open)(const char* path, int flags, mode_t mode);
-  int (*fsync)(int fd);
-  int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
-  int (*renameat2)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
+  std::function<int(const char* path, int flags, mode_t mode)> open;
+  std::function<int(int fd)> fsync;
+  std::function<int(int fromFolder, const char* from, int toFolder, const char* to, int flags)>
+      linkat;
+  std::function<int(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)>
+      renameat2;
 };
 
 // The calls as the system makes them.
@@ -74,7 +78,8 @@ class OutputFile {
 
   // Finishes every file, then puts each in place; when one fails, those
   // already in place get their old content back, so that every file is
-  // replaced or none is. Returns the file that failed, or nullptr.
+  // replaced or none is, and no temporary file is left. Returns the file
+  // that failed, or nullptr.
   [[nodiscard]] static OutputFile* commitTogether(std::span<OutputFile* const> files);
 
   [[nodiscard]] const std::string& path() const noexcept { return path_; }
