@@ -263,9 +263,12 @@ QString helpText(const QCommandLineParser& parser) {
                     "or --certify a short readable summary goes to standard error, never into\n"
                     "a trace or JSON.\n"
                     "A regular file (or the file a symlink names) is written to a temporary\n"
-                    "file beside it and renamed into place once every output is complete, so a\n"
-                    "failed run leaves it as it was. A pipe, a device, /dev/stdout or /dev/fd/N\n"
-                    "is written in place. Two options naming the same file are refused.\n"
+                    "file beside it and put in place once every output is complete: a run that\n"
+                    "fails, or is cut short by a signal, replaces none of its files and leaves\n"
+                    "no temporary file. A file this user may not write is refused, and so is\n"
+                    "one in a folder that takes no new file: '--output /dev/stdout > FILE'\n"
+                    "writes it in place instead. A pipe, a device, /dev/stdout or /dev/fd/N is\n"
+                    "written in place. Two options naming the same file are refused.\n"
                     "Exit status: 0 done, 1 a file could not be written, 2 bad command line.\n");
 }
 
