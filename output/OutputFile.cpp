@@ -443,7 +443,11 @@ bool OutputFile::open() {
 bool OutputFile::openTemporary() {
   // A file this user could not open for writing is not replaced either, as
   // a shell's redirection would refuse it.
-  if (kind_ == Kind::Replace && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+  // By the effective ids only where they differ from the real ones: that
+  // check needs a newer system call.
+  const bool setId = ::geteuid() != ::getuid() || ::getegid() != ::getgid();
+  if (kind_ == Kind::Replace &&
+      ::faccessat(AT_FDCWD, target_.c_str(), W_OK, setId ? AT_EACCESS : 0) != 0) {
     return fail(errno);
   }
   // Unnamed until commit: a process killed outright leaves nothing behind.
