@@ -355,8 +355,15 @@ int inChild(const std::function<void()>& body) {
     body();
     ::_exit(0);
   }
+  // A child stuck (a handler waiting on itself) is killed, so the test ends.
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  for (int i = 0; i < 2000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    ::usleep(10000);
+  }
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
   return status;
 }
 

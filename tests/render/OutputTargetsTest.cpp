@@ -1,6 +1,7 @@
 // The renderer binary against every kind of target: what it writes, its
 // exit status and its message, and that nothing else changed.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -297,6 +298,23 @@ bool blockedInOpen(pid_t pid) {
   return read && number == SYS_openat;
 }
 
+// Waits for a byte from a FIFO that the process writes; false when the
+// process ends first (it is then reaped by the caller's waitpid).
+bool firstByte(int fd, pid_t pid) {
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 10) == 1 && (ready.revents & POLLIN) != 0) {
+      char byte = 0;
+      return ::read(fd, &byte, 1) == 1;
+    }
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return false;
+    }
+  }
+}
+
 class BinarySignal : public testing::TestWithParam<SignalRow> {};
 
 INSTANTIATE_TEST_SUITE_P(Each, BinarySignal, testing::ValuesIn(kSignalRows),
@@ -351,9 +369,9 @@ TEST_P(BinarySignal, DiesByItAndLeavesTheFolderAsItWas) {
     case Cut::WhileWriting:
     case Cut::ReaderGone:
       // Every output is open once the trace's first byte arrives.
-      reader = ::open((scratch / "fifo").c_str(), O_RDONLY);
+      reader = ::open((scratch / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
       ASSERT_GE(reader, 0);
-      ASSERT_EQ(::read(reader, &byte, 1), 1);
+      ASSERT_TRUE(firstByte(reader, pid)) << "the run ended before its trace began";
       if (row.cut == Cut::ReaderGone) {
         ::close(reader);
         reader = -1;
@@ -373,8 +391,16 @@ TEST_P(BinarySignal, DiesByItAndLeavesTheFolderAsItWas) {
       ::kill(pid, row.signal);
       break;
   }
+  // A run that outlives its signal is killed, so that the test ends.
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  for (int i = 0; i < 2000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    ::usleep(10000);
+  }
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "still running 20 s after the signal";
+  }
   if (reader >= 0) {
     ::close(reader);
   }
