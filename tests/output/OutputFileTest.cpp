@@ -51,6 +51,10 @@ const char* nameOf(Disk disk) {
   return "?";
 }
 
+void PrintTo(Disk disk, std::ostream* os) {
+  *os << nameOf(disk);
+}
+
 OutputSystem systemFor(Disk disk) {
   OutputSystem system = systemCalls();
   if (disk != Disk::Unnamed) {
@@ -124,6 +128,7 @@ Attempt attempt(const Row& row, const targets::Scratch& scratch, int out,
     second.emplace(scratch / row.second, out, system);
     ok = second->open() && second->write(kNew.data(), kNew.size());
     files.push_back(&*second);
+    result.same = file.resolve() && file.identity() == second->identity();
   }
   files.push_back(&file);
   result.written = ok && file.open() && file.write(kNew.data(), kNew.size()) &&
@@ -218,6 +223,7 @@ TEST_P(Target, WritesAsTheKindRequiresAndChangesNothingElse) {
     }
     case Outcome::Replaced:
     case Outcome::Streamed:
+      EXPECT_FALSE(result.same) << "two different files taken for one";
       EXPECT_TRUE(result.written) << result.message;
       EXPECT_EQ(result.inPlace, row.outcome == Outcome::Streamed);
       break;
