@@ -1,7 +1,9 @@
 #include "app/Tooltip.h"
 
-#include <QLocale>
 #include <QStringList>
+#include <cmath>
+
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -15,27 +17,54 @@ double worldOf(int pixel, int pixels, double lower, double upper, bool downwards
   return (pixel + 0.5 - offset) / static_cast<double>(scale);
 }
 
+// Numbers as the renderer prints them, so that both read the same.
 QString exact(double v) {
-  return QString::number(v, 'g', QLocale::FloatingPointShortest);
+  return QString::fromStdString(numberText(v));
 }
+
+// The measurements every parameter vector is confronted with.
+constexpr int kMeasurementCount = 6;
 
 QString rounded(double v) {
-  return QString::number(v, 'g', 4);
+  return QString::fromStdString(numberText(v, Digits::significant(4)));
 }
 
+// Every box of one depth has the same widths, so a box's neighbours lie
+// one width away.
 QString boxText(const BoxBounds& b) {
+  const double w1 = b.p1Sup - b.p1Inf;
+  const double w2 = b.p2Sup - b.p2Inf;
   return QStringLiteral("p1 in [%1, %2], p2 in [%3, %4]")
-      .arg(exact(b.p1Inf), exact(b.p1Sup), exact(b.p2Inf), exact(b.p2Sup));
+      .arg(boundText(b.p1Inf, w1), boundText(b.p1Sup, w1), boundText(b.p2Inf, w2),
+           boundText(b.p2Sup, w2));
 }
 
 QString wholePriorText(const PictureInfo& info, const SettledBox& prior) {
-  const QString count = QStringLiteral("%1 %2 outliers")
-                            .arg(info.record.rule == Rule::AtMost ? QStringLiteral("at most")
-                                                                  : QStringLiteral("exactly"))
-                            .arg(info.record.outliers);
+  const int q = info.record.outliers;
   const QString domain = QStringLiteral("[%1, %2] x [%3, %4]")
                              .arg(exact(prior.bounds.p1Inf), exact(prior.bounds.p1Sup),
                                   exact(prior.bounds.p2Inf), exact(prior.bounds.p2Sup));
+  // Counts that no parameter vector can have: the test rejects every box.
+  if (prior.cls == BoxClass::Infeasible && q < 0) {
+    return QStringLiteral(
+               "The whole prior was found infeasible at once: no parameter vector can "
+               "have a negative number of outliers (q = %1), so none in %2 fits.")
+        .arg(q)
+        .arg(domain);
+  }
+  if (prior.cls == BoxClass::Infeasible && info.record.rule == Rule::Exactly &&
+      q > kMeasurementCount) {
+    return QStringLiteral(
+               "The whole prior was found infeasible at once: with %1 measurements no "
+               "parameter vector can have %2 outliers, so none in %3 fits.")
+        .arg(kMeasurementCount)
+        .arg(q)
+        .arg(domain);
+  }
+  const QString count = QStringLiteral("%1 %2 outliers")
+                            .arg(info.record.rule == Rule::AtMost ? QStringLiteral("at most")
+                                                                  : QStringLiteral("exactly"))
+                            .arg(q);
   return prior.cls == BoxClass::Feasible
              ? QStringLiteral(
                    "The whole prior was found feasible at once: every parameter "
@@ -60,6 +89,19 @@ QString classText(BoxClass cls) {
 }
 
 }  // namespace
+
+QString boundText(double bound, double spacing) {
+  if (!(spacing > 0) || !std::isfinite(spacing) || !std::isfinite(bound)) {
+    return exact(bound);
+  }
+  for (int digits = 1; digits < 17; ++digits) {
+    const double rounded = QString::number(bound, 'g', digits).toDouble();
+    if (std::fabs(rounded - bound) < spacing / 2) {
+      return exact(rounded);
+    }
+  }
+  return exact(bound);
+}
 
 QString pictureTooltip(const PictureInfo& info, QPoint pixel) {
   if (!info.drawn || pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= info.size.width() ||
@@ -87,5 +129,9 @@ QString pictureTooltip(const PictureInfo& info, QPoint pixel) {
       break;
     }
   }
+  // Which arithmetic decided the boxes: the window's runs round to nearest.
+  lines << (info.record.rounding == Rounding::Outward
+                ? QStringLiteral("arithmetic: rounded outward")
+                : QStringLiteral("arithmetic: round to nearest"));
   return lines.join(u'\n');
 }

@@ -18,5 +18,13 @@ struct PictureInfo {
 };
 
 // The tooltip at a pixel of the client area: the world coordinates under it
-// and, in the parameter view, the box painted there. Empty off the picture.
+// and, in the parameter view, the box painted there and the arithmetic that
+// decided it. Empty off the picture.
 [[nodiscard]] QString pictureTooltip(const PictureInfo& info, QPoint pixel);
+
+// A box's bound as the tooltip prints it: the shortest decimal (fewest
+// significant digits) nearer to the bound than half the spacing, the width
+// of the boxes at its depth, so that it still tells the bound apart from
+// the neighbouring boxes' bounds one spacing away. The shortest text that
+// reads back as the bound itself when spacing is not positive and finite.
+[[nodiscard]] QString boundText(double bound, double spacing);

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <utility>
 
+#include "app/SaveChoices.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
 #include "output/OutputDevice.h"
@@ -186,7 +187,15 @@ QString saveFailure(const OutputFile& file, const QString& fileName, const QStri
 
 }  // namespace
 
+QString TForm1::nothingToSave() {
+  return tr("Nothing to save yet: start a run with Parameters or Data first.");
+}
+
 QString TForm1::savePicture(const QString& fileName) {
+  // The window's face alone is no picture, whatever the format.
+  if (!lastRun_) {
+    return nothingToSave();
+  }
   OutputFile file(QFile::encodeName(fileName).toStdString());
   if (file.open()) {
     OutputDevice device(file);
@@ -198,13 +207,13 @@ QString TForm1::savePicture(const QString& fileName) {
 }
 
 QString TForm1::saveRun(const QString& fileName, bool figure) {
+  if (!lastRun_) {
+    return nothingToSave();
+  }
   const std::optional<PictureFormat> format = pictureFormatOf(fileName);
   if (!format) {
     return tr("Cannot save the picture to '%1': the name must end in %2")
         .arg(fileName, QLatin1StringView(kPictureExtensions));
-  }
-  if (!lastRun_) {
-    return tr("Nothing to save yet: start a run with Parameters or Data first.");
   }
   const Run run = *lastRun_;
   OutputFile file(QFile::encodeName(fileName).toStdString());
@@ -320,28 +329,17 @@ void TForm1::growPicture(QSize size) {
 }
 
 void TForm1::askAndSavePicture() {
+  // Before any run there is nothing to save: say so before asking for a name.
+  if (!lastRun_) {
+    reportError(nothingToSave());
+    return;
+  }
   // An absolute start: a relative name would open wherever the dialog was
   // last, a folder that may be gone.
   const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.png"));
-  // Each format plain and as the annotated figure; the name's extension
-  // picks the format, the filter whether it is a figure (and the extension
-  // of a name typed without one).
-  struct Choice {
-    QString filter;
-    const char* extension;
-    bool figure;
-  };
-  const Choice choices[] = {
-      {tr("PNG images (*.png)"), ".png", false},
-      {tr("SVG drawings (*.svg)"), ".svg", false},
-      {tr("PDF documents (*.pdf)"), ".pdf", false},
-      {tr("Annotated figure, PNG (*.png)"), ".png", true},
-      {tr("Annotated figure, SVG (*.svg)"), ".svg", true},
-      {tr("Annotated figure, PDF (*.pdf)"), ".pdf", true},
-  };
   QStringList filters;
-  for (const Choice& choice : choices) {
-    filters << choice.filter;
+  for (const SaveChoice& choice : kSaveChoices) {
+    filters << tr(choice.filter);
   }
   QString selected = filters.first();
   QString fileName = QFileDialog::getSaveFileName(this, tr("Save picture"), start,
@@ -349,10 +347,10 @@ void TForm1::askAndSavePicture() {
   if (fileName.isEmpty()) {
     return;
   }
-  const auto chosen = std::find_if(std::begin(choices), std::end(choices),
-                                   [&](const Choice& c) { return c.filter == selected; });
-  const bool figure = chosen != std::end(choices) && chosen->figure;
-  if (QFileInfo(fileName).suffix().isEmpty() && chosen != std::end(choices)) {
+  const auto chosen = std::find_if(std::begin(kSaveChoices), std::end(kSaveChoices),
+                                   [&](const SaveChoice& c) { return tr(c.filter) == selected; });
+  const bool figure = chosen != std::end(kSaveChoices) && chosen->figure;
+  if (QFileInfo(fileName).suffix().isEmpty() && chosen != std::end(kSaveChoices)) {
     fileName += QLatin1StringView(chosen->extension);
   }
   const bool plainPng = !figure && pictureFormatOf(fileName) == PictureFormat::Png;

@@ -1,8 +1,15 @@
+#include <optional>
+
 #include <QApplication>
 
+#include "app/CommandLine.h"
 #include "app/Unit1.h"
 
 int main(int argc, char* argv[]) {
+  // Before the application, which needs a display.
+  if (const std::optional<int> status = answerInfoOptions(argc, argv)) {
+    return *status;
+  }
   QApplication application(argc, argv);
   try {
     TForm1 form;

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
@@ -27,6 +29,7 @@
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
 #include "platform/TraceFormat.h"
+#include "results/BoxExport.h"
 
 #ifdef SIVIA_BENCH_RASTER
 #include <QImage>
@@ -390,6 +393,47 @@ void BM_Certify(benchmark::State& state) {
 }
 BENCHMARK(BM_Certify)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// The certified CSV export of a fine run (q = 4, resolution 0.0005), built
+// whole and then handed over as the renderer once did, against streamed in
+// pieces, alternately in each iteration; the sink only counts the bytes.
+void BM_BoxExport(benchmark::State& state) {
+  RunRecord record;
+  RunKnobs recording;
+  recording.resolution = 0.0005;
+  recording.record = &record;
+  runSivia(PlotFrame(), priorBox(), 4, 0, recording);
+  const Certification certification = certify(record);
+  std::size_t bytes = 0;
+  std::size_t largestPiece = 0;
+  const ExportSink count = [&](std::string_view piece) {
+    bytes += piece.size();
+    largestPiece = std::max(largestPiece, piece.size());
+    benchmark::DoNotOptimize(piece.data());
+    return true;
+  };
+  double whole = 0;
+  double streamed = 0;
+  std::size_t wholeBytes = 0;
+  for (auto _ : state) {
+    whole += secondsOf([&] {
+      const std::string csv = boxesCsv(record, &certification);
+      wholeBytes = csv.size();
+      benchmark::DoNotOptimize(count(csv));
+    });
+    largestPiece = 0;  // of the streamed export alone
+    streamed +=
+        secondsOf([&] { benchmark::DoNotOptimize(writeBoxesCsv(record, &certification, count)); });
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["whole_ms"] = 1000 * whole / n;
+  state.counters["streamed_ms"] = 1000 * streamed / n;
+  state.counters["streamed_ratio"] = streamed / whole;
+  state.counters["boxes"] = static_cast<double>(record.boxes.size());
+  state.counters["export_mb"] = static_cast<double>(wholeBytes) / 1e6;
+  state.counters["largest_piece_kb"] = static_cast<double>(largestPiece) / 1e3;
+}
+BENCHMARK(BM_BoxExport)->Unit(benchmark::kMillisecond);
+
 #ifdef SIVIA_BENCH_RASTER
 
 // "Data" on the raster canvas, whose curves go through the overlay engine,
@@ -495,6 +539,43 @@ void BM_Parameters(benchmark::State& state) {
   state.counters["rectangles"] = static_cast<double>(viewCalls(runParametersView, q).rectangles);
 }
 BENCHMARK(BM_Parameters)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// "Parameters" with the inclusion test rounded to nearest and rounded
+// outward, alternately in each iteration (the order swapped every time), on
+// the window's raster. The counters give each variant's mean and the ratio.
+void BM_ParametersRounding(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const box prior = priorBox();
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  RunKnobs nearest;
+  RunKnobs rounded;
+  rounded.rounding = Rounding::Outward;
+  double nearestSeconds = 0;
+  double outwardSeconds = 0;
+  bool outwardFirst = false;
+  for (auto _ : state) {
+    const auto runNearest = [&] {
+      nearestSeconds += secondsOf([&] { runParametersView(surface, prior, q, nearest); });
+    };
+    const auto runOutward = [&] {
+      outwardSeconds += secondsOf([&] { runParametersView(surface, prior, q, rounded); });
+    };
+    if (outwardFirst) {
+      runOutward();
+      runNearest();
+    } else {
+      runNearest();
+      runOutward();
+    }
+    outwardFirst = !outwardFirst;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["nearest_ms"] = 1000 * nearestSeconds / n;
+  state.counters["outward_ms"] = 1000 * outwardSeconds / n;
+  state.counters["outward_ratio"] = outwardSeconds / nearestSeconds;
+}
+BENCHMARK(BM_ParametersRounding)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // One view with and without a run record, alternately in each iteration (the
 // order swapped every time), on the window's raster. The measured time is

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "estimator/Curve.h"
+
 // MPFI: a small C library made for rigorous interval arithmetic (outward
 // rounding on top of MPFR, correctly rounded exp and sqrt), packaged in
 // Debian as libmpfi-dev.
@@ -53,9 +55,7 @@ struct RigorousTest::Numbers {
 };
 
 const MeasurementSet& builtInMeasurements() {
-  static const MeasurementSet set = {
-      {{"0", "0.2"}, {"0.3", "2"}, {"0.3", "2"}, {"0.1", "0.2"}, {"0.4", "2"}, {"-1", "0.1"}}};
-  return set;
+  return kMeasurementTexts;
 }
 
 const char* checkName(Check check) {
@@ -74,7 +74,7 @@ RigorousTest::RigorousTest(const MeasurementSet& measurements, int q, Rule rule,
     : numbers_(std::make_unique<Numbers>(precisionBits)), q_(q), rule_(rule) {
   Numbers& n = *numbers_;
   // The enclosures of the decimals: 6.283 and 0.2 are no doubles.
-  mpfi_set_str(n.twoPi.get(), "6.283", 10);
+  mpfi_set_str(n.twoPi.get(), kTwoPiText, 10);
   mpfi_set_str(n.minusHalf.get(), "-0.5", 10);
   for (int k = 0; k < 6; ++k) {
     mpfi_set_str(n.lower[k].get(), measurements[k].lower, 10);
@@ -147,7 +147,8 @@ TriBool RigorousTest::verdict(const BoxBounds& x) {
   return TriMaybe;
 }
 
-Certification certify(const RunRecord& record, const MeasurementSet& measurements) {
+Certification certify(const RunRecord& record, const MeasurementSet& measurements,
+                      const CertifyProgress& progress) {
   const auto start = std::chrono::steady_clock::now();
   Certification result;
   result.precisionBits = kCertifyPrecision;
@@ -163,6 +164,12 @@ Certification certify(const RunRecord& record, const MeasurementSet& measurement
     ++(check == Check::Confirmed   ? counts.confirmed
        : check == Check::Undecided ? counts.undecided
                                    : counts.contradicted);
+    if (progress && result.decisions.size() % kCertifyProgressDecisions == 0) {
+      progress(result.decisions.size(), record.decisions.size());
+    }
+  }
+  if (progress) {
+    progress(result.decisions.size(), record.decisions.size());
   }
   result.boxes.reserve(record.boxes.size());
   for (const SettledBox& s : record.boxes) {

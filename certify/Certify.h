@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "estimator/Measurements.h"
 #include "estimator/RunRecord.h"
 #include "interval/Interval.h"
 
@@ -14,14 +16,7 @@
 // bounds and the model's constants are enclosed as the decimal numbers they
 // are written as, not as their nearest doubles. Qt-free.
 
-// One measurement interval as decimal text, e.g. {"0.3", "2"}.
-struct MeasurementText {
-  const char* lower;
-  const char* upper;
-};
-using MeasurementSet = std::array<MeasurementText, 6>;
-
-// The measurements of every run, measurement k taken at time k.
+// The measurements of every run, measurement k taken at time k, as text.
 [[nodiscard]] const MeasurementSet& builtInMeasurements();
 
 // How the rigorous check answered a test that decided its box.
@@ -52,6 +47,12 @@ struct Certification {
 
 // Boundary boxes have no deciding test: Confirmed, vacuously.
 [[nodiscard]] const char* checkName(Check check);
+
+// A decided box whose verdict the check did not confirm (certification.boxes
+// holds the check of each box): undecided, as far as a guarantee goes.
+[[nodiscard]] inline bool isUnconfirmed(const SettledBox& box, Check check) noexcept {
+  return box.cls != BoxClass::Boundary && check != Check::Confirmed;
+}
 
 // 53 bits: the doubles' own precision, so that a verdict fails only when
 // outward rounding of the same operations, or the exact constants, move a
@@ -84,6 +85,12 @@ class RigorousTest {
   Rule rule_;
 };
 
+// Told how many of the record's decisions are checked so far, of how many:
+// every kCertifyProgressDecisions decisions and once at the end.
+using CertifyProgress = std::function<void(std::size_t checked, std::size_t total)>;
+inline constexpr std::size_t kCertifyProgressDecisions = 1024;
+
 // Checks every decision of the record against the built-in measurements.
 [[nodiscard]] Certification certify(const RunRecord& record,
-                                    const MeasurementSet& measurements = builtInMeasurements());
+                                    const MeasurementSet& measurements = builtInMeasurements(),
+                                    const CertifyProgress& progress = {});

@@ -6,6 +6,8 @@
 
 // The model's constant is 6.283, not 2*pi, in the intervals and the curves.
 inline constexpr double kTwoPi = 6.283;
+// The same constant as the decimal it is, for the arithmetic that encloses it.
+inline constexpr const char* kTwoPiText = "6.283";
 
 // Samples of a curve: t = 0, 0.001, ..., 10.
 inline constexpr int kCurveSamples = 10001;

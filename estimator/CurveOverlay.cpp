@@ -56,6 +56,8 @@
 // and what the batch painted is all there. Rounds, bands and their progress
 // are read and written under the mutex; a round's curves do not change once
 // published, and a band's thread reads them only after taking the band.
+// Since any thread may paint any band, the threads the system refuses to
+// start change nothing but the speed: the calling thread alone paints all.
 
 #include "estimator/CurveOverlay.h"
 
@@ -67,7 +69,9 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 #if defined(__linux__)
 #include <sched.h>
@@ -123,18 +127,28 @@ int curveThreads() noexcept {
 class CurveOverlay::Engine {
  public:
   Engine(TCanvas& canvas, EllipseBatchTarget& target, const PlotFrame::Mapping& mapping,
-         TColor color, int threads)
-      : canvas_(canvas),
-        target_(target),
-        mapping_(mapping),
-        color_(color),
-        curvesPerRound_(kCurvesPerThreadAndRound * static_cast<std::size_t>(threads)) {
+         TColor color, int threads, const ThreadStarter& start)
+      : canvas_(canvas), target_(target), mapping_(mapping), color_(color) {
     cutBands(threads == 1 ? 1 : threads * kBandsPerThread);
-    filling_.reserve(curvesPerRound_);
+    // Reserved first: a failure after a thread has started would leave it
+    // waiting for a stop that no destructor sends.
+    workers_.reserve(static_cast<std::size_t>(threads - 1));
     for (int i = 1; i < threads; ++i) {
-      workers_.emplace_back([this] { work(); });
+      try {
+        workers_.push_back(start ? start([this] { work(); }) : std::jthread([this] { work(); }));
+      } catch (const std::system_error& e) {
+        // Any band may be painted by any thread, the calling one included,
+        // so fewer threads paint the same picture.
+        threadError_ = e.code();
+        break;
+      }
     }
+    curvesPerRound_ = kCurvesPerThreadAndRound * static_cast<std::size_t>(this->threads());
+    filling_.reserve(curvesPerRound_);
   }
+
+  [[nodiscard]] int threads() const noexcept { return static_cast<int>(workers_.size()) + 1; }
+  [[nodiscard]] std::error_code threadError() const noexcept { return threadError_; }
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -333,7 +347,8 @@ class CurveOverlay::Engine {
   EllipseBatchTarget& target_;
   const PlotFrame::Mapping mapping_;
   const TColor color_;
-  const std::size_t curvesPerRound_;
+  std::size_t curvesPerRound_ = 0;
+  std::error_code threadError_;
 
   // The calling thread's.
   std::vector<Curve> filling_;
@@ -352,7 +367,8 @@ class CurveOverlay::Engine {
   std::vector<std::jthread> workers_;  // last, so that they stop first
 };
 
-std::optional<CurveOverlay> CurveOverlay::open(const PlotFrame& frame, TColor color, int threads) {
+std::optional<CurveOverlay> CurveOverlay::open(const PlotFrame& frame, TColor color, int threads,
+                                               const ThreadStarter& start) {
   TCanvas& canvas = frame.form->Canvas();
   auto* target = dynamic_cast<EllipseBatchTarget*>(&canvas);
   if (target == nullptr) {
@@ -364,7 +380,7 @@ std::optional<CurveOverlay> CurveOverlay::open(const PlotFrame& frame, TColor co
     return std::nullopt;  // columns must not shrink as t grows
   }
   return CurveOverlay(
-      std::make_unique<Engine>(canvas, *target, mapping, color, std::max(threads, 1)));
+      std::make_unique<Engine>(canvas, *target, mapping, color, std::max(threads, 1), start));
 }
 
 CurveOverlay::CurveOverlay(std::unique_ptr<Engine> engine) noexcept : engine_(std::move(engine)) {}
@@ -379,4 +395,12 @@ void CurveOverlay::add(double c1, double c2) {
 
 void CurveOverlay::finish() {
   engine_->finish();
+}
+
+int CurveOverlay::threads() const noexcept {
+  return engine_->threads();
+}
+
+std::error_code CurveOverlay::threadError() const noexcept {
+  return engine_->threadError();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "platform/Colors.h"
 #include "plot/Repere.h"
@@ -13,6 +16,10 @@ void setCurveThreads(int threads) noexcept;
 // The count in force, at least 1.
 [[nodiscard]] int curveThreads() noexcept;
 
+// Runs work on a new thread, or throws std::system_error as std::jthread
+// does when the system gives no more threads (a process or memory limit).
+using ThreadStarter = std::function<std::jthread(std::function<void()>)>;
+
 // The curve overlay of one paving on a canvas that paints batches of
 // dots: the curves handed in, in order, end up on the canvas pixel for
 // pixel as drawPoint would have drawn them one sample at a time. Why that
@@ -20,10 +27,14 @@ void setCurveThreads(int threads) noexcept;
 class CurveOverlay {
  public:
   // An engine for the frame's canvas as it is now, drawing dots of radius
-  // 1 in color on threads threads; none when the canvas takes its calls one
-  // by one.
+  // 1 in color on threads threads, the calling thread among them, each
+  // other one started by start (std::jthread when empty); none when the
+  // canvas takes its calls one by one. A thread that cannot be started
+  // leaves the work to those that could, down to the calling thread alone:
+  // the picture is the same.
   [[nodiscard]] static std::optional<CurveOverlay> open(const PlotFrame& frame, TColor color,
-                                                        int threads);
+                                                        int threads,
+                                                        const ThreadStarter& start = {});
   CurveOverlay(CurveOverlay&&) noexcept;
   CurveOverlay& operator=(CurveOverlay&&) noexcept;
   // Stops the threads; curves not yet finished are dropped.
@@ -34,6 +45,11 @@ class CurveOverlay {
   // Returns once every curve added is on the canvas; the canvas is then
   // free for the next drawing call.
   void finish();
+
+  // The threads that draw, the calling thread included: fewer than asked
+  // for when some could not be started, and then why not.
+  [[nodiscard]] int threads() const noexcept;
+  [[nodiscard]] std::error_code threadError() const noexcept;
 
  private:
   class Engine;

@@ -7,6 +7,7 @@
 
 #include "interval/Box.h"
 #include "interval/Interval.h"
+#include "interval/Outward.h"
 
 // What one run settled, as data: the summary, the box export, the
 // certification, the window's tooltip and the figures all read this one
@@ -78,6 +79,7 @@ class RunRecord {
   int mode = 0;
   double resolution = 0;
   Rule rule = Rule::Exactly;
+  Rounding rounding = Rounding::Nearest;  // the inclusion test's arithmetic
 
   std::vector<SettledBox> boxes;    // in paint order
   std::vector<Decision> decisions;  // every deciding test, in test order

@@ -8,13 +8,20 @@ void setPrior(box& prior, const BoxBounds& bounds) {
   prior.item(2) = Interval(bounds.p2Inf, bounds.p2Sup);
 }
 
+PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior) {
+  if (view == View::Parameters) {
+    return {form, prior.item(1).inf(), prior.item(1).sup(), prior.item(2).inf(),
+            prior.item(2).sup()};
+  }
+  return {form, kDataFrame.p1Inf, kDataFrame.p1Sup, kDataFrame.p2Inf, kDataFrame.p2Sup};
+}
+
 void runParametersView(DrawingSurface& form, const box& prior, int q) {
   runParametersView(form, prior, q, RunKnobs{});
 }
 
 void runParametersView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs) {
-  const PlotFrame frame(form, prior.item(1).inf(), prior.item(1).sup(), prior.item(2).inf(),
-                        prior.item(2).sup());
+  const PlotFrame frame = viewFrame(View::Parameters, form, prior);
   frame.drawBox(prior, clWhite, clWhite, bsSolid);
   runSivia(frame, prior, q, ModeParameters, knobs);
 }
@@ -24,8 +31,7 @@ void runDataView(DrawingSurface& form, const box& prior, int q) {
 }
 
 void runDataView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs) {
-  const PlotFrame frame(form, kDataFrame.p1Inf, kDataFrame.p1Sup, kDataFrame.p2Inf,
-                        kDataFrame.p2Sup);
+  const PlotFrame frame = viewFrame(View::Data, form, prior);
   frame.clear();
   runSivia(frame, prior, q, ModeData, knobs);
 }

@@ -13,6 +13,13 @@ inline constexpr BoxBounds kPrior{-2, 8, 0.01, 3};
 // Sets the prior to bounds, the window's [-2, 8] x [0.01, 3] by default.
 void setPrior(box& prior, const BoxBounds& bounds = kPrior);
 
+// Which of the two runs.
+enum class View { Parameters, Data };
+
+// The frame that the view draws through on the form: the prior for the
+// parameter view, kDataFrame for the data view.
+[[nodiscard]] PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior);
+
 // The parameter view: a frame over the prior, the prior painted white, then
 // the run in ModeParameters.
 void runParametersView(DrawingSurface& form, const box& prior, int q);
@@ -25,9 +32,6 @@ inline constexpr BoxBounds kDataFrame{-1, 8, -2, 4};
 // ModeData.
 void runDataView(DrawingSurface& form, const box& prior, int q);
 void runDataView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs);
-
-// Which of the two runs.
-enum class View { Parameters, Data };
 
 // The run of that view on a prior just set by setPrior: what the renderer
 // draws, and what the tests take for reference.

@@ -1,12 +1,17 @@
 #include "estimator/Sivia.h"
 
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 
 #include "estimator/Curve.h"
 #include "estimator/CurveOverlay.h"
+#include "estimator/Measurements.h"
 #include "interval/Arithmetic.h"
+#include "interval/Outward.h"
 
 PlotFrame gFrame;
 box gData(6, true);
@@ -17,13 +22,6 @@ Rule gRule = Rule::Exactly;
 RunRecord* gRecord = nullptr;
 
 namespace {
-
-struct Measurement {
-  double lower;
-  double upper;
-};
-constexpr Measurement kMeasurements[6] = {{0, 0.2},   {0.3, 2}, {0.3, 2},
-                                          {0.1, 0.2}, {0.4, 2}, {-1, 0.1}};
 
 // The engine that takes the curves of the paving under way, when its canvas
 // paints batches of dots.
@@ -45,10 +43,14 @@ void drawCurve(double c1, double c2) {
 
 // sivia on the prior, with the curves of a data view through the engine
 // where the canvas takes batches: all on the canvas when it returns.
-TriBool paveDrawingCurves(const box& prior) {
+TriBool paveDrawingCurves(const box& prior, const RunKnobs& knobs) {
   std::optional<CurveOverlay> overlay;
   if (gMode == ModeData) {
-    overlay = CurveOverlay::open(gFrame, clGray, curveThreads());
+    const int wanted = curveThreads();
+    overlay = CurveOverlay::open(gFrame, clGray, wanted);
+    if (overlay && overlay->threads() < wanted && knobs.threadsShort) {
+      knobs.threadsShort(overlay->threads(), wanted, overlay->threadError());
+    }
   }
   struct Handover {
     explicit Handover(std::optional<CurveOverlay>& o) { gOverlay = o ? &*o : nullptr; }
@@ -56,17 +58,67 @@ TriBool paveDrawingCurves(const box& prior) {
     Handover& operator=(const Handover&) = delete;
     ~Handover() { gOverlay = nullptr; }
   } handover(overlay);
-  const TriBool v = sivia(prior);
+  const TriBool v = sivia(prior, knobs.rounding == Rounding::Outward ? testBoxOutward : testBox);
   if (overlay) {
     overlay->finish();
   }
   return v;
 }
 
+// The nearest double of a measurement's decimal, as a literal would give.
+double nearestOf(const char* decimal) {
+  double v = 0;
+  std::from_chars(decimal, decimal + std::strlen(decimal), v);
+  return v;
+}
+
 void writeMeasurements() {
   for (int k = 1; k <= 6; ++k) {
-    gData.item(k) = Interval(kMeasurements[k - 1].lower, kMeasurements[k - 1].upper);
+    const MeasurementText& m = kMeasurementTexts[k - 1];
+    gData.item(k) = Interval(nearestOf(m.lower), nearestOf(m.upper));
   }
+}
+
+// Each measurement bound enclosed from its decimal, for the outward test.
+struct EnclosedMeasurement {
+  Interval lower;
+  Interval upper;
+};
+using EnclosedSet = std::array<EnclosedMeasurement, 6>;
+
+const EnclosedSet& enclosedMeasurements() {
+  static const EnclosedSet set = [] {
+    EnclosedSet s;
+    for (int k = 0; k < 6; ++k) {
+      s[k] = {outward::enclose(kMeasurementTexts[k].lower),
+              outward::enclose(kMeasurementTexts[k].upper)};
+    }
+    return s;
+  }();
+  return set;
+}
+
+// The verdict rule on the counts of one box; an accepted box draws its
+// midpoint's curve in the data view.
+TriBool verdictOf(const box& X, int nCertain, int nPossible) {
+  // Any 32-bit q is accepted; 6 - q must not overflow for the lowest ones.
+  const long long nRequired = 6LL - gOutliers;
+  // Under at-most, nCertain < nRequired from here on, so the two rejections
+  // below are the same for both rules.
+  if (gRule == Rule::AtMost ? nCertain >= nRequired
+                            : nCertain == nRequired && nPossible == nRequired) {
+    if (gMode == ModeData) {
+      drawCurve(X.item(1).mid(), X.item(2).mid());
+    }
+    return TriTrue;
+  }
+  if (nCertain > nRequired) {
+    return TriFalse;
+  }
+  if (nPossible < nRequired) {
+    return TriFalse;
+  }
+  return TriMaybe;
 }
 
 void drawMeasurementPlot() {
@@ -103,24 +155,41 @@ TriBool testBox(const box& X) {
       ++nPossible;
     }
   }
-  // Any 32-bit q is accepted; 6 - q must not overflow for the lowest ones.
-  const long long nRequired = 6LL - gOutliers;
-  // Under at-most, nCertain < nRequired from here on, so the two rejections
-  // below are the same for both rules.
-  if (gRule == Rule::AtMost ? nCertain >= nRequired
-                            : nCertain == nRequired && nPossible == nRequired) {
-    if (gMode == ModeData) {
-      drawCurve(x1.mid(), x2.mid());
+  return verdictOf(X, nCertain, nPossible);
+}
+
+OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(2)) {
+  static const Interval twoPi = outward::enclose(kTwoPiText);
+  // The same operations in the same order as testBox; 1, k and -0.5 are
+  // doubles, so their points are exact.
+  r_ = outward::div(Interval(1.0), outward::sqrt(outward::mul(twoPi, x2_)));
+}
+
+Interval OutwardPrediction::at(int k) const {
+  const Interval d = outward::sub(Interval(static_cast<double>(k)), x1_);
+  const Interval q = outward::sqr(d);
+  const Interval m = outward::mul(Interval(-0.5), q);
+  const Interval z = outward::div(m, x2_);
+  const Interval e = outward::exp(z);
+  return outward::mul(r_, e);
+}
+
+TriBool testBoxOutward(const box& X) {
+  const OutwardPrediction prediction(X);
+  const EnclosedSet& measurements = enclosedMeasurements();
+  int nCertain = 0;
+  int nPossible = 0;
+  for (int k = 1; k <= 6; ++k) {
+    const EnclosedMeasurement& data = measurements[k - 1];
+    const TriBool v = outward::inside(prediction.at(k), data.lower, data.upper);
+    if (v == TriTrue) {
+      ++nCertain;
+      ++nPossible;
+    } else if (v == TriMaybe) {
+      ++nPossible;
     }
-    return TriTrue;
   }
-  if (nCertain > nRequired) {
-    return TriFalse;
-  }
-  if (nPossible < nRequired) {
-    return TriFalse;
-  }
-  return TriMaybe;
+  return verdictOf(X, nCertain, nPossible);
 }
 
 namespace {
@@ -248,12 +317,13 @@ void runSivia(const PlotFrame& frame, const box& prior, int q, int mode, const R
     gRecord->mode = mode;
     gRecord->resolution = knobs.resolution;
     gRecord->rule = knobs.rule;
+    gRecord->rounding = knobs.rounding;
   }
   writeMeasurements();
   if (gMode == ModeData) {
     drawMeasurementPlot();
   }
-  const TriBool v = paveDrawingCurves(prior);
+  const TriBool v = paveDrawingCurves(prior, knobs);
   if (gMode == ModeParameters) {
     if (v == TriTrue) {
       gFrame.drawBox(prior, clRed, clPurple, bsSolid);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <system_error>
+
 #include "estimator/RunRecord.h"
 #include "interval/Box.h"
 #include "interval/Interval.h"
@@ -25,6 +28,26 @@ extern RunRecord* gRecord;  // receives every settled box; null: nobody records
 // model curve of its midpoint. Makes no heap allocation.
 [[nodiscard]] TriBool testBox(const box& X);
 
+// The model's prediction at time k over a parameter box (p1, p2), with the
+// operations of testBox in its order, every bound rounded outward and 6.283
+// enclosed: it holds y(k; p1, p2) for every real (p1, p2) of the box.
+class OutwardPrediction {
+ public:
+  explicit OutwardPrediction(const box& X);
+  [[nodiscard]] Interval at(int k) const;
+
+ private:
+  Interval x1_;
+  Interval x2_;
+  Interval r_;  // 1 / sqrt(6.283 p2), which does not depend on k
+};
+
+// testBox with every bound rounded outward, the constants and measurement
+// bounds enclosed from their decimals, and no marker value: TriTrue only when
+// every parameter vector of the box fits for the real numbers, TriFalse only
+// when none does. In ModeData an accepted box draws the same curve.
+[[nodiscard]] TriBool testBoxOutward(const box& X);
+
 // The inclusion test the paver asks; testBox unless a caller substitutes one.
 using BoxTest = TriBool (*)(const box&);
 
@@ -40,7 +63,12 @@ inline constexpr double kResolution = 0.005;
 struct RunKnobs {
   double resolution = kResolution;
   Rule rule = Rule::Exactly;
-  RunRecord* record = nullptr;  // cleared, then filled by the run
+  Rounding rounding = Rounding::Nearest;  // Outward: the run paves with testBoxOutward
+  RunRecord* record = nullptr;            // cleared, then filled by the run
+  // Told, once, when the data view's curve threads could not all be
+  // started: how many draw (the calling thread included), how many were
+  // asked for and why the next one failed. The run goes on with those.
+  std::function<void(int started, int wanted, std::error_code why)> threadsShort;
 };
 
 // One whole run: stores the frame, q and the mode, writes the measurement

@@ -1,27 +1,62 @@
 #include "figure/Application.h"
 
-#include <QByteArray>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <QDir>
 #include <QGuiApplication>
 
 namespace {
 
-void preferOffscreen() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+// Starting a QGuiApplication asks for the runtime folder (XDG_RUNTIME_DIR).
+// Without one Qt warns on standard error and makes runtime-USER in the
+// temporary folder, where it stays: a private folder of the process's own
+// serves for the start and is removed after it.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+      return;
+    }
+    path_ = QDir::tempPath().toStdString() + "/sivia-render.XXXXXX";
+    if (::mkdtemp(path_.data()) == nullptr) {
+      path_.clear();  // Qt's own fallback then, warning included
+      return;
+    }
+    ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
   }
-}
+  RuntimeFolder(const RuntimeFolder&) = delete;
+  RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+  ~RuntimeFolder() {
+    if (!path_.empty()) {
+      ::unsetenv("XDG_RUNTIME_DIR");
+      ::rmdir(path_.c_str());
+    }
+  }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace
 
-std::unique_ptr<QCoreApplication> makeRenderApplication(int& argc, char** argv, bool gui) {
+RenderApplication::RenderApplication(bool gui) {
   if (!gui) {
-    return std::make_unique<QCoreApplication>(argc, argv);
+    application_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    return;
   }
-  preferOffscreen();
-  return std::make_unique<QGuiApplication>(argc, argv);
+  // A -platform argument wins over QT_QPA_PLATFORM.
+  argc_ = 3;
+  const RuntimeFolder runtime;
+  application_ = std::make_unique<QGuiApplication>(argc_, argv_);
 }
 
-std::unique_ptr<QCoreApplication> guiApplicationForFigure(bool* usable) {
+RenderApplication::~RenderApplication() = default;
+
+std::unique_ptr<RenderApplication> guiApplicationForFigure(bool* usable) {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
     *usable = true;
     return nullptr;
@@ -30,10 +65,6 @@ std::unique_ptr<QCoreApplication> guiApplicationForFigure(bool* usable) {
     *usable = false;
     return nullptr;
   }
-  static int argc = 1;
-  static char name[] = "sivia-render";
-  static char* argv[] = {name, nullptr};
-  preferOffscreen();
   *usable = true;
-  return std::make_unique<QGuiApplication>(argc, argv);
+  return std::make_unique<RenderApplication>(true);
 }

@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <optional>
 
+#include "certify/Marks.h"
+#include "platform/NumberText.h"
 #include "platform/RasterCanvas.h"
 #include "platform/TeeCanvas.h"
+#include "results/Bounds.h"
 #include "results/Summary.h"
 #include "vector/PdfCanvas.h"
 #include "vector/SvgCanvas.h"
@@ -29,6 +32,25 @@ const std::vector<LegendEntry>& possibleLegend(View view) {
       {QStringLiteral("model curves of the feasible boxes"), clGray, clGray},
   };
   return view == View::Parameters ? parameters : data;
+}
+
+// Drawn only by a certification that did not confirm every verdict.
+const LegendEntry& unconfirmedEntry(View view) {
+  static const LegendEntry parameters{QStringLiteral("verdict not confirmed: undecided"),
+                                      kUnconfirmedColor, kUnconfirmedColor};
+  static const LegendEntry data{QStringLiteral("model curves of unconfirmed feasible boxes"),
+                                kUnconfirmedColor, kUnconfirmedColor};
+  return view == View::Parameters ? parameters : data;
+}
+
+// Every class the picture can show; the unconfirmed mark only with a
+// certification, so that the figure of any other run keeps its size.
+std::vector<LegendEntry> legendRoom(View view, bool certified) {
+  std::vector<LegendEntry> room = possibleLegend(view);
+  if (certified) {
+    room.push_back(unconfirmedEntry(view));
+  }
+  return room;
 }
 
 QString count(std::int64_t n) {
@@ -73,9 +95,10 @@ std::optional<PictureFormat> pictureFormatOf(const QString& fileName) {
 
 std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census) {
   std::vector<LegendEntry> legend;
-  for (const LegendEntry& entry : possibleLegend(view)) {
-    const bool drawn = view == View::Data && entry.fill == clGray
-                           ? census.ellipses() > 0
+  for (const LegendEntry& entry : legendRoom(view, true)) {
+    // The data view's measurements are rectangles, its curves dots.
+    const bool drawn = view == View::Data && entry.fill != clBlack
+                           ? census.ellipses(entry.outline) > 0
                            : census.rectangles(entry.fill, entry.outline) > 0;
     if (drawn) {
       legend.push_back(entry);
@@ -86,26 +109,35 @@ std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census) {
 
 QStringList recordCaption(const RunRecord& record, const Certification* certification) {
   const RunSummary summary = summarize(record);
-  const auto number = [](double v) { return QString::number(v, 'g', 6); };
+  const auto number = [](double v) {
+    return QString::fromStdString(numberText(v, Digits::significant(6)));
+  };
+  // A bound printed rounded outward, as in the readable summary.
+  const auto bound = [](double v, Toward toward) {
+    return QString::fromStdString(boundText(v, toward));
+  };
   const auto many = [](std::uint64_t n) { return count(static_cast<std::int64_t>(n)); };
+  const auto tests = [&many](std::uint64_t n) {
+    return many(n) + (n == 1 ? QStringLiteral(" test") : QStringLiteral(" tests"));
+  };
   QStringList lines;
   if (summary.wholePrior) {
-    lines << QStringLiteral("The whole prior is %1, decided at once by %2 tests.")
+    lines << QStringLiteral("The whole prior is %1, decided at once by %2.")
                  .arg(summary.count(BoxClass::Feasible) > 0 ? QStringLiteral("feasible")
                                                             : QStringLiteral("infeasible"),
-                      many(summary.tests));
+                      tests(summary.tests));
   } else {
     lines << QStringLiteral(
-                 "Boxes: %1 feasible, %2 infeasible, %3 boundary; %4 tests, %5 "
+                 "Boxes: %1 feasible, %2 infeasible, %3 boundary; %4, %5 "
                  "bisections deep.")
                  .arg(many(summary.count(BoxClass::Feasible)),
                       many(summary.count(BoxClass::Infeasible)),
-                      many(summary.count(BoxClass::Boundary)), many(summary.tests),
+                      many(summary.count(BoxClass::Boundary)), tests(summary.tests),
                       QString::number(summary.maxDepth));
   }
   lines << QStringLiteral("Area of the feasible set: %1 \u2264 area \u2264 %2, of the prior's %3.")
-               .arg(number(summary.innerArea()), number(summary.outerArea()),
-                    number(summary.priorArea));
+               .arg(bound(summary.innerArea(), Toward::Down),
+                    bound(summary.outerArea(), Toward::Up), number(summary.priorArea));
   if (certification != nullptr) {
     const auto confirmed = [&many](const CheckCounts& c) {
       return QStringLiteral("%1 of %2").arg(many(c.confirmed), many(c.total()));
@@ -117,6 +149,12 @@ QStringList recordCaption(const RunRecord& record, const Certification* certific
                      QString::number(certification->precisionBits),
                      confirmed(certification->feasible), confirmed(certification->infeasible),
                      certification->allConfirmed() ? QString() : QStringLiteral(", NOT every one"));
+    const CertifiedArea area = certifiedArea(record, *certification);
+    lines << QStringLiteral(
+                 "Certified area, unconfirmed boxes counted as boundary (%1): %2 \u2264 area "
+                 "\u2264 %3.")
+                 .arg(many(area.unconfirmed), bound(area.inner, Toward::Down),
+                      bound(area.outer, Toward::Up));
   }
   return lines;
 }
@@ -137,10 +175,10 @@ FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
                            .arg(viewName(view), QString::number(q).replace(u'-', QChar(0x2212)),
                                 run.rule == Rule::Exactly ? QStringLiteral("exactly q outliers")
                                                           : QStringLiteral("at most q outliers"),
-                                QString::number(run.resolution, 'g', 6));
-  figure.frame.possibleLegend = possibleLegend(view);
+                                QString::fromStdString(numberText(run.resolution)));
+  figure.frame.possibleLegend = legendRoom(view, static_cast<bool>(run.certification));
   if (run.record != nullptr) {
-    figure.frame.captionLines = run.certification ? 3 : 2;
+    figure.frame.captionLines = run.certification ? 4 : 2;
     figure.caption = [record = run.record,
                       certification = run.certification](const CensusCanvas& /*census*/) {
       return recordCaption(*record, certification ? certification() : nullptr);
@@ -185,6 +223,29 @@ void drawOn(TCanvas& canvas, Framed& framed, const std::function<void(TCanvas&)>
   run(both);
 }
 
+// Takes the encoder's bytes into target and, once target has refused some,
+// takes and drops the rest: a refused write would make libpng print its own
+// "libpng error" line on standard error before the caller's message.
+class LatchingDevice final : public QIODevice {
+ public:
+  explicit LatchingDevice(QIODevice& target) : target_(target) {
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  }
+  [[nodiscard]] bool isSequential() const override { return true; }
+  [[nodiscard]] bool failed() const { return failed_; }
+
+ protected:
+  qint64 readData(char* /*data*/, qint64 /*maxSize*/) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    failed_ = failed_ || target_.write(data, size) != size;
+    return size;
+  }
+
+ private:
+  QIODevice& target_;
+  bool failed_ = false;
+};
+
 QString writePng(QIODevice& device, const PictureRequest& request, Framed& framed,
                  const std::function<void(TCanvas&)>& run) {
   QImage plain(request.size, QImage::Format_RGB32);
@@ -208,7 +269,12 @@ QString writePng(QIODevice& device, const PictureRequest& request, Framed& frame
     painter.end();
     picture = std::move(figure);
   }
-  if (!picture.save(&device, "PNG")) {
+  LatchingDevice encoded(device);
+  const bool saved = picture.save(&encoded, "PNG");
+  if (encoded.failed()) {
+    return device.errorString();
+  }
+  if (!saved) {
     return QStringLiteral("PNG encoding failed");
   }
   return {};

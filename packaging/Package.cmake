@@ -15,9 +15,12 @@ undecided) or the measurements with the model curves of the feasible boxes.
 Every bound is computed in double precision by the program's own interval
 arithmetic.
 
-The package holds the window (sivia) and the headless renderer
-(sivia-render), which draws either view as PNG or as a trace of its
-drawing calls without a display.")
+The package holds the window (sivia), which saves its picture as PNG, SVG
+or PDF, plain or as an annotated figure, and the headless renderer
+(sivia-render), which draws either view without a display in the same
+formats or as a trace of its drawing calls, and writes what the paving
+found: a summary (JSON), every box (CSV or JSON) and a rigorous
+re-check of every verdict.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -13,6 +13,7 @@ inline constexpr TColor clRed = 0x0000FF;
 inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clPurple = 0x800080;
 inline constexpr TColor clOlive = 0x008080;
+inline constexpr TColor clFuchsia = 0xFF00FF;
 // The window's face colour.
 inline constexpr TColor clBtnFace = 0xF0F0F0;
 

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -22,19 +24,21 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QImage>
-#include <QLocale>
 
 #include "certify/Certify.h"
+#include "certify/Marks.h"
 #include "estimator/CurveOverlay.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "figure/Application.h"
+#include "figure/Figure.h"
 #include "figure/Picture.h"
 #include "interval/Box.h"
 #include "output/OutputDevice.h"
 #include "output/OutputFile.h"
 #include "platform/Colors.h"
+#include "platform/NumberText.h"
 #include "platform/RasterCanvas.h"
 #include "platform/StrToInt.h"
 #include "platform/Surface.h"
@@ -52,6 +56,7 @@ constexpr double kMinResolution = 1e-4;
 constexpr double kMaxResolution = 10;
 constexpr double kMaxPriorBound = 1e6;
 constexpr double kMaxResolutionsPerSide = 1e5;
+constexpr double kRatioTolerance = 1e-12;  // relative; the inputs' rounding is ~1e-16
 constexpr int kMaxThreads = 256;
 
 struct Options {
@@ -65,6 +70,7 @@ struct Options {
   double resolution = kResolution;
   std::optional<BoxBounds> prior;
   Rule rule = Rule::Exactly;
+  Rounding rounding = Rounding::Nearest;
   std::optional<QString> summary;  // JSON; "-" is standard output
   std::optional<QString> boxes;    // .csv or .json
   bool certify = false;
@@ -118,6 +124,12 @@ constexpr ValueOption kRule{
     "exactly (default): exactly q outliers; at-most: at most q, that is at least 6 - q "
     "predictions inside their measurements.",
     "exactly or at-most"};
+constexpr ValueOption kRounding{
+    "rounding", "mode",
+    "nearest (default, as in the window): each bound rounded to nearest; outward: every bound "
+    "rounded outward and every decimal enclosed, so that every verdict holds for the real "
+    "numbers.",
+    "nearest or outward"};
 constexpr ValueOption kSummary{
     "summary", "file",
     "Write the counts and areas of the paving as JSON to <file>, or to standard output for -.",
@@ -127,13 +139,13 @@ constexpr ValueOption kBoxes{"boxes", "file",
                              "a name ending in .csv, JSON for .json.",
                              "a file name ending in .csv or .json"};
 constexpr const ValueOption* kValueOptions[] = {
-    &kView,        &kOutliers, &kSize,    &kOutput, &kTrace,  &kResolutionOption,
-    &kPriorOption, &kRule,     &kSummary, &kBoxes,  &kThreads};
+    &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kResolutionOption,
+    &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes, &kThreads};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
     "--view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, --rule, "
-    "--summary, --boxes, --certify, --figure, --help, --version";
+    "--rounding, --summary, --boxes, --certify, --figure, --help, --version";
 
 constexpr const char* kFigure = "figure";
 
@@ -185,30 +197,22 @@ Parsed parseSize(std::FILE* err, const QString& text, Options& options) {
   return options;
 }
 
-// A plain decimal number, all of the text, finite: no spaces, no sign but
-// a leading minus, no hexadecimal, nan or inf.
-std::optional<double> parseNumber(QStringView text) {
+ParsedNumber parseNumberText(QStringView text) {
   const QByteArray utf8 = text.toUtf8();
-  const char* begin = utf8.constData();
-  const char* end = begin + utf8.size();
-  double value = 0;
-  const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::general);
-  if (utf8.isEmpty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
+  return parseNumber(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 Parsed parseResolution(std::FILE* err, const QString& text, Options& options) {
-  const std::optional<double> eps = parseNumber(text);
-  if (!eps || !(*eps >= kMinResolution && *eps <= kMaxResolution)) {
-    return badUsage(
-        err,
-        QStringLiteral("resolution ") + quoted(text) +
-            (eps ? QStringLiteral(" out of range") : QStringLiteral(" is not a number")),
-        QLatin1StringView(kResolutionOption.accepted));
+  const ParsedNumber eps = parseNumberText(text);
+  if (eps.error != NumberError::None ||
+      !(eps.value >= kMinResolution && eps.value <= kMaxResolution)) {
+    return badUsage(err,
+                    QStringLiteral("resolution ") + quoted(text) +
+                        (eps.error == NumberError::NotANumber ? QStringLiteral(" is not a number")
+                                                              : QStringLiteral(" out of range")),
+                    QLatin1StringView(kResolutionOption.accepted));
   }
-  options.resolution = *eps;
+  options.resolution = eps.value;
   return options;
 }
 
@@ -228,14 +232,14 @@ Parsed parsePrior(std::FILE* err, const QString& text, Options& options) {
       return bad(" is malformed");
     }
     for (int end = 0; end < 2; ++end) {
-      const std::optional<double> bound = parseNumber(ends[end]);
-      if (!bound) {
+      const ParsedNumber bound = parseNumberText(ends[end]);
+      if (bound.error == NumberError::NotANumber) {
         return bad(" is malformed");
       }
-      if (std::fabs(*bound) > kMaxPriorBound) {
+      if (bound.error == NumberError::OutOfRange || std::fabs(bound.value) > kMaxPriorBound) {
         return bad(" out of range");
       }
-      bounds[2 * side + end] = *bound;
+      bounds[2 * side + end] = bound.value;
     }
   }
   if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
@@ -262,6 +266,11 @@ QString helpText(const QCommandLineParser& parser) {
                     "run that only summarises or exports draws nothing. With --summary, --boxes\n"
                     "or --certify a short readable summary goes to standard error, never into\n"
                     "a trace or JSON.\n"
+                    "A trace has one line per drawing call, about 20 bytes. The parameters view\n"
+                    "takes about 80 bytes a box, a few megabytes. The data view draws a curve of\n"
+                    "10001 samples, two calls each, for every test that finds a box feasible:\n"
+                    "430 kB a curve, 0.9 GB for --outliers 2 and 3.2 GB for --outliers 4 at the\n"
+                    "default resolution, 159 GB for --outliers 4 at --resolution 0.0001.\n"
                     "A regular file (or the file a symlink names) is written to a temporary\n"
                     "file beside it and put in place once every output is complete: a run that\n"
                     "fails, or is cut short by a signal, replaces none of its files and leaves\n"
@@ -269,7 +278,10 @@ QString helpText(const QCommandLineParser& parser) {
                     "one in a folder that takes no new file: '--output /dev/stdout > FILE'\n"
                     "writes it in place instead. A pipe, a device, /dev/stdout or /dev/fd/N is\n"
                     "written in place. Two options naming the same file are refused.\n"
-                    "Exit status: 0 done, 1 a file could not be written, 2 bad command line.\n");
+                    "Exit status: 0 done, 1 a file could not be written or a figure's font not\n"
+                    "loaded, 2 bad command line, 3 --certify did not confirm every verdict: every\n"
+                    "output is written, the unconfirmed boxes marked in the picture and the box\n"
+                    "export and counted as boundary in the certified bounds of the summary.\n");
 }
 
 int writeText(int out, std::FILE* err, const QString& text);
@@ -299,12 +311,25 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   parser.addOption(QCommandLineOption(
       QString::fromLatin1(kCertify),
       QStringLiteral("Re-check every verdict with rigorous outward-rounded interval arithmetic "
-                     "(MPFI); the result goes into the summary and the box export.")));
+                     "(MPFI); the result goes into the summary, the box export and the figure, "
+                     "and every box (data view: curve) not confirmed is drawn in fuchsia. Exit "
+                     "status 3 when a verdict is not confirmed.")));
 
   if (!parser.parse(args)) {
     if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
       const QString& name = unknown.first();
-      const QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+      QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+      // Qt reads -platform as -p -l -a ...: the word is what was typed.
+      for (qsizetype i = 1; name.size() == 1 && i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1StringView("--")) {
+          break;
+        }
+        if (arg.size() > 2 && arg[0] == u'-' && arg[1] != u'-' && arg.indexOf(name) > 0) {
+          dashed = arg.section(u'=', 0, 0);
+          break;
+        }
+      }
       return badUsage(err, QStringLiteral("unknown option ") + quoted(dashed),
                       QLatin1StringView(kAllOptions));
     }
@@ -423,6 +448,17 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
                       QLatin1StringView(kRule.accepted));
     }
   }
+  if (const std::optional<QString> given = valueOf(parser, kRounding)) {
+    const QString& rounding = *given;
+    if (rounding == QLatin1StringView("nearest")) {
+      options.rounding = Rounding::Nearest;
+    } else if (rounding == QLatin1StringView("outward")) {
+      options.rounding = Rounding::Outward;
+    } else {
+      return badUsage(err, QStringLiteral("unknown rounding ") + quoted(rounding),
+                      QLatin1StringView(kRounding.accepted));
+    }
+  }
   if (const std::optional<QString> given = valueOf(parser, kSummary)) {
     const QString& file = *given;
     if (file.isEmpty()) {
@@ -442,13 +478,15 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
     options.boxes = file;
   }
   // Bounds the paving's depth: a side of a million resolutions would bisect
-  // for ever and keep every box.
+  // for ever and keep every box. The bounds and the resolution are decimals
+  // rounded to doubles, so a ratio at the limit in decimal (30 / 0.0003) may
+  // come out a few ulps above it: that is still the limit.
   const BoxBounds prior = options.prior.value_or(kPrior);
   if (std::max(prior.p1Sup - prior.p1Inf, prior.p2Sup - prior.p2Inf) / options.resolution >
-      kMaxResolutionsPerSide) {
+      kMaxResolutionsPerSide * (1 + kRatioTolerance)) {
     return badUsage(err,
                     QStringLiteral("resolution %1 too fine for the prior")
-                        .arg(options.resolution, 0, 'g', QLocale::FloatingPointShortest),
+                        .arg(QString::fromStdString(numberText(options.resolution))),
                     QStringLiteral("at most 100000 resolutions along each side of the prior"));
   }
   options.certify = parser.isSet(QString::fromLatin1(kCertify));
@@ -498,8 +536,7 @@ class Progress {
   }
 
   void show(const RunRecord& record) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double seconds = elapsed();
     if (seconds < 1) {
       return;
     }
@@ -510,6 +547,30 @@ class Progress {
                  static_cast<unsigned long long>(record.tests), seconds);
     std::fflush(err_);
     shown_ = true;
+  }
+
+  // The certification's progress on the same line, for a terminal; none
+  // for anything else.
+  [[nodiscard]] CertifyProgress certifying() {
+    if (!terminal_) {
+      return {};
+    }
+    return [this](std::size_t checked, std::size_t total) {
+      const double seconds = elapsed();
+      if (seconds < 1) {
+        return;
+      }
+      // Whole percents, rounded down: 100% only once all are checked.
+      const double percent =
+          total == 0
+              ? 100.0
+              : std::floor(100.0 * static_cast<double>(checked) / static_cast<double>(total));
+      std::fprintf(err_, "\r%s: certifying %3.0f%%, %llu of %llu tests, %.0f s", kProgram, percent,
+                   static_cast<unsigned long long>(checked), static_cast<unsigned long long>(total),
+                   seconds);
+      std::fflush(err_);
+      shown_ = true;
+    };
   }
 
   // Clears the line, so that what follows starts on an empty one.
@@ -525,16 +586,29 @@ class Progress {
   std::FILE* err_;
   bool terminal_;
   bool shown_ = false;
+  [[nodiscard]] double elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// The run's certification, made once when first asked for; empty without
+// --certify.
+using CertificationOf = std::function<const Certification*()>;
+
 // One run of the chosen view on the picture, the trace, or both at once;
-// with neither, the paving alone, drawing nothing. False when the trace could
-// not be written.
-bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record) {
+// with neither, the paving alone, drawing nothing. With a certification, the
+// boxes and curves it did not confirm are marked after the run. False when
+// the trace could not be written.
+bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record,
+          const CertificationOf& certification,
+          const decltype(RunKnobs::threadsShort)& threadsShort) {
   RunKnobs knobs;
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
+  knobs.rounding = options.rounding;
+  knobs.threadsShort = threadsShort;
   // A run that keeps no boxes and shows no progress records nothing: the
   // picture alone needs no more memory than the picture.
   knobs.record = record.keepBoxes || record.progress ? &record : nullptr;
@@ -564,6 +638,9 @@ bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRe
   OffscreenSurface surface(*canvas, options.width, options.height);
   setCurveThreads(options.threads);
   runView(options.view, surface, prior, options.outliers, knobs);
+  if (certification) {
+    drawUnconfirmed(options.view, surface, prior, record, *certification());
+  }
 
   if (!tracer) {
     return true;
@@ -646,6 +723,15 @@ int render(const Options& options, int out, std::FILE* err) {
     }
     format = *named;
   }
+  // A figure's font is the run's to have, not the file's: said as such, and
+  // before the paving and any output.
+  if (options.figure) {
+    QString problem;
+    if (loadFigureFont(&problem).isEmpty()) {
+      report(err, QStringLiteral("cannot draw the figure: ") + problem);
+      return kRenderWriteFailed;
+    }
+  }
   for (const NamedOutput& output : outputs) {
     if (!output.file->open()) {
       return writeFailed(err, *output.file);
@@ -656,16 +742,32 @@ int render(const Options& options, int out, std::FILE* err) {
   Progress progress(err);
   record.keepBoxes = options.summary || options.boxes || options.certify || options.figure;
   progress.attach(record);
-  // Asked for by a figure's caption, or after the run.
-  std::optional<Certification> certification;
-  const auto certified = [&]() -> const Certification* {
-    if (!certification) {
-      certification = certify(record);
-    }
-    return &*certification;
+  // Fewer threads draw the same picture: said once, and the run goes on.
+  const auto threadsShort = [&](int started, int wanted, std::error_code why) {
+    progress.finish();
+    report(err, QStringLiteral("could start only %1 of %2 drawing threads (%3); drawing with %1")
+                    .arg(started)
+                    .arg(wanted)
+                    .arg(QString::fromLocal8Bit(why.message())));
   };
+  // Asked for by the marks and the figure's caption after the run, or
+  // after the outputs are drawn.
+  std::optional<Certification> certification;
+  CertificationOf certified;
+  if (options.certify) {
+    certified = [&]() -> const Certification* {
+      if (!certification) {
+        // On a line of its own, after the paving's.
+        progress.finish();
+        certification = certify(record, builtInMeasurements(), progress.certifying());
+        progress.finish();
+      }
+      return &*certification;
+    };
+  }
   if (!png) {
-    const bool traced = draw(options, nullptr, trace ? &*trace : nullptr, record);
+    const bool traced =
+        draw(options, nullptr, trace ? &*trace : nullptr, record, certified, threadsShort);
     progress.finish();
     if (!traced) {
       return writeFailed(err, *trace);
@@ -677,9 +779,7 @@ int render(const Options& options, int out, std::FILE* err) {
     figure.rule = options.rule;
     figure.resolution = options.resolution;
     figure.record = &record;
-    if (options.certify) {
-      figure.certification = certified;
-    }
+    figure.certification = certified;
     bool ran = false;
     bool traced = false;
     OutputDevice device(*png);
@@ -689,7 +789,8 @@ int render(const Options& options, int out, std::FILE* err) {
                     options.figure, figure),
         [&](TCanvas& canvas) {
           ran = true;
-          traced = draw(options, &canvas, trace ? &*trace : nullptr, record);
+          traced =
+              draw(options, &canvas, trace ? &*trace : nullptr, record, certified, threadsShort);
           progress.finish();
         });
     if (ran && !traced) {
@@ -705,7 +806,7 @@ int render(const Options& options, int out, std::FILE* err) {
   }
 
   const RunSummary summary = summarize(record);
-  if (options.certify) {
+  if (certified) {
     certified();
   }
   const Certification* checked = certification ? &*certification : nullptr;
@@ -713,10 +814,15 @@ int render(const Options& options, int out, std::FILE* err) {
     return writeFailed(err, *summaryFile);
   }
   if (boxesFile) {
-    const QByteArray bytes = endsWith(*options.boxes, ".json")
-                                 ? boxesJson(record, summary, checked)
-                                 : QByteArray::fromStdString(boxesCsv(record, checked));
-    if (!writeBytes(*boxesFile, bytes)) {
+    // Streamed as the trace is: a fine paving's export runs to hundreds of
+    // megabytes, which need not sit in memory beside the boxes.
+    const ExportSink put = [&](std::string_view piece) {
+      return boxesFile->write(piece.data(), piece.size());
+    };
+    const bool written = endsWith(*options.boxes, ".json")
+                             ? writeBoxesJson(record, summary, checked, put)
+                             : writeBoxesCsv(record, checked, put);
+    if (!written) {
       return writeFailed(err, *boxesFile);
     }
   }
@@ -733,11 +839,16 @@ int render(const Options& options, int out, std::FILE* err) {
   // The readable form goes to standard error, where no trace and no JSON
   // ever goes, and only once every output is in place.
   if (options.summary || options.boxes || options.certify) {
-    std::string text = summaryText(record, summary);
+    std::string text = summaryText(record, summary, checked);
     if (certification) {
-      text += certificationText(*certification);
+      text += certificationText(record, *certification);
     }
     std::fputs(text.c_str(), err);
+  }
+  // Every output is written, its unconfirmed boxes marked; the status tells
+  // a script that the run proved less than its verdicts say.
+  if (certification && !certification->allConfirmed()) {
+    return kRenderUnconfirmed;
   }
   return kRenderOk;
 }

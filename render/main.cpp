@@ -1,8 +1,8 @@
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
-#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
 
 #include "figure/Application.h"
 #include "output/OutputFile.h"
@@ -16,12 +16,13 @@ int main(int argc, char* argv[]) {
   std::signal(SIGXFSZ, SIG_IGN);
   // A run cut short by a signal replaces nothing and leaves nothing.
   undoOutputsOnSignals();
+  // Every argument is the renderer's: Qt sees none of them.
+  QStringList args;
+  for (int i = 0; i < argc; ++i) {
+    args << QString::fromLocal8Bit(argv[i]);
+  }
   // A core application unless a figure's text needs fonts; neither needs a
   // display.
-  bool figure = false;
-  for (int i = 1; i < argc; ++i) {
-    figure = figure || std::strcmp(argv[i], "--figure") == 0;
-  }
-  const auto app = makeRenderApplication(argc, argv, figure);
-  return renderMain(QCoreApplication::arguments(), stdout, stderr);
+  const RenderApplication application(args.contains(QStringLiteral("--figure")));
+  return renderMain(args, stdout, stderr);
 }

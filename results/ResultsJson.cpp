@@ -1,15 +1,57 @@
 #include "results/ResultsJson.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include "estimator/Sivia.h"
+#include "platform/NumberText.h"
 #include "results/BoxExport.h"
 
 namespace {
+
+// Qt writes a double in its own shortest form (1e-04 for 0.0001) and offers
+// no hook: each number with a fraction or an exponent is written again as
+// numberText writes it, the same double. Whole numbers stay as Qt wrote them,
+// beyond 2^53 too.
+QByteArray withPlainNumbers(const QByteArray& json) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(json.size()));
+  const std::string_view text(json.constData(), static_cast<std::size_t>(json.size()));
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {  // a string, escapes included, as it is
+      std::size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') {
+        end += text[end] == '\\' ? 2 : 1;
+      }
+      end = std::min(end + 1, text.size());
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::size_t end = text.find_first_not_of("+-.0123456789eE", i);
+    const std::string_view number = text.substr(i, end - i);
+    const ParsedNumber parsed = parseNumber(number);
+    if (number.find_first_of(".eE") != std::string_view::npos &&
+        parsed.error == NumberError::None) {
+      out += numberText(parsed.value);
+    } else {
+      out.append(number);
+    }
+    i = end == std::string_view::npos ? text.size() : end;
+  }
+  return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+}
 
 QJsonObject checkCounts(const CheckCounts& counts) {
   return {{"confirmed", static_cast<qint64>(counts.confirmed)},
@@ -23,7 +65,13 @@ QJsonObject perClass(double feasible, double infeasible, double boundary) {
 
 QJsonObject resultsObject(const RunRecord& record, const RunSummary& summary,
                           const Certification* certification) {
-  QJsonObject object{{"parameters", parametersObject(record)}, {"summary", summaryObject(summary)}};
+  QJsonObject summaryPart = summaryObject(summary);
+  if (certification != nullptr) {
+    const CertifiedArea area = certifiedArea(record, *certification);
+    summaryPart.insert(QStringLiteral("certified_feasible_area"),
+                       QJsonObject{{"inner", area.inner}, {"outer", area.outer}});
+  }
+  QJsonObject object{{"parameters", parametersObject(record)}, {"summary", summaryPart}};
   if (certification != nullptr) {
     object.insert(QStringLiteral("certification"), certificationObject(record, *certification));
   }
@@ -37,12 +85,18 @@ QJsonObject parametersObject(const RunRecord& record) {
   const char* view = record.mode == ModeParameters ? "parameters"
                      : record.mode == ModeData     ? "data"
                                                    : "none";
-  return {{"view", view},
-          {"outliers", record.outliers},
-          {"rule", ruleName(record.rule)},
-          {"resolution", record.resolution},
-          {"prior", QJsonObject{{"p1", QJsonArray{p.p1Inf, p.p1Sup}},
-                                {"p2", QJsonArray{p.p2Inf, p.p2Sup}}}}};
+  QJsonObject parameters{{"view", view},
+                         {"outliers", record.outliers},
+                         {"rule", ruleName(record.rule)},
+                         {"resolution", record.resolution},
+                         {"prior", QJsonObject{{"p1", QJsonArray{p.p1Inf, p.p1Sup}},
+                                               {"p2", QJsonArray{p.p2Inf, p.p2Sup}}}}};
+  // Rounding to nearest, the window's arithmetic, goes without saying, so
+  // that its exports stay as they were.
+  if (record.rounding == Rounding::Outward) {
+    parameters.insert(QStringLiteral("rounding"), QLatin1StringView(roundingName(record.rounding)));
+  }
+  return parameters;
 }
 
 QJsonObject summaryObject(const RunSummary& s) {
@@ -62,7 +116,7 @@ QJsonObject summaryObject(const RunSummary& s) {
 QJsonObject certificationObject(const RunRecord& record, const Certification& c) {
   QJsonArray unconfirmed;
   for (std::size_t i = 0; i < c.boxes.size(); ++i) {
-    if (c.boxes[i] != Check::Confirmed && record.boxes[i].cls != BoxClass::Boundary) {
+    if (isUnconfirmed(record.boxes[i], c.boxes[i])) {
       unconfirmed.append(static_cast<qint64>(i));
     }
   }
@@ -77,32 +131,52 @@ QJsonObject certificationObject(const RunRecord& record, const Certification& c)
 
 QByteArray summaryJson(const RunRecord& record, const RunSummary& summary,
                        const Certification* certification) {
-  return QJsonDocument(resultsObject(record, summary, certification)).toJson();
+  return withPlainNumbers(QJsonDocument(resultsObject(record, summary, certification)).toJson());
+}
+
+bool writeBoxesJson(const RunRecord& record, const RunSummary& summary,
+                    const Certification* certification, const ExportSink& put) {
+  // The boxes are written by hand, one a line, so that every bound is the
+  // shortest text of its double; Qt writes the rest.
+  QByteArray head = withPlainNumbers(
+      QJsonDocument(resultsObject(record, summary, certification)).toJson(QJsonDocument::Compact));
+  head.chop(1);  // the closing brace
+  ExportWriter out(put);
+  out.text(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+  head = QByteArray();
+  out.text(record.boxes.empty() ? ",\"boxes\":[" : ",\"boxes\":[\n");
+  for (std::size_t i = 0; i < record.boxes.size(); ++i) {
+    const SettledBox& s = record.boxes[i];
+    out.text("{\"class\":\"");
+    out.text(className(s.cls));
+    out.text("\",\"p1\":[");
+    out.number(s.bounds.p1Inf);
+    out.text(",");
+    out.number(s.bounds.p1Sup);
+    out.text("],\"p2\":[");
+    out.number(s.bounds.p2Inf);
+    out.text(",");
+    out.number(s.bounds.p2Sup);
+    out.text("],\"depth\":");
+    out.integer(s.depth);
+    if (certification != nullptr) {
+      out.text(",\"certified\":\"");
+      out.text(certifiedName(s, certification->boxes[i]));
+      out.text("\"");
+    }
+    out.text(i + 1 < record.boxes.size() ? "},\n" : "}\n");
+  }
+  out.text("]}\n");
+  return out.finish();
 }
 
 QByteArray boxesJson(const RunRecord& record, const RunSummary& summary,
                      const Certification* certification) {
-  // The boxes are written by hand, one a line, so that every bound is the
-  // shortest text of its double; Qt writes the rest.
-  QByteArray head =
-      QJsonDocument(resultsObject(record, summary, certification)).toJson(QJsonDocument::Compact);
-  head.chop(1);  // the closing brace
-  std::string text(head.constData(), static_cast<std::size_t>(head.size()));
-  text += record.boxes.empty() ? ",\"boxes\":[" : ",\"boxes\":[\n";
-  for (std::size_t i = 0; i < record.boxes.size(); ++i) {
-    const SettledBox& s = record.boxes[i];
-    text += "{\"class\":\"";
-    text += className(s.cls);
-    text += "\",\"p1\":[" + shortestText(s.bounds.p1Inf) + ',' + shortestText(s.bounds.p1Sup) +
-            "],\"p2\":[" + shortestText(s.bounds.p2Inf) + ',' + shortestText(s.bounds.p2Sup) +
-            "],\"depth\":" + std::to_string(s.depth);
-    if (certification != nullptr) {
-      text += ",\"certified\":\"";
-      text += certifiedName(s, certification->boxes[i]);
-      text += '"';
-    }
-    text += i + 1 < record.boxes.size() ? "},\n" : "}\n";
-  }
-  text += "]}\n";
-  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+  QByteArray json;
+  const bool written = writeBoxesJson(record, summary, certification, [&](std::string_view piece) {
+    json.append(piece.data(), static_cast<qsizetype>(piece.size()));
+    return true;
+  });
+  static_cast<void>(written);  // appending to an array does not fail
+  return json;
 }

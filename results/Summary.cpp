@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/NumberText.h"
+#include "results/Bounds.h"
+
 namespace {
 
 // Neumaier's compensated sum.
@@ -52,6 +55,26 @@ RunSummary summarize(const RunRecord& record) {
   return summary;
 }
 
+CertifiedArea certifiedArea(const RunRecord& record, const Certification& certification) {
+  CertifiedArea area;
+  DirectedSum inner(Toward::Down);
+  DirectedSum outer(Toward::Up);
+  for (std::size_t i = 0; i < record.boxes.size(); ++i) {
+    const SettledBox& s = record.boxes[i];
+    const bool unconfirmed = isUnconfirmed(s, certification.boxes[i]);
+    area.unconfirmed += unconfirmed ? 1 : 0;
+    if (s.cls == BoxClass::Feasible && !unconfirmed) {
+      inner.add(areaToward(s.bounds, Toward::Down));
+    }
+    if (s.cls != BoxClass::Infeasible || unconfirmed) {
+      outer.add(areaToward(s.bounds, Toward::Up));
+    }
+  }
+  area.inner = inner.value();
+  area.outer = outer.value();
+  return area;
+}
+
 const char* ruleName(Rule rule) {
   return rule == Rule::AtMost ? "at-most" : "exactly";
 }
@@ -68,36 +91,50 @@ const char* className(BoxClass cls) {
   return "boundary";
 }
 
-std::string summaryText(const RunRecord& record, const RunSummary& summary) {
+std::string summaryText(const RunRecord& record, const RunSummary& summary,
+                        const Certification* certification) {
+  // Numbers through numberText, never printf's %g or %f, which follow the
+  // locale's decimal comma.
+  const auto exact = [](double v) { return numberText(v); };
+  const auto six = [](double v) { return numberText(v, Digits::significant(6)); };
   const BoxBounds& p = record.prior;
-  std::string text =
-      format("q = %d (%s), resolution %g, prior [%g, %g] x [%g, %g]\n", record.outliers,
-             ruleName(record.rule), record.resolution, p.p1Inf, p.p1Sup, p.p2Inf, p.p2Sup);
+  // Rounding to nearest, the window's arithmetic, goes without saying.
+  std::string text = format(
+      "q = %d (%s), resolution %s%s, prior [%s, %s] x [%s, %s]\n", record.outliers,
+      ruleName(record.rule), exact(record.resolution).c_str(),
+      record.rounding == Rounding::Outward ? ", rounded outward" : "", exact(p.p1Inf).c_str(),
+      exact(p.p1Sup).c_str(), exact(p.p2Inf).c_str(), exact(p.p2Sup).c_str());
   if (summary.wholePrior) {
     const char* how = record.rule == Rule::AtMost ? "at most" : "exactly";
+    // Its box is the record's last.
+    const bool unconfirmed =
+        certification != nullptr && isUnconfirmed(record.boxes.back(), certification->boxes.back());
     text += summary.count(BoxClass::Feasible) != 0
                 ? format(
                       "the whole prior is feasible: every parameter vector in it has %s %d "
-                      "outliers\n",
-                      how, record.outliers)
+                      "outliers%s\n",
+                      how, record.outliers, unconfirmed ? " (NOT confirmed)" : "")
                 : format(
                       "the whole prior is infeasible: no parameter vector in it has %s %d "
-                      "outliers\n",
-                      how, record.outliers);
+                      "outliers%s\n",
+                      how, record.outliers, unconfirmed ? " (NOT confirmed)" : "");
   }
   text += format("boxes: %zu feasible, %zu infeasible, %zu boundary\n",
                  summary.count(BoxClass::Feasible), summary.count(BoxClass::Infeasible),
                  summary.count(BoxClass::Boundary));
-  text += format("area: feasible %.6g, infeasible %.6g, boundary %.6g, prior %.6g\n",
-                 summary.area(BoxClass::Feasible), summary.area(BoxClass::Infeasible),
-                 summary.area(BoxClass::Boundary), summary.priorArea);
-  text += format("feasible set: %.6g <= area <= %.6g\n", summary.innerArea(), summary.outerArea());
-  text += format("tests: %llu, depth: %d, time: %.3f s\n",
-                 static_cast<unsigned long long>(summary.tests), summary.maxDepth, summary.seconds);
+  text += format("area: feasible %s, infeasible %s, boundary %s, prior %s\n",
+                 six(summary.area(BoxClass::Feasible)).c_str(),
+                 six(summary.area(BoxClass::Infeasible)).c_str(),
+                 six(summary.area(BoxClass::Boundary)).c_str(), six(summary.priorArea).c_str());
+  text += "feasible set: " + boundText(summary.innerArea(), Toward::Down) +
+          " <= area <= " + boundText(summary.outerArea(), Toward::Up) + '\n';
+  text +=
+      format("tests: %llu, depth: %d, time: %s s\n", static_cast<unsigned long long>(summary.tests),
+             summary.maxDepth, numberText(summary.seconds, Digits::decimals(3)).c_str());
   return text;
 }
 
-std::string certificationText(const Certification& c) {
+std::string certificationText(const RunRecord& record, const Certification& c) {
   std::string text;
   const std::pair<const char*, const CheckCounts*> verdicts[] = {{"feasible", &c.feasible},
                                                                  {"infeasible", &c.infeasible}};
@@ -106,8 +143,12 @@ std::string certificationText(const Certification& c) {
         format("certified %s: %zu tests, %zu confirmed, %zu undecided, %zu contradicted\n", name,
                counts->total(), counts->confirmed, counts->undecided, counts->contradicted);
   }
-  text += format("certification: %s (MPFI, %d bits, %.3f s)\n",
+  const CertifiedArea area = certifiedArea(record, c);
+  text += "certified feasible set: " + boundText(area.inner, Toward::Down) +
+          " <= area <= " + boundText(area.outer, Toward::Up) +
+          format(" (unconfirmed boxes counted as boundary: %zu)\n", area.unconfirmed);
+  text += format("certification: %s (MPFI, %d bits, %s s)\n",
                  c.allConfirmed() ? "every verdict confirmed" : "NOT every verdict confirmed",
-                 c.precisionBits, c.seconds);
+                 c.precisionBits, numberText(c.seconds, Digits::decimals(3)).c_str());
   return text;
 }

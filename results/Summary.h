@@ -31,6 +31,19 @@ struct RunSummary {
   }
 };
 
+// The bounds of the feasible set's area that hold whatever the verdicts
+// that the rigorous check did not confirm: each such box counted as
+// boundary, its area taken from the inner bound (feasible) or added to the
+// outer one (infeasible). Summed rounding outward, so that both are bounds
+// of the exact sums too.
+struct CertifiedArea {
+  double inner = 0;
+  double outer = 0;
+  std::size_t unconfirmed = 0;  // settled boxes counted as boundary
+};
+[[nodiscard]] CertifiedArea certifiedArea(const RunRecord& record,
+                                          const Certification& certification);
+
 // Areas are summed with compensation, so that the three add up to the
 // prior's area to a few ulps however many boxes there are.
 [[nodiscard]] RunSummary summarize(const RunRecord& record);
@@ -40,8 +53,14 @@ struct RunSummary {
 // "feasible", "infeasible" or "boundary".
 [[nodiscard]] const char* className(BoxClass cls);
 
-// A few lines for a terminal, each ending in a newline.
-[[nodiscard]] std::string summaryText(const RunRecord& record, const RunSummary& summary);
+// A few lines for a terminal, each ending in a newline. With a
+// certification, a whole prior decided at once says whether its verdict
+// was confirmed.
+[[nodiscard]] std::string summaryText(const RunRecord& record, const RunSummary& summary,
+                                      const Certification* certification = nullptr);
 
-// One line per verdict: how many tests the rigorous check confirmed.
-[[nodiscard]] std::string certificationText(const Certification& certification);
+// One line per verdict (how many tests the rigorous check confirmed), the
+// certified bounds of the feasible set's area, and whether every verdict
+// was confirmed.
+[[nodiscard]] std::string certificationText(const RunRecord& record,
+                                            const Certification& certification);

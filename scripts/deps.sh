@@ -6,12 +6,15 @@
 # Without an argument, all three. As root it runs apt-get itself, otherwise
 # through sudo; without either it prints the line it would run and fails.
 set -euo pipefail
+source "${BASH_SOURCE[0]%/*}/lib.sh"
 
 build=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev qt6-svg-dev libmpfi-dev
   fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file help2man)
+# help2man again: the tests read the manual pages it makes; locales: a test
+# generates a German locale.
 dev=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 clang-format libclang-rt-14-dev
-  valgrind time poppler-utils lintian desktop-file-utils hyperfine)
+  valgrind time poppler-utils lintian desktop-file-utils hyperfine locales help2man)
 
 sets=("$@")
 [ ${#sets[@]} -eq 0 ] && sets=(build package dev)
@@ -39,15 +42,11 @@ done
 update=(apt-get update -qq)
 install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends
   "${missing[@]}")
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo=(sudo)
-else
+if ! rootPrefix; then
   echo "Missing Debian packages: ${missing[*]}. Run as root:" >&2
   echo "  ${update[*]} && ${install[*]}" >&2
   exit 1
 fi
 echo "Installing ${missing[*]}" >&2
-"${sudo[@]}" "${update[@]}"
-"${sudo[@]}" "${install[@]}"
+"${asRoot[@]}" "${update[@]}"
+"${asRoot[@]}" "${install[@]}"

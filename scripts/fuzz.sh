@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Runs every fuzz target that CMake defines for the given number of seconds
 # (default 60), each from its committed seed corpus when it has one. Findings
-# go to build/fuzz/findings.
+# go to build/fuzz/findings. SIVIA_JOBS caps the build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 seconds=${1:-60}
-bash scripts/deps.sh
+jobs=$(buildJobs)
+bash scripts/deps.sh build dev
 cmake --preset fuzz >/dev/null
 mapfile -t targets < <(grep -v '^$' build/fuzz/fuzz-targets.txt)
 if [ ${#targets[@]} -eq 0 ]; then
   echo "fuzz: no fuzz target defined" >&2
   exit 1
 fi
-cmake --build --preset fuzz --parallel "$(nproc)" --target "${targets[@]}"
+cmake --build --preset fuzz --parallel "$jobs" --target "${targets[@]}"
 mkdir -p build/fuzz/findings
 status=0
 for target in "${targets[@]}"; do

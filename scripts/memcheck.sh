@@ -7,6 +7,9 @@
 #    the heap peak (massif) at most 1 MiB above the picture at 680x441 and
 #    4000x3000, and the process's peak resident size growing by the picture's
 #    growth, within 2 MiB.
+#  - a box export is streamed: the heap peak of --boxes (CSV, and JSON with
+#    --certify) at most 1 MiB above that of --summary for the same paving,
+#    which keeps the same boxes; the export itself runs to megabytes.
 # Prints the figures as a Markdown table. SIVIA_DEFAULT_BUILD names another
 # build folder of the normal configuration, used as it is.
 set -euo pipefail
@@ -98,5 +101,21 @@ for run in "parameters 3" "data 1"; do
     status=1
   fi
   unset rss picture
+done
+
+echo
+echo "| run | --summary heap peak | --boxes heap peak | export |"
+echo "|---|---|---|---|"
+for run in "csv --resolution 0.001" "json --certify"; do
+  read -r format knobs <<<"$run"
+  read -ra args <<<"--outliers 4 $knobs"
+  summaryHeap=$(heapPeak "${args[@]}" --summary "$work/s.json") || exit 1
+  boxesHeap=$(heapPeak "${args[@]}" --boxes "$work/b.$format") || exit 1
+  exported=$(stat -c %s "$work/b.$format")
+  echo "| q=4 $format $knobs | $(mib "$summaryHeap") | $(mib "$boxesHeap") | $(mib "$exported") |"
+  if [ $((boxesHeap - summaryHeap)) -gt "$heapSlack" ]; then
+    echo "q=4 $format $knobs: --boxes peaks at $boxesHeap, --summary at $summaryHeap" >&2
+    status=1
+  fi
 done
 exit $status

@@ -2,12 +2,15 @@
 # Builds the window and the renderer (installing only what they need) and
 # opens the window. Exit status: the window's own when it opened; 2 when
 # there is no display (the build is done and the message says how to draw
-# off screen instead); 1 when the set-up or the build failed.
+# off screen instead); 1 when the set-up or the build failed. SIVIA_JOBS caps
+# the build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+jobs=$(buildJobs) || exit 1
 bash scripts/deps.sh build
 cmake --preset default >/dev/null
-cmake --build --preset default --parallel "$(nproc)" --target sivia sivia-render
+cmake --build --preset default --parallel "$jobs" --target sivia sivia-render
 # Qt tries Wayland first when WAYLAND_DISPLAY is set, then X11 (XWayland
 # included) when DISPLAY is set.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -3,12 +3,15 @@
 # floor of the same q, in rounds that alternate the two: the floor from
 # sivia-bench (median of 3), then the process on each thread count with
 # hyperfine (mean of 10 runs after 2 warm-ups). Release build. THREADS
-# lists the thread counts (default "1 4 15"), ROUNDS the rounds (default 3).
+# lists the thread counts (default "1 4 15"), ROUNDS the rounds (default 3),
+# SIVIA_JOBS the build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+source scripts/lib.sh
+jobs=$(buildJobs)
+bash scripts/deps.sh build dev
 cmake --preset release >/dev/null
-cmake --build --preset release --parallel 6 --target sivia-bench sivia-render >/dev/null
+cmake --build --preset release --parallel "$jobs" --target sivia-bench sivia-render >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen

@@ -159,28 +159,43 @@ class FormAbuseTest : public QObject {
     QTest::addColumn<View>("view");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<int>("q");
-    QTest::newRow("leading plus") << QStringLiteral("+3") << View::Parameters << true << 3;
-    QTest::newRow("surrounding spaces") << QStringLiteral("  2  ") << View::Parameters << true << 2;
-    QTest::newRow("spaces and plus") << QStringLiteral(" +1 ") << View::Parameters << true << 1;
-    QTest::newRow("minus zero") << QStringLiteral("-0") << View::Data << true << 0;
-    QTest::newRow("leading zeros") << QStringLiteral("007") << View::Data << true << 7;
+    // Empty for the message of text that is not an integer.
+    QTest::addColumn<QString>("message");
+    QTest::newRow("leading plus") << QStringLiteral("+3") << View::Parameters << true << 3
+                                  << QString();
+    QTest::newRow("surrounding spaces")
+        << QStringLiteral("  2  ") << View::Parameters << true << 2 << QString();
+    QTest::newRow("spaces and plus")
+        << QStringLiteral(" +1 ") << View::Parameters << true << 1 << QString();
+    QTest::newRow("minus zero") << QStringLiteral("-0") << View::Data << true << 0 << QString();
+    QTest::newRow("leading zeros") << QStringLiteral("007") << View::Data << true << 7 << QString();
     QTest::newRow("200 digits in range")
-        << QString(199, u'0') + u'3' << View::Parameters << true << 3;
-    QTest::newRow("200 digits") << QString(200, u'9') << View::Parameters << false << 0;
-    QTest::newRow("Arabic-Indic digit") << QStringLiteral("\u0663") << View::Data << false << 0;
-    QTest::newRow("full-width digit") << QStringLiteral("\uFF13") << View::Parameters << false << 0;
+        << QString(199, u'0') + u'3' << View::Parameters << true << 3 << QString();
+    QTest::newRow("200 digits")
+        << QString(200, u'9') << View::Parameters << false << 0
+        << QStringLiteral("'%1\u2026%2' is out of the integer range -2147483648 to 2147483647")
+               .arg(QString(20, u'9'), QString(19, u'9'));
+    QTest::newRow("Arabic-Indic digit")
+        << QStringLiteral("\u0663") << View::Data << false << 0 << QString();
+    QTest::newRow("full-width digit")
+        << QStringLiteral("\uFF13") << View::Parameters << false << 0 << QString();
     QTest::newRow("full-width among ASCII")
-        << QStringLiteral("1\uFF12") << View::Parameters << false << 0;
-    QTest::newRow("no-break space") << QStringLiteral("\u00A02") << View::Data << false << 0;
-    QTest::newRow("lone plus") << QStringLiteral("+") << View::Parameters << false << 0;
-    QTest::newRow("space after the sign") << QStringLiteral("+ 3") << View::Data << false << 0;
-    QTest::newRow("two signs") << QStringLiteral("+-3") << View::Parameters << false << 0;
+        << QStringLiteral("1\uFF12") << View::Parameters << false << 0 << QString();
+    QTest::newRow("no-break space")
+        << QStringLiteral("\u00A02") << View::Data << false << 0 << QString();
+    QTest::newRow("lone plus") << QStringLiteral("+") << View::Parameters << false << 0
+                               << QString();
+    QTest::newRow("space after the sign")
+        << QStringLiteral("+ 3") << View::Data << false << 0 << QString();
+    QTest::newRow("two signs") << QStringLiteral("+-3") << View::Parameters << false << 0
+                               << QString();
   }
   void textsOfEveryShape() {
     QFETCH(QString, text);
     QFETCH(View, view);
     QFETCH(bool, accepted);
     QFETCH(int, q);
+    QFETCH(QString, message);
     ShownForm form;
     runView(*form, View::Data, QStringLiteral("0"));
     clickCorner(*form);
@@ -194,7 +209,8 @@ class FormAbuseTest : public QObject {
       const QString difference = differenceFromRenderer(form->picture(), view, q);
       QVERIFY2(difference.isEmpty(), qPrintable(difference));
     } else {
-      QCOMPARE(form.errors().messages(), QStringList{conversionMessage(text)});
+      QCOMPARE(form.errors().messages(),
+               QStringList{message.isEmpty() ? conversionMessage(text) : message});
       const QString difference = describeDifference(form->picture(), before);
       QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }

@@ -190,6 +190,7 @@ class FormPictureTest : public QObject {
   // A failed save names the file and leaves nothing behind.
   void saveIntoMissingFolderFails() {
     ShownForm form;
+    runView(*form, View::Parameters, QStringLiteral("0"));
     const QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("missing/picture.png"));
     const QString error = form->savePicture(fileName);

@@ -1,6 +1,8 @@
 // The two views, the conversion errors and the click on the window.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,6 +40,18 @@ bool nearColor(const QImage& image, QPoint p, QRgb color) {
 
 QString conversionMessage(const QString& text) {
   return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+QString rangeMessage(const QString& quoted) {
+  return QStringLiteral("'%1' is out of the integer range -2147483648 to 2147483647").arg(quoted);
+}
+
+QString repeated(const QString& piece, int times) {
+  QString out;
+  for (int i = 0; i < times; ++i) {
+    out += piece;
+  }
+  return out;
 }
 
 long long curvePixels(const QImage& image) {
@@ -194,18 +208,37 @@ class FormRunTest : public QObject {
   // The text is not an integer: the controls are hidden and stay so, the
   // message names the text, nothing is drawn; a click brings the controls
   // back with the text as it was.
+  // Integer text beyond the 32-bit range says so; a long text is quoted by
+  // its ends.
   void rejectedTextReportsAndDrawsNothing_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<View>("view");
-    QTest::newRow("letters") << QStringLiteral("abc") << View::Parameters;
-    QTest::newRow("empty") << QString() << View::Data;
-    QTest::newRow("fraction") << QStringLiteral("1.5") << View::Parameters;
-    QTest::newRow("above the 32-bit range") << QStringLiteral("2147483648") << View::Data;
-    QTest::newRow("non-ASCII digit") << QStringLiteral("\u0663") << View::Parameters;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters") << QStringLiteral("abc") << View::Parameters
+                             << conversionMessage(QStringLiteral("abc"));
+    QTest::newRow("empty") << QString() << View::Data << conversionMessage(QString());
+    QTest::newRow("fraction") << QStringLiteral("1.5") << View::Parameters
+                              << conversionMessage(QStringLiteral("1.5"));
+    QTest::newRow("non-ASCII digit") << QStringLiteral("\u0663") << View::Parameters
+                                     << conversionMessage(QStringLiteral("\u0663"));
+    QTest::newRow("above the 32-bit range")
+        << QStringLiteral("2147483648") << View::Data << rangeMessage(QStringLiteral("2147483648"));
+    QTest::newRow("eleven nines") << QStringLiteral("99999999999") << View::Parameters
+                                  << rangeMessage(QStringLiteral("99999999999"));
+    QTest::newRow("below the 32-bit range") << QStringLiteral("-2147483649") << View::Data
+                                            << rangeMessage(QStringLiteral("-2147483649"));
+    QTest::newRow("3000 digits") << repeated(QStringLiteral("1234567890"), 300) << View::Data
+                                 << rangeMessage(QStringLiteral("12345678901234567890\u2026"
+                                                                "2345678901234567890"));
+    QTest::newRow("3000 letters") << repeated(QStringLiteral("abc"), 1000) << View::Parameters
+                                  << QStringLiteral(
+                                         "'abcabcabcabcabcabcab\u2026cabcabcabcabcabcabc' is "
+                                         "not a valid integer value");
   }
   void rejectedTextReportsAndDrawsNothing() {
     QFETCH(QString, text);
     QFETCH(View, view);
+    QFETCH(QString, message);
     ShownForm form;
     runView(*form, View::Data, QStringLiteral("0"));
     clickFreeArea(*form);
@@ -214,7 +247,7 @@ class FormRunTest : public QObject {
     gPrior.item(2) = Interval(0.0);
 
     runView(*form, view, text);
-    QCOMPARE(form.errors().messages(), QStringList{conversionMessage(text)});
+    QCOMPARE(form.errors().messages(), QStringList{message});
     // The prior is set before the text is read.
     QCOMPARE(gPrior.item(1).inf(), -2.0);
     QCOMPARE(gPrior.item(1).sup(), 8.0);
@@ -270,6 +303,51 @@ class FormRunTest : public QObject {
     QCOMPARE(shownText, std::optional<QString>(conversionMessage(QStringLiteral("abc"))));
     QCOMPARE(shownIcon, std::optional<QMessageBox::Icon>(QMessageBox::Critical));
     QVERIFY2(describeControls(form, false).isEmpty(), qPrintable(describeControls(form, false)));
+  }
+
+  // A pasted page of digits or letters still gives a box of an ordinary
+  // size whose every word fits in its label: nothing is cut off.
+  void longTextGivesAnOrdinaryMessageBox_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("3000 digits") << repeated(QStringLiteral("1234567890"), 300);
+    QTest::newRow("3000 letters") << repeated(QStringLiteral("abc"), 1000);
+  }
+  void longTextGivesAnOrdinaryMessageBox() {
+    QFETCH(QString, text);
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    std::optional<QString> problem;
+    int boxWidth = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) {
+        return;
+      }
+      boxWidth = box->width();
+      const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      problem = label == nullptr ? QStringLiteral("no label") : QString();
+      if (label != nullptr) {
+        const QFontMetrics metrics(label->font());
+        for (const QString& word : box->text().split(u' ')) {
+          if (metrics.horizontalAdvance(word) > label->contentsRect().width()) {
+            problem = QStringLiteral("the word %1... is %2 pixels wide, the label %3")
+                          .arg(word.left(24))
+                          .arg(metrics.horizontalAdvance(word))
+                          .arg(label->contentsRect().width());
+          }
+        }
+      }
+      box->accept();
+    });
+    closer.start(10);
+    runView(form, View::Parameters, text);
+    closer.stop();
+    QVERIFY2(problem.has_value(), "no message box");
+    QVERIFY2(problem->isEmpty(), qPrintable(*problem));
+    QVERIFY2(boxWidth <= 600,
+             qPrintable(QStringLiteral("the box is %1 pixels wide").arg(boxWidth)));
   }
 };
 

@@ -1,5 +1,6 @@
 // The window's saves in every format: the last run drawn again, the very
 // file that sivia-render writes for the same run and size.
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -112,6 +113,62 @@ class FormSaveTest : public QObject {
     QVERIFY(!saved.isEmpty());
     QVERIFY(saved == rendered(View::Parameters, 2, form->size(),
                               dir.filePath(QStringLiteral("rendered.svg")), true));
+  }
+
+  // Before any run the window shows only its face: every format, plain or
+  // figure, through the dialog or not, refuses with one message and writes
+  // nothing.
+  void nothingToSaveBeforeAnyRun_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("figure");
+    QTest::addColumn<QString>("filter");  // empty: saveRun, "-": savePicture
+    QTest::newRow("savePicture png") << "p.png" << false << "-";
+    QTest::newRow("saveRun png") << "p.png" << false << "";
+    QTest::newRow("saveRun svg") << "p.svg" << false << "";
+    QTest::newRow("saveRun figure pdf") << "p.pdf" << true << "";
+    QTest::newRow("saveRun unknown extension") << "p.jpg" << false << "";
+    QTest::newRow("Ctrl+S png") << "p.png" << false << "PNG images (*.png)";
+    QTest::newRow("Ctrl+S svg") << "p.svg" << false << "SVG drawings (*.svg)";
+    QTest::newRow("Ctrl+S figure png") << "p.png" << true << "Annotated figure, PNG (*.png)";
+    QTest::newRow("Ctrl+S figure pdf") << "p.pdf" << true << "Annotated figure, PDF (*.pdf)";
+  }
+
+  void nothingToSaveBeforeAnyRun() {
+    QFETCH(QString, name);
+    QFETCH(bool, figure);
+    QFETCH(QString, filter);
+    ShownForm form;
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QStringList errors;
+    bool dialogShown = false;
+    if (filter == u'-') {
+      errors << form->savePicture(path);
+    } else if (filter.isEmpty()) {
+      errors << form->saveRun(path, figure);
+    } else {
+      form->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&*form));
+      // Should a dialog open, the name is given as a user would.
+      QTimer chooser;
+      connect(&chooser, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+          dialogShown = true;
+          dialog->selectNameFilter(filter);
+          if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            edit->setText(path);
+          }
+          static_cast<QDialog*>(dialog)->accept();  // public there
+        }
+      });
+      chooser.start(10);
+      QTest::keyClick(&*form, Qt::Key_S, Qt::ControlModifier);
+      chooser.stop();
+      errors = form.errors().messages();
+    }
+    QCOMPARE(errors, QStringList{TForm1::nothingToSave()});
+    QVERIFY2(!dialogShown, "asked for a name with nothing to save");
+    QVERIFY(QDir(dir.path()).isEmpty());
   }
 
   void refusals_data() {

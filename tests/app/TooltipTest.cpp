@@ -2,9 +2,14 @@
 // the box painted under the pointer.
 #include <QApplication>
 #include <QHelpEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "FormTestSupport.h"
 #include "app/Tooltip.h"
@@ -13,10 +18,6 @@
 #include "plot/Repere.h"
 
 namespace {
-
-QString exact(double v) {
-  return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
 
 // A picture of one box over the whole frame [0, 10] x [1, 3] on 100 x 50.
 PictureInfo oneBox(BoxClass cls, bool wholePrior, int q, Rule rule) {
@@ -44,25 +45,148 @@ class TooltipTest : public QObject {
     QTest::addColumn<QString>("expected");
     // Pixel (49, 24): the centre of the 100 x 50 picture, (4.95, 2.02).
     const QString at = QStringLiteral("p1 = 4.95, p2 = 2.02\n");
+    const QString nearest = QStringLiteral("\narithmetic: round to nearest");
     QTest::newRow("boundary") << static_cast<int>(BoxClass::Boundary) << false << 2 << false
-                              << at + QStringLiteral(
-                                          "boundary box (below the resolution, "
-                                          "undecided): p1 in [0, 10], p2 in [1, 3], "
-                                          "depth 3");
+                              << at +
+                                     QStringLiteral(
+                                         "boundary box (below the resolution, "
+                                         "undecided): p1 in [0, 10], p2 in [1, 3], "
+                                         "depth 3") +
+                                     nearest;
     QTest::newRow("feasible") << static_cast<int>(BoxClass::Feasible) << false << 2 << false
-                              << at + QStringLiteral(
-                                          "feasible box: p1 in [0, 10], p2 in [1, 3], "
-                                          "depth 3");
+                              << at +
+                                     QStringLiteral(
+                                         "feasible box: p1 in [0, 10], p2 in [1, 3], "
+                                         "depth 3") +
+                                     nearest;
     QTest::newRow("whole prior feasible")
         << static_cast<int>(BoxClass::Feasible) << true << 6 << true
-        << at + QStringLiteral(
-                    "The whole prior was found feasible at once: every parameter "
-                    "vector in [0, 10] x [1, 3] has at most 6 outliers.");
+        << at +
+               QStringLiteral(
+                   "The whole prior was found feasible at once: every parameter "
+                   "vector in [0, 10] x [1, 3] has at most 6 outliers.") +
+               nearest;
     QTest::newRow("whole prior infeasible")
         << static_cast<int>(BoxClass::Infeasible) << true << 0 << false
-        << at + QStringLiteral(
-                    "The whole prior was found infeasible at once: no parameter "
-                    "vector in [0, 10] x [1, 3] has exactly 0 outliers.");
+        << at +
+               QStringLiteral(
+                   "The whole prior was found infeasible at once: no parameter "
+                   "vector in [0, 10] x [1, 3] has exactly 0 outliers.") +
+               nearest;
+  }
+
+  // Counts that no parameter vector can have, under the rule the run used.
+  void wholePriorOfAnImpossibleCount_data() {
+    QTest::addColumn<int>("cls");
+    QTest::addColumn<int>("q");
+    QTest::addColumn<bool>("atMost");
+    QTest::addColumn<QString>("expected");
+    const QString at = QStringLiteral("p1 = 4.95, p2 = 2.02\n");
+    const QString negative = QStringLiteral(
+        "The whole prior was found infeasible at once: no parameter vector can have a "
+        "negative number of outliers (q = %1), so none in [0, 10] x [1, 3] fits.");
+    QTest::newRow("exactly -1") << static_cast<int>(BoxClass::Infeasible) << -1 << false
+                                << at + negative.arg(-1);
+    QTest::newRow("at most -3") << static_cast<int>(BoxClass::Infeasible) << -3 << true
+                                << at + negative.arg(-3);
+    QTest::newRow("exactly 7") << static_cast<int>(BoxClass::Infeasible) << 7 << false
+                               << at + QStringLiteral(
+                                           "The whole prior was found infeasible at once: "
+                                           "with 6 measurements no parameter vector can "
+                                           "have 7 outliers, so none in [0, 10] x [1, 3] "
+                                           "fits.");
+    // True as it stands: at most 7 of six measurements are outside.
+    QTest::newRow("at most 7") << static_cast<int>(BoxClass::Feasible) << 7 << true
+                               << at + QStringLiteral(
+                                           "The whole prior was found feasible at once: every "
+                                           "parameter vector in [0, 10] x [1, 3] has at most 7 "
+                                           "outliers.");
+    QTest::newRow("exactly 6") << static_cast<int>(BoxClass::Infeasible) << 6 << false
+                               << at + QStringLiteral(
+                                           "The whole prior was found infeasible at once: no "
+                                           "parameter vector in [0, 10] x [1, 3] has exactly 6 "
+                                           "outliers.");
+  }
+  void wholePriorOfAnImpossibleCount() {
+    QFETCH(int, cls);
+    QFETCH(int, q);
+    QFETCH(bool, atMost);
+    QFETCH(QString, expected);
+    const PictureInfo info =
+        oneBox(static_cast<BoxClass>(cls), true, q, atMost ? Rule::AtMost : Rule::Exactly);
+    QCOMPARE(pictureTooltip(info, QPoint(49, 24)),
+             expected + QStringLiteral("\narithmetic: round to nearest"));
+  }
+
+  // What the paver decides for those counts: the whole prior at once, and
+  // the window's tooltip says why.
+  void windowExplainsAnImpossibleCount_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("-1") << QStringLiteral("-1")
+                        << QStringLiteral(
+                               "no parameter vector can have a negative number of "
+                               "outliers (q = -1)");
+    QTest::newRow("7") << QStringLiteral("7")
+                       << QStringLiteral(
+                              "with 6 measurements no parameter vector can have 7 "
+                              "outliers");
+    QTest::newRow("2147483647") << QStringLiteral("2147483647")
+                                << QStringLiteral(
+                                       "with 6 measurements no parameter vector can "
+                                       "have 2147483647 outliers");
+    QTest::newRow("-2147483648")
+        << QStringLiteral("-2147483648")
+        << QStringLiteral(
+               "no parameter vector can have a negative number of outliers (q = "
+               "-2147483648)");
+  }
+  void windowExplainsAnImpossibleCount() {
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    ShownForm form;
+    runView(*form, View::Parameters, text);
+    QVERIFY(form.errors().messages().isEmpty());
+    const QString tooltip = form->tooltipAt(QPoint(340, 220));
+    QVERIFY2(
+        tooltip.contains(QStringLiteral("The whole prior was found infeasible at once: ") + reason),
+        qPrintable(tooltip));
+    QVERIFY2(!tooltip.contains(QStringLiteral("exactly")), qPrintable(tooltip));
+  }
+
+  // The fewest significant digits within half the spacing of the bound:
+  // bounds of boxes paved from the window's prior at depths 6 to 40, and
+  // the edge cases.
+  void boundTextIsTheShortestThatTellsNeighboursApart_data() {
+    QTest::addColumn<double>("bound");
+    QTest::addColumn<double>("spacing");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("depth 6, p1") << 6.75 << 0.625 << "7";
+    QTest::newRow("depth 18, p1") << 7.27734375 << 0.009765625 << "7.28";
+    QTest::newRow("depth 18, p2") << 1.2947656249999997 << 0.0116796875 << "1.3";
+    QTest::newRow("depth 30, p2") << 1.2912982177734371 << 1.2914807128906247 - 1.2912982177734371
+                                  << "1.2913";
+    QTest::newRow("depth 40, p1") << 7.285717010498047 << 4.76837158203125e-06 << "7.285717";
+    QTest::newRow("negative") << -1.2578125 << 0.0390625 << "-1.26";
+    QTest::newRow("already short") << 0.01 << 2.99 << "0.01";
+    QTest::newRow("prior's edge") << -2.0 << 10.0 << "-2";
+    QTest::newRow("ten, not 1e+01") << 10.0 << 10.0 << "10";
+    QTest::newRow("plain as the renderer prints, not 1e-04") << 0.0001 << 1e-6 << "0.0001";
+    QTest::newRow("a million, not 1e+06") << 1e6 << 0.5 << "1000000";
+    QTest::newRow("one digit for a wide spacing") << 4.95 << 100.0 << "5";
+    // 2 is exactly half a spacing away: as near the neighbour's bound.
+    QTest::newRow("half a spacing is not enough") << 1.5 << 1.0 << "1.5";
+    QTest::newRow("an ulp apart needs every digit")
+        << 1.0000000000000002 << 2.220446049250313e-16 << "1.0000000000000002";
+    QTest::newRow("no spacing: the exact text") << 7.28466796875 << 0.0 << "7.28466796875";
+    QTest::newRow("negative spacing") << 0.1 << -1.0 << "0.1";
+    QTest::newRow("NaN spacing") << 2.0078125 << std::nan("") << "2.0078125";
+  }
+  void boundTextIsTheShortestThatTellsNeighboursApart() {
+    QFETCH(double, bound);
+    QFETCH(double, spacing);
+    QFETCH(QString, expected);
+    QCOMPARE(boundText(bound, spacing), expected);
   }
 
   void textOfAHandMadePicture() {
@@ -74,6 +198,15 @@ class TooltipTest : public QObject {
     const PictureInfo info =
         oneBox(static_cast<BoxClass>(cls), wholePrior, q, atMost ? Rule::AtMost : Rule::Exactly);
     QCOMPARE(pictureTooltip(info, QPoint(49, 24)), expected);
+  }
+
+  // A record of an outward-rounded run says so.
+  void textNamesOutwardRounding() {
+    PictureInfo info = oneBox(BoxClass::Feasible, false, 2, Rule::Exactly);
+    info.record.rounding = Rounding::Outward;
+    const QString text = pictureTooltip(info, QPoint(49, 24));
+    QVERIFY2(text.endsWith(QStringLiteral("depth 3\narithmetic: rounded outward")),
+             qPrintable(text));
   }
 
   void nothingOffThePictureOrBeforeARun() {
@@ -99,7 +232,7 @@ class TooltipTest : public QObject {
     QVERIFY2(text.startsWith(QStringLiteral("p1 = 3.007, p2 = 1.505\n")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("The whole prior was found infeasible at once: no "
                                           "parameter vector in [-2, 8] x [0.01, 3] has exactly "
-                                          "0 outliers.")),
+                                          "0 outliers.\narithmetic: round to nearest")),
              qPrintable(text));
   }
 
@@ -170,12 +303,62 @@ class TooltipTest : public QObject {
     const QPoint centre((c[1].toInt() + c[3].toInt()) / 2, (c[2].toInt() + c[4].toInt()) / 2);
 
     const QString text = form->tooltipAt(centre);
+    const BoxBounds& l = largest->bounds;
     const QString expected =
         QStringLiteral("feasible box: p1 in [%1, %2], p2 in [%3, %4], depth %5")
-            .arg(exact(largest->bounds.p1Inf), exact(largest->bounds.p1Sup),
-                 exact(largest->bounds.p2Inf), exact(largest->bounds.p2Sup))
+            .arg(boundText(l.p1Inf, l.p1Sup - l.p1Inf), boundText(l.p1Sup, l.p1Sup - l.p1Inf),
+                 boundText(l.p2Inf, l.p2Sup - l.p2Inf), boundText(l.p2Sup, l.p2Sup - l.p2Inf))
             .arg(largest->depth);
-    QVERIFY2(text.endsWith(u'\n' + expected), qPrintable(text + QStringLiteral(" / ") + expected));
+    QVERIFY2(text.endsWith(u'\n' + expected + QStringLiteral("\narithmetic: round to nearest")),
+             qPrintable(text + QStringLiteral(" / ") + expected));
+  }
+
+  // Every box of a paving, as the tooltip names it, differs from every
+  // other box of its depth, and no bound needs more than six significant
+  // digits.
+  void everyBoxOfAPavingPrintsShortAndDistinct() {
+    RunRecord record;
+    {
+      std::string trace;
+      TraceCanvas canvas(trace);
+      OffscreenSurface surface(canvas, 680, 441);
+      RunKnobs knobs;
+      knobs.record = &record;
+      box prior(2, true);
+      setPrior(prior);
+      runView(View::Parameters, surface, prior, 2, knobs);
+    }
+    QVERIFY(record.boxes.size() > 100);
+    const QRegularExpression named(QStringLiteral("box[^:]*: (p1 in .*), depth"));
+    std::map<std::pair<int, QString>, BoxBounds> printed;
+    int longest = 0;
+    for (const SettledBox& s : record.boxes) {
+      // The box alone on a one-pixel picture of itself: the pixel's centre
+      // lies in it.
+      PictureInfo one;
+      one.drawn = true;
+      one.size = QSize(1, 1);
+      one.frame = s.bounds;
+      one.record.boxes = {s};
+      const QString tooltip = pictureTooltip(one, QPoint(0, 0));
+      const QRegularExpressionMatch match = named.match(tooltip);
+      QVERIFY2(match.hasMatch(), qPrintable(tooltip));
+      const QString text = match.captured(1);
+      const auto [at, inserted] = printed.emplace(std::pair(s.depth, text), s.bounds);
+      QVERIFY2(
+          inserted || at->second == s.bounds,
+          qPrintable(QStringLiteral("two boxes of depth %1 print as %2").arg(s.depth).arg(text)));
+      for (const QString& number :
+           text.split(QRegularExpression(QStringLiteral("[^0-9.e-]+")), Qt::SkipEmptyParts)) {
+        QString digits = number;
+        digits.remove(u'-').remove(u'.');
+        while (digits.startsWith(u'0')) {
+          digits.remove(0, 1);
+        }
+        longest = std::max(longest, static_cast<int>(digits.size()));
+      }
+    }
+    QVERIFY2(longest <= 6, qPrintable(QStringLiteral("%1 significant digits").arg(longest)));
   }
 };
 

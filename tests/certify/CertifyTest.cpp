@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -114,6 +115,52 @@ TEST(CertifyTest, BoundWithinAnUlpOfAPredictionIsNotConfirmed) {
   EXPECT_FALSE(c.allConfirmed());
 }
 
+// The mirror on the lower side: a measurement whose lower bound lies
+// strictly between the outward-rounded prediction's lower bound a and the
+// next double, so that its enclosure is [a, next(a)]. Rounded to nearest it
+// is at most the nearest prediction's lower bound, and the paver's test
+// accepts the box; the prediction may reach below the measurement, so the
+// rigorous test cannot.
+TEST(CertifyTest, LowerBoundWithinAnUlpOfAPredictionIsNotConfirmed) {
+  const box x = est::makeBox(1.5, 1.625, 0.5, 0.5625);
+  const Interval nearest = nearestPrediction(x, 1);
+  RigorousTest enclosing(builtInMeasurements(), 0, Rule::Exactly);
+  const double a = enclosing.prediction(boundsOf(x), 1)[0];
+  const double next = std::nextafter(a, 1.0);
+  ASSERT_LT(a, nearest.inf()) << "the fixture needs outward rounding to reach below";
+  char between[64];
+  std::snprintf(between, sizeof between, "%.30Lg",
+                (static_cast<long double>(a) + static_cast<long double>(next)) / 2);
+  const double lowerDouble = std::strtod(between, nullptr);
+  ASSERT_TRUE(lowerDouble == a || lowerDouble == next) << between;
+  ASSERT_TRUE(std::string(between) != shortest(a) && std::string(between) != shortest(next))
+      << "the text must lie strictly between the two doubles";
+  const std::string upper = shortest(nearest.sup() + 0.1);
+  MeasurementSet tight = builtInMeasurements();
+  tight[0] = {between, upper.c_str()};
+  for (int k = 2; k <= 6; ++k) {
+    tight[k - 1] = {"-1", "10"};
+  }
+
+  est::loadState(PlotFrame(), 0, 0);
+  gData.item(1) = Interval(lowerDouble, std::strtod(upper.c_str(), nullptr));
+  for (int k = 2; k <= 6; ++k) {
+    gData.item(k) = Interval(-1, 10);
+  }
+  ASSERT_EQ(testBox(x), TriTrue);
+  RigorousTest rigorous(tight, 0, Rule::Exactly);
+  EXPECT_EQ(rigorous.verdict(boundsOf(x)), TriMaybe);
+
+  RunRecord record;
+  record.outliers = 0;
+  record.decisions.push_back({boundsOf(x), TriTrue});
+  record.boxes.push_back({BoxClass::Feasible, boundsOf(x), 0, true, 0, 1});
+  const Certification c = certify(record, tight);
+  EXPECT_EQ(c.feasible.undecided, 1u);
+  EXPECT_EQ(c.boxes[0], Check::Undecided);
+  EXPECT_FALSE(c.allConfirmed());
+}
+
 // Decisions set by hand, against what the rigorous test says of their boxes:
 // per verdict the three answers are counted, and a box takes the worst of
 // its decisions.
@@ -140,6 +187,25 @@ TEST(CertifyTest, CountsAnswersPerVerdictAndMarksTheWorstPerBox) {
   const std::vector<Check> expected = {Check::Confirmed, Check::Contradicted, Check::Confirmed,
                                        Check::Undecided};
   EXPECT_EQ(c.boxes, expected);
+}
+
+// The certification tells how far it has got, as the paving does: counts
+// that grow in steps, the last one all of the decisions.
+TEST(CertifyTest, ProgressCountsUpToEveryDecision) {
+  const RunRecord record = est::recordedPaving(4);
+  ASSERT_GT(record.decisions.size(), 3 * kCertifyProgressDecisions);
+  std::vector<std::size_t> told;
+  const Certification c =
+      certify(record, builtInMeasurements(), [&](std::size_t checked, std::size_t total) {
+        EXPECT_EQ(total, record.decisions.size());
+        told.push_back(checked);
+      });
+  ASSERT_EQ(told.size(), record.decisions.size() / kCertifyProgressDecisions + 1);
+  for (std::size_t i = 0; i + 1 < told.size(); ++i) {
+    EXPECT_EQ(told[i], (i + 1) * kCertifyProgressDecisions);
+  }
+  EXPECT_EQ(told.back(), record.decisions.size());
+  EXPECT_EQ(c.decisions.size(), record.decisions.size());
 }
 
 }  // namespace

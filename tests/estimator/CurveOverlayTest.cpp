@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -15,7 +17,9 @@
 #include <set>
 #include <span>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -132,7 +136,13 @@ class BatchStamps final : public PerCallStamps, public EllipseBatchTarget {
     EXPECT_TRUE(open_) << "batch ended before it began";
     open_ = false;
     ++batches;
+    if (afterBatch) {
+      afterBatch(*this);
+    }
   }
+
+  // Runs at the end of each batch, as a progress hook does.
+  std::function<void(TCanvas&)> afterBatch;
 
   // Overlapping clips were painted at the same time, or a call came outside
   // a batch.
@@ -257,6 +267,38 @@ TEST_P(OverlayFrames, CurvesHandedInEqualOneCallPerSample) {
 INSTANTIATE_TEST_SUITE_P(CurveOverlay, OverlayFrames, ::testing::ValuesIn(kFrames),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A progress hook that draws between two batches leaves its own pen colour;
+// one call per sample writes the curve colour before every dot, so each
+// batch must begin with it again. Sleeping past the batch time after the
+// first round makes the second round end the first batch.
+TEST(CurveOverlay, EveryBatchBeginsWithTheCurveColour) {
+  constexpr int kRounds = 3;
+  constexpr std::size_t kCurvesPerRound = 8;  // the engine's round on one thread
+  std::vector<Midpoint> curves;
+  for (std::size_t i = 0; i < kRounds * kCurvesPerRound; ++i) {
+    curves.push_back(kCurves[i % kCurves.size()]);
+  }
+  PerCallStamps reference(97, 61);
+  OffscreenSurface referenceSurface(reference, 97, 61);
+  drawPerCall(PlotFrame(referenceSurface, -1, 8, -2, 4), curves);
+
+  BatchStamps canvas(97, 61);
+  OffscreenSurface surface(canvas, 97, 61);
+  canvas.afterBatch = [](TCanvas& c) { c.Pen.setColor(clRed); };
+  std::optional<CurveOverlay> overlay =
+      CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 1);
+  ASSERT_TRUE(overlay.has_value());
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    overlay->add(curves[i].c1, curves[i].c2);
+    if (i + 1 == kCurvesPerRound) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+  overlay->finish();
+  ASSERT_GE(canvas.batches, 2) << "the fixture needs a batch after the hook";
+  EXPECT_EQ(difference(canvas.picture, reference.picture), "");
+}
+
 TEST(CurveOverlay, CanvasesThatTakeCallsOneByOneGetNoEngine) {
   PerCallStamps canvas(10, 10);
   OffscreenSurface surface(canvas, 10, 10);
@@ -289,6 +331,53 @@ TEST(CurveOverlay, DroppedUnfinishedStopsItsThreads) {
     }
   }
   EXPECT_FALSE(canvas.brokeTheRules());
+}
+
+// The system gives fewer threads than asked for (a process or memory
+// limit): those that started, down to the calling thread alone, paint the
+// same picture, and the engine says how many draw and why not more.
+TEST(CurveOverlay, ThreadsThatCannotStartLeaveTheSamePicture) {
+  constexpr int kWidth = 120;
+  constexpr int kHeight = 80;
+  PerCallStamps reference(kWidth, kHeight);
+  OffscreenSurface referenceSurface(reference, kWidth, kHeight);
+  drawPerCall(PlotFrame(referenceSurface, -1, 8, -2, 4), kCurves);
+
+  for (const int startable : {0, 1, 3}) {
+    SCOPED_TRACE(::testing::Message() << startable << " threads start");
+    int started = 0;
+    const ThreadStarter start = [&](std::function<void()> work) {
+      if (started == startable) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      ++started;
+      return std::jthread(std::move(work));
+    };
+    BatchStamps canvas(kWidth, kHeight);
+    OffscreenSurface surface(canvas, kWidth, kHeight);
+    std::optional<CurveOverlay> overlay =
+        CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 8, start);
+    ASSERT_TRUE(overlay.has_value());
+    EXPECT_EQ(overlay->threads(), startable + 1);
+    EXPECT_EQ(overlay->threadError(), std::errc::resource_unavailable_try_again);
+    for (const Midpoint& m : kCurves) {
+      overlay->add(m.c1, m.c2);
+    }
+    overlay->finish();
+    EXPECT_EQ(difference(canvas.picture, reference.picture), "");
+    EXPECT_FALSE(canvas.brokeTheRules());
+  }
+}
+
+// Every thread asked for started: no reason given.
+TEST(CurveOverlay, AllThreadsStartedGiveNoError) {
+  BatchStamps canvas(40, 30);
+  OffscreenSurface surface(canvas, 40, 30);
+  std::optional<CurveOverlay> overlay =
+      CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 3);
+  ASSERT_TRUE(overlay.has_value());
+  EXPECT_EQ(overlay->threads(), 3);
+  EXPECT_FALSE(overlay->threadError());
 }
 
 TEST(CurveOverlay, ThreadCountDefaultsToTheCores) {

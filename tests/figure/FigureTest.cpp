@@ -8,9 +8,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "estimator/Scenarios.h"
@@ -155,6 +157,52 @@ const LegendCase kLegendCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, Legend, testing::ValuesIn(kLegendCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Text in the SVG ----------------------------------------------------------
+
+// Every text of the figure, whatever its characters, reads back from the
+// SVG's labels as it was written, each special character as its entity.
+TEST(FigureSvg, TextWithXmlCharactersIsEscaped) {
+  QString error;
+  const QString family = loadFigureFont(&error);
+  ASSERT_FALSE(family.isEmpty()) << error.toStdString();
+  const QString title = QStringLiteral("q < 3 & p2 > 0.1 \"at most\"");
+  const QString label = QStringLiteral("<feasible> & \"kept\"");
+  const QString caption = QStringLiteral("a&b<c>d\"e");
+  FigureFrame frame;
+  frame.plot = QSize(200, 120);
+  frame.x = {QStringLiteral("p1 & t"), -2, 8};
+  frame.y = {QStringLiteral("p2 \"y\""), 0.01, 3};
+  frame.title = title;
+  frame.possibleLegend = {{label, clGray, clBlack}};
+  frame.captionLines = 1;
+  const FigureLayout layout(frame, family);
+  FigureContent content;
+  content.legend = frame.possibleLegend;
+  content.caption = {caption};
+  const std::string elements = layout.svgElements(content);
+
+  for (const char* escaped : {"aria-label=\"q &lt; 3 &amp; p2 &gt; 0.1 &quot;at most&quot;\"",
+                              "aria-label=\"&lt;feasible&gt; &amp; &quot;kept&quot;\"",
+                              "aria-label=\"a&amp;b&lt;c&gt;d&quot;e\"",
+                              "aria-label=\"p1 &amp; t\"", "aria-label=\"p2 &quot;y&quot;\""}) {
+    EXPECT_NE(elements.find(escaped), std::string::npos) << escaped << " in\n" << elements;
+  }
+  const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\">\n" +
+                         QByteArray::fromStdString(elements) + "</svg>\n";
+  ASSERT_EQ(pictures::xmlProblem(svg), "");
+  QStringList labels;
+  QXmlStreamReader reader(svg);
+  while (!reader.atEnd()) {
+    if (reader.readNext() == QXmlStreamReader::StartElement &&
+        reader.attributes().hasAttribute(QStringLiteral("aria-label"))) {
+      labels << reader.attributes().value(QStringLiteral("aria-label")).toString();
+    }
+  }
+  for (const QString& text : {title, label, caption}) {
+    EXPECT_TRUE(labels.contains(text)) << text.toStdString();
+  }
+}
+
 // ---- The figure in each format --------------------------------------------
 
 struct FigureCase {
@@ -262,7 +310,7 @@ TEST_P(Figure, PdfIsOnePageOfTheFigureSizeWithTheAxisTitles) {
       QImage::fromData(pictureBytes(c.view, c.q, c.size, PictureFormat::Png, false), "PNG");
   const QRect plot = plotOf(c.view, c.q, c.size);
   const pictures::Agreement agreement = compare(plain, page, plot.x(), plot.y());
-  EXPECT_GE(agreement.fraction(), 0.995) << agreement.firstDifference;
+  EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
 }
 
 const FigureCase kFigureCases[] = {
@@ -354,6 +402,67 @@ const FormatCase kFormatCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, RenderFormat, testing::ValuesIn(kFormatCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Caption ---------------------------------------------------------------
+
+// A prior decided at once by its first test, or by several; the numbers of
+// the areas as the readable summary prints them.
+TEST(Caption, CountsTestsInTheRightNumber) {
+  for (const auto& [tests, line] :
+       {std::pair{1, "The whole prior is infeasible, decided at once by 1 test."},
+        std::pair{29, "The whole prior is infeasible, decided at once by 29 tests."}}) {
+    SCOPED_TRACE(tests);
+    RunRecord record;
+    record.prior = kPrior;
+    record.tests = static_cast<std::uint64_t>(tests);
+    SettledBox whole;
+    whole.cls = BoxClass::Infeasible;
+    whole.bounds = kPrior;
+    whole.wholePrior = true;
+    record.boxes.push_back(whole);
+    const QStringList caption = recordCaption(record, nullptr);
+    ASSERT_EQ(caption.size(), 2);
+    EXPECT_EQ(caption[0].toStdString(), line);
+    EXPECT_EQ(caption[1].toStdString(),
+              "Area of the feasible set: 0 \u2264 area \u2264 0, of the prior's 29.9.");
+  }
+}
+
+// With a certification that does not confirm every verdict, the figure's
+// legend names the mark and its caption gives the certified bounds; one
+// that confirms every verdict shows no mark.
+TEST(FigureCertification, LegendNamesTheMarkAndCaptionTheCertifiedBounds) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath("f.svg");
+  const struct {
+    const char* view;
+    const char* mark;
+  } views[] = {{"parameters", "verdict not confirmed: undecided"},
+               {"data", "model curves of unconfirmed feasible boxes"}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.view);
+    const RenderRun run = render(
+        {"--view", v.view, "--prior", "3.9999:4.0001,3.978990927900684:3.979090927900684",
+         "--resolution", "0.0001", "--outliers", "4", "--certify", "--figure", "--output", file});
+    EXPECT_EQ(run.status, kRenderUnconfirmed) << run.err;
+    const QByteArray svg = readAll(file);
+    for (const QString& label :
+         {QString::fromUtf8(v.mark),
+          QStringLiteral("Area of the feasible set: 2e-08 \u2264 area \u2264 2.00001e-08, of the "
+                         "prior's 2e-08."),
+          QStringLiteral("Certified area, unconfirmed boxes counted as boundary (1): 0 \u2264 area "
+                         "\u2264 2.00001e-08.")}) {
+      EXPECT_TRUE(svg.contains("aria-label=\"" + label.toUtf8() + '"')) << label.toStdString();
+    }
+  }
+  const RenderRun confirmed =
+      render({"--outliers", "2", "--certify", "--figure", "--output", file});
+  EXPECT_EQ(confirmed.status, 0) << confirmed.err;
+  const QByteArray svg = readAll(file);
+  EXPECT_FALSE(svg.contains("verdict not confirmed")) << "a mark in the legend of a confirmed run";
+  EXPECT_TRUE(svg.contains("(0): 0.634084 \u2264 area \u2264 0.733745.")) << "no certified bounds";
+}
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The renderer's command line: any argument vector ends with status 0, 1 or
-// 2, writes nothing but the files it names, and leaves no temporary behind.
+// The renderer's command line: any argument vector ends with status 0, 1,
+// 2 or (with --certify) 3, writes nothing but the files it names, and leaves no temporary behind.
 // Every file name the parser would take is forced into a scratch folder of
 // this process, and the picture work is kept small so that a run is quick.
 #include <sys/stat.h>
@@ -43,12 +43,16 @@ class Bytes {
 
 // Known options, near misses and the forms the parser treats specially.
 constexpr std::string_view kOptions[] = {
-    "--view",    "--outliers", "--size",    "--output",     "--trace",  "--help",  "--help-all",
-    "--version", "-h",         "-?",        "-v",           "-hv",      "--",      "-",
-    "--bogus",   "-x",         "--Output",  "--out",        "---view",  "--view=", "--size=",
-    "-view",     "--=x",       "--help=1",  "--trace-",     "--output", "--trace", "--summary",
-    "--boxes",   "--certify",  "--threads", "--resolution", "--prior",  "--rule",  "--certify=1",
-    "--boxes="};
+    "--view",    "--outliers", "--size",     "--output",     "--trace",  "--help",  "--help-all",
+    "--version", "-h",         "-?",         "-v",           "-hv",      "--",      "-",
+    "--bogus",   "-x",         "--Output",   "--out",        "---view",  "--view=", "--size=",
+    "-view",     "--=x",       "--help=1",   "--trace-",     "--output", "--trace", "--summary",
+    "--boxes",   "--certify",  "--threads",  "--resolution", "--prior",  "--rule",  "--certify=1",
+    "--boxes=",  "--rounding", "--rounding="};
+
+// A prior whose verdict rounding to nearest gets wrong: --certify ends
+// with status 3. A few boxes at any resolution, so never coarsened.
+constexpr std::string_view kUnconfirmedPrior = "3.9999:4.0001,3.978990927900684:3.979090927900684";
 
 // Values for every option, good and bad; "@missing" becomes a file in a
 // folder that does not exist, "sub" names a folder.
@@ -104,6 +108,9 @@ constexpr std::string_view kValues[] = {"parameters",
                                         "summary.json",
                                         "exactly",
                                         "at-most",
+                                        "nearest",
+                                        "outward",
+                                        "Outward",
                                         "0.1",
                                         "0.005",
                                         "1e-4",
@@ -121,7 +128,8 @@ constexpr std::string_view kValues[] = {"parameters",
                                         "sub",
                                         "@missing",
                                         "../escape",
-                                        "/tmp/absolute"};
+                                        "/tmp/absolute",
+                                        kUnconfirmedPrior};
 
 constexpr std::string_view kValueOptions[] = {"view", "outliers", "size", "output", "trace"};
 
@@ -231,7 +239,7 @@ Scan scan(const QStringList& args) {
     } else if (name == QLatin1StringView("resolution")) {
       list = &found.resolutions;
     } else if (name == QLatin1StringView("threads") || name == QLatin1StringView("prior") ||
-               name == QLatin1StringView("rule")) {
+               name == QLatin1StringView("rule") || name == QLatin1StringView("rounding")) {
       list = &found.others;  // value options: what follows is theirs, not an option
     } else {
       continue;
@@ -299,6 +307,13 @@ void capSize(QStringList& args, ValueAt at) {
 // ten thousand points for each of up to tens of thousands of boxes, a
 // parameter view with 2 to 5 paints hundreds of thousands of boxes. The
 // cheap counts in their place still run the whole renderer.
+// A run on the unconfirmed prior is a few boxes whatever q and the
+// resolution: left as it is, so that status 3 is reachable.
+bool namesUnconfirmedPrior(const QStringList& args) {
+  return args.contains(fromView(kUnconfirmedPrior)) ||
+         args.contains(QStringLiteral("--prior=") + fromView(kUnconfirmedPrior));
+}
+
 void capOutliers(QStringList& args, const Scan& found) {
   const bool data = std::any_of(found.views.begin(), found.views.end(), [&](ValueAt at) {
     return valueOf(args, at) == QLatin1StringView("data");
@@ -422,9 +437,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ValueAt at : found.sizes) {
     capSize(args, at);
   }
-  capOutliers(args, found);
-  for (const ValueAt at : found.resolutions) {
-    capResolution(args, at);
+  if (!namesUnconfirmedPrior(args)) {
+    capOutliers(args, found);
+    for (const ValueAt at : found.resolutions) {
+      capResolution(args, at);
+    }
   }
 
   fs::remove_all(gOut);
@@ -440,8 +457,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     show(args, status);
   }
 
-  if (status != kRenderOk && status != kRenderWriteFailed && status != kRenderBadUsage) {
-    fail("exit status outside 0, 1, 2", args, std::to_string(status));
+  if (status != kRenderOk && status != kRenderWriteFailed && status != kRenderBadUsage &&
+      status != kRenderUnconfirmed) {
+    fail("exit status outside 0, 1, 2, 3", args, std::to_string(status));
+  }
+  if (status == kRenderUnconfirmed && !args.contains(QStringLiteral("--certify"))) {
+    fail("exit status 3 without --certify", args);
   }
   for (qsizetype i = 0; i < args.size(); ++i) {
     if (!args[i].contains(scratch) && !(stateOf(args[i]) == before[static_cast<std::size_t>(i)])) {
@@ -462,8 +483,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("a rejected command line wrote a file", args, entry);
     }
   }
-  // A completed run has written every file it was given.
-  if (status == kRenderOk && !found.asksHelpOrVersion) {
+  // A completed run has written every file it was given, whether or not
+  // every verdict was confirmed.
+  if ((status == kRenderOk || status == kRenderUnconfirmed) && !found.asksHelpOrVersion) {
     for (const ValueAt at : found.files) {
       const QString path = valueOf(args, at);
       if (path.isEmpty() || path == u'-') {
@@ -471,12 +493,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       const fs::path file(path.toStdString());
       if (!fs::is_regular_file(file)) {
-        fail("status 0 without the file", args, file.string());
+        fail("a completed run without the file", args, file.string());
       }
       const bool output = args[at.arg].startsWith(QLatin1StringView("--output=")) ||
                           (at.offset == 0 && args[at.arg - 1] == QLatin1StringView("--output"));
       if (output && !isPicture(file)) {
-        fail("status 0 with a picture not in its name's format", args, file.string());
+        fail("a completed run with a picture not in its name's format", args, file.string());
       }
     }
   }

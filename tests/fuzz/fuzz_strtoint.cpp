@@ -16,26 +16,36 @@
 
 namespace {
 
+enum class Reading { Value, OutOfRange, NotAnInteger };
+
 // The C library's reading of a decimal integer, which skips leading white
 // space and takes a sign; what it leaves must be white space alone, and the
-// value must fit 32 bits.
-std::optional<long long> reference(std::string_view s) {
+// value must fit 32 bits, else the text is out of range.
+Reading reference(std::string_view s, long long& value) {
   const std::string text(s);  // NUL-terminated; an embedded NUL ends the number
   errno = 0;
   char* end = nullptr;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str() || errno == ERANGE) {
-    return std::nullopt;
+  value = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str()) {
+    return Reading::NotAnInteger;
   }
   for (const char* rest = end; rest != text.c_str() + text.size(); ++rest) {
     if (std::isspace(static_cast<unsigned char>(*rest)) == 0 || *rest == '\0') {
-      return std::nullopt;
+      return Reading::NotAnInteger;
     }
   }
-  if (v < INT32_MIN || v > INT32_MAX) {
-    return std::nullopt;
+  if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+    return Reading::OutOfRange;
   }
-  return v;
+  return Reading::Value;
+}
+
+std::size_t codePoints(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s) {
+    n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return n;
 }
 
 [[noreturn]] void fail(const char* what, std::string_view text) {
@@ -48,8 +58,9 @@ std::optional<long long> reference(std::string_view s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::optional<int> got = tryStrToInt(text);
-  const std::optional<long long> want = reference(text);
-  if (got.has_value() != want.has_value() || (got && *got != *want)) {
+  long long wanted = 0;
+  const Reading want = reference(text, wanted);
+  if (got.has_value() != (want == Reading::Value) || (got && *got != wanted)) {
     fail("tryStrToInt disagrees with the grammar", text);
   }
   try {
@@ -61,8 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got) {
       fail("StrToInt rejected an integer", text);
     }
-    const std::string expected = "'" + std::string(text) + "' is not a valid integer value";
-    if (e.Message() != expected) {
+    const std::string reason = want == Reading::OutOfRange
+                                   ? "' is out of the integer range -2147483648 to 2147483647"
+                                   : "' is not a valid integer value";
+    const std::string& m = e.Message();
+    // Short texts are quoted whole; longer ones by their ends, as short.
+    const bool whole = codePoints(text) <= kQuotedCodePoints;
+    if (whole ? m != "'" + std::string(text) + reason
+              : m.size() < reason.size() ||
+                    m.compare(m.size() - reason.size(), reason.size(), reason) != 0 ||
+                    codePoints(m) != 1 + kQuotedCodePoints + codePoints(reason)) {
       fail("unexpected conversion message", text);
     }
   }

@@ -17,10 +17,18 @@ struct Accepted {
   int value;
 };
 
+// Text that is not an integer at all, or decimal integer text beyond the
+// 32-bit range.
+enum class Reason { NotAnInteger, OutOfRange };
+
 struct Rejected {
   std::string name;
   std::string text;
+  Reason reason = Reason::NotAnInteger;
 };
+
+constexpr const char* kNotAnInteger = " is not a valid integer value";
+constexpr const char* kOutOfRange = " is out of the integer range -2147483648 to 2147483647";
 
 const std::vector<Accepted> kAccepted = {
     {"Zero", "0", 0},
@@ -56,13 +64,14 @@ const std::vector<Rejected> kRejected = {
     {"DoubleSign", "--1"},
     {"MixedSigns", "+-1"},
     {"ThousandsSeparator", "1,000"},
-    {"OneBeyondIntMax", "2147483648"},
-    {"PlusOneBeyondIntMax", "+2147483648"},
-    {"OneBeyondIntMin", "-2147483649"},
-    {"BeyondWithLeadingZeros", "0002147483648"},
-    {"TenBillion", "10000000000"},
-    {"TwoHundredDigits", std::string(200, '9')},
-    {"TwoHundredDigitsNegative", "-" + std::string(200, '1')},
+    {"OneBeyondIntMax", "2147483648", Reason::OutOfRange},
+    {"PlusOneBeyondIntMax", "+2147483648", Reason::OutOfRange},
+    {"OneBeyondIntMin", "-2147483649", Reason::OutOfRange},
+    {"BeyondWithLeadingZeros", "0002147483648", Reason::OutOfRange},
+    {"TenBillion", "10000000000", Reason::OutOfRange},
+    {"ElevenNinesInSpaces", " 99999999999\t", Reason::OutOfRange},
+    {"BeyondWithATrailingLetter", "99999999999x"},
+    {"BeyondAfterTwoSigns", "--99999999999"},
     {"ArabicIndicDigits", "\xD9\xA1\xD9\xA2"},
     {"FullWidthDigit", "\xEF\xBC\x91"},
     {"NoBreakSpaceBefore",
@@ -102,11 +111,69 @@ TEST_P(StrToIntRejects, FailsWithTheMessageNamingTheText) {
     const int value = StrToInt(text);
     ADD_FAILURE() << "accepted as " << value;
   } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'" + text + "' is not a valid integer value");
+    EXPECT_EQ(
+        e.Message(),
+        "'" + text + "'" + (GetParam().reason == Reason::OutOfRange ? kOutOfRange : kNotAnInteger));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrToIntRejects, ::testing::ValuesIn(kRejected),
+                         [](const auto& info) { return info.param.name; });
+
+struct LongText {
+  std::string name;
+  std::string text;
+  std::string message;
+};
+
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    out += piece;
+  }
+  return out;
+}
+
+// A message quotes at most 40 code points: 20 first, an ellipsis, 19 last.
+const std::vector<LongText> kLongTexts = {
+    {"FortyCodePointsWhole", std::string(40, 'x'),
+     "'" + std::string(40, 'x') + "'" + kNotAnInteger},
+    {"FortyOneElided", std::string(20, 'a') + "bc" + std::string(19, 'd'),
+     "'" + std::string(20, 'a') + "\u2026" + std::string(19, 'd') + "'" + kNotAnInteger},
+    {"TwoHundredNines", std::string(200, '9'),
+     "'" + std::string(20, '9') + "\u2026" + std::string(19, '9') + "'" + kOutOfRange},
+    {"TwoHundredOnesNegative", "-" + std::string(200, '1'),
+     "'-" + std::string(19, '1') + "\u2026" + std::string(19, '1') + "'" + kOutOfRange},
+    {"ThreeThousandDigits", repeated("1234567890", 300),
+     "'12345678901234567890\u20262345678901234567890'" + std::string(kOutOfRange)},
+    {"ThreeThousandDigitsInRange", std::string(2999, '0') + "6", ""},
+    {"ThreeThousandLetters", repeated("abc", 1000),
+     "'abcabcabcabcabcabcab\u2026cabcabcabcabcabcabc'" + std::string(kNotAnInteger)},
+    // Two-byte and four-byte code points are never cut.
+    {"TwoByteCodePoints", repeated("\u00e9", 50),
+     "'" + repeated("\u00e9", 20) + "\u2026" + repeated("\u00e9", 19) + "'" + kNotAnInteger},
+    {"FourByteCodePoints", "7" + repeated("\U0001F600", 45),
+     "'7" + repeated("\U0001F600", 19) + "\u2026" + repeated("\U0001F600", 19) + "'" +
+         kNotAnInteger},
+};
+
+void PrintTo(const LongText& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StrToIntLongText : public ::testing::TestWithParam<LongText> {};
+
+TEST_P(StrToIntLongText, QuotesItsEndsAroundAnEllipsis) {
+  const LongText& c = GetParam();
+  try {
+    const int value = StrToInt(c.text);
+    EXPECT_EQ(c.message, "") << "accepted as " << value;
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntLongText, ::testing::ValuesIn(kLongTexts),
                          [](const auto& info) { return info.param.name; });
 
 TEST(StrToInt, ErrorIsAnException) {

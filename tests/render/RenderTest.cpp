@@ -11,8 +11,10 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 #include <QJsonParseError>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "estimator/RunRecord.h"
@@ -33,6 +36,7 @@
 #include "interval/Box.h"
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
+#include "results/BoxExport.h"
 #include "support/OutputTargets.h"
 
 namespace {
@@ -224,6 +228,7 @@ TEST_P(BadInput, OneLineOnStandardErrorAndStatus2) {
 const BadInputCase kBadInput[] = {
     {"UnknownLongOption", {"--colour", "red", "--output", "@p.png"}, {"'--colour'", "--view"}},
     {"UnknownShortOption", {"-x", "--output", "@p.png"}, {"'-x'", "--size"}},
+    {"QtOptionWord", {"--output", "@p.png", "-style", "fusion"}, {"unknown option '-style'"}},
     {"ValueForAFlag", {"--help=yes"}, {"'--help'"}},
     {"MissingView", {"--output", "@p.png", "--view"}, {"'--view'", "parameters or data"}},
     {"MissingOutliers", {"--trace", "-", "--outliers"}, {"'--outliers'", "integer"}},
@@ -294,6 +299,10 @@ const BadInputCase kBadInput[] = {
     {"ResolutionNegative", {"--resolution", "-0.1", "--trace", "-"}, {"'-0.1'", "out of range"}},
     {"ResolutionTooFine", {"--resolution", "0.00009", "--trace", "-"}, {"'0.00009'", "range"}},
     {"ResolutionTooCoarse", {"--resolution", "10.5", "--trace", "-"}, {"'10.5'", "out of range"}},
+    {"ResolutionBeyondTheDoubles",
+     {"--resolution", "1e400", "--trace", "-"},
+     {"'1e400' out of range", "0.0001 to 10"}},
+    {"ResolutionBelowTheDoubles", {"--resolution", "1e-400", "--trace", "-"}, {"out of range"}},
     {"MissingPrior", {"--trace", "-", "--prior"}, {"'--prior'", "P1LO:P1HI,P2LO:P2HI"}},
     {"PriorOneSide", {"--prior", "-2:8", "--trace", "-"}, {"'-2:8'", "malformed"}},
     {"PriorThreeSides", {"--prior", "0:1,1:2,2:3", "--trace", "-"}, {"'0:1,1:2,2:3'"}},
@@ -305,16 +314,28 @@ const BadInputCase kBadInput[] = {
     {"PriorP2Zero", {"--prior", "-2:8,0:3", "--trace", "-"}, {"'-2:8,0:3'", "p2 <= 0"}},
     {"PriorP2Negative", {"--prior", "-2:8,-1:3", "--trace", "-"}, {"p2 <= 0", "P2LO > 0"}},
     {"PriorHuge", {"--prior", "-2e7:8,0.01:3", "--trace", "-"}, {"out of range", "1e6"}},
+    {"PriorBeyondTheDoubles", {"--prior", "-2:1e400,0.01:3", "--trace", "-"}, {"out of range"}},
     {"PriorEmpty", {"--prior=", "--trace", "-"}, {"prior ''", "malformed"}},
     {"ResolutionTooFineForThePrior",
      {"--prior", "-1000:1000,0.01:3", "--resolution", "0.01", "--summary", "-"},
      {"resolution 0.01 too fine", "100000"}},
+    {"TooFineResolutionPrintedPlainly",
+     {"--prior", "0:30,1:2", "--resolution", "0.0002", "--summary", "-"},
+     {"resolution 0.0002 too fine"}},
+    {"OneStepBeyondTheLimit",
+     {"--prior", "0:30.0003,1:2", "--resolution", "0.0003", "--summary", "-"},
+     {"resolution 0.0003 too fine"}},
     {"DefaultResolutionTooFineForAWidePrior",
      {"--prior", "0:1000,0.5:1", "--summary", "-"},
      {"resolution 0.005 too fine"}},
     {"MissingRule", {"--trace", "-", "--rule"}, {"'--rule'", "exactly or at-most"}},
     {"RuleMisspelt", {"--rule", "atmost", "--trace", "-"}, {"'atmost'", "exactly or at-most"}},
     {"RuleCapitalised", {"--rule", "Exactly", "--trace", "-"}, {"'Exactly'", "at-most"}},
+    {"MissingRounding", {"--trace", "-", "--rounding"}, {"'--rounding'", "nearest or outward"}},
+    {"RoundingMisspelt",
+     {"--rounding", "outwards", "--trace", "-"},
+     {"'outwards'", "nearest or outward"}},
+    {"RoundingEmpty", {"--rounding=", "--trace", "-"}, {"rounding ''", "nearest or outward"}},
     {"MissingSummary", {"--summary"}, {"'--summary'", "standard output"}},
     {"EmptySummaryName", {"--summary="}, {"''", "file name"}},
     {"MissingBoxes", {"--boxes"}, {"'--boxes'", ".csv or .json"}},
@@ -611,6 +632,11 @@ const WriteFailureCase kWriteFailures[] = {
     {"BoxesIntoMissingFolderTraceKept",
      {"--trace", "@old.trace", "--boxes", "@missing/b.csv", "--certify"},
      "@missing/b.csv"},
+    // A failed write outranks an unconfirmed verdict.
+    {"UnconfirmedRunFailingToWrite",
+     {"--prior", "3.9999:4.0001,3.978990927900684:3.979090927900684", "--resolution", "0.0001",
+      "--outliers", "4", "--certify", "--trace", "@old.trace", "--boxes", "@missing/b.csv"},
+     "@missing/b.csv"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, WriteFailure, testing::ValuesIn(kWriteFailures),
@@ -635,7 +661,8 @@ struct Process {
   QByteArray err;
 };
 
-Process runBinary(const QStringList& args, const std::function<void()>& inChild = {});
+Process runBinary(const QStringList& args, const QProcessEnvironment& extra = QProcessEnvironment(),
+                  const QStringList& unset = {}, QStringList wrapper = {});
 
 // Root writes into read-only folders: as root, the run is nobody's.
 TEST_F(WriteFailure, ReadOnlyFolderKeepsTheOldPicture) {
@@ -653,11 +680,10 @@ TEST_F(WriteFailure, ReadOnlyFolderKeepsTheOldPicture) {
   int status = -1;
   std::string err;
   if (root) {
-    const Process run = runBinary(args, [] {
-      if (!targets::becomeNobody()) {
-        ::_exit(126);
-      }
-    });
+    const Process run =
+        runBinary(args, {}, {},
+                  {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                   QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")});
     status = run.status;
     err = run.err.toStdString();
   } else {
@@ -715,6 +741,35 @@ TEST_F(RenderTest, SummaryAloneWritesOnlyTheSummary) {
   EXPECT_NE(run.err.find(" <= area <= "), std::string::npos) << run.err;
 }
 
+// The crafted prior that rounding to nearest proves feasible, although a
+// point in it is not: outward rounding proves no such thing, and says which
+// arithmetic it used in both summaries (to nearest goes without saying).
+TEST_F(RenderTest, OutwardRoundingDoesNotProveTheCraftedPrior) {
+  const std::vector<const char*> crafted = {
+      "--prior",      "3.9999:4.0001,3.978990927900684:3.979090927900684",
+      "--resolution", "0.0001",
+      "--outliers",   "4",
+      "--summary",    "-"};
+  const Outcome nearest = runRender(arguments(crafted));
+  ASSERT_EQ(nearest.status, kRenderOk) << nearest.err;
+  EXPECT_NE(nearest.err.find("the whole prior is feasible"), std::string::npos) << nearest.err;
+  EXPECT_FALSE(readJson(QByteArray::fromStdString(nearest.out))[QStringLiteral("parameters")]
+                   .toObject()
+                   .contains(QStringLiteral("rounding")));
+
+  std::vector<const char*> outward = crafted;
+  outward.insert(outward.end(), {"--rounding", "outward"});
+  const Outcome rounded = runRender(arguments(outward));
+  ASSERT_EQ(rounded.status, kRenderOk) << rounded.err;
+  EXPECT_EQ(rounded.err.find("the whole prior is feasible"), std::string::npos) << rounded.err;
+  EXPECT_NE(rounded.err.find("resolution 0.0001, rounded outward, prior"), std::string::npos)
+      << rounded.err;
+  EXPECT_EQ(readJson(QByteArray::fromStdString(rounded.out))[QStringLiteral("parameters")]
+                .toObject()[QStringLiteral("rounding")]
+                .toString(),
+            QStringLiteral("outward"));
+}
+
 TEST_F(RenderTest, SummaryOnStandardOutputIsJsonAlone) {
   const Outcome run = runRender(arguments({"--summary", "-", "--view", "data"}));
   ASSERT_EQ(run.status, kRenderOk) << run.err;
@@ -724,6 +779,48 @@ TEST_F(RenderTest, SummaryOnStandardOutputIsJsonAlone) {
   EXPECT_TRUE(json[QStringLiteral("summary")].toObject()[QStringLiteral("whole_prior")].toBool());
   EXPECT_NE(run.err.find("the whole prior is infeasible"), std::string::npos) << run.err;
 }
+
+// The box export's bytes as they were when it was built whole in memory,
+// kept in tests/render/data: streaming it changed none. The files span
+// several of the pieces it is streamed in; times read 0.
+struct ExportBytesCase {
+  const char* name;
+  std::vector<const char*> args;
+  const char* file;
+};
+
+void PrintTo(const ExportBytesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ExportBytesCase kExportBytes[] = {
+    {"Csv", {}, "boxes-q3-r0.1.csv"},
+    {"CsvCertified", {"--certify"}, "boxes-q3-r0.1-certified.csv"},
+    {"Json", {}, "boxes-q3-r0.1.json"},
+    {"JsonCertified", {"--certify"}, "boxes-q3-r0.1-certified.json"},
+};
+
+class ExportBytes : public RenderTest, public testing::WithParamInterface<ExportBytesCase> {};
+
+TEST_P(ExportBytes, AreThoseOfTheWholeExport) {
+  const ExportBytesCase& c = GetParam();
+  const QString file = path(QString::fromLatin1(c.file));
+  QStringList args = arguments({"--outliers", "3", "--resolution", "0.1", "--boxes"}) << file;
+  args << arguments(c.args);
+  const Outcome run = runRender(args);
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  const std::string expected =
+      fileContents(QStringLiteral(SIVIA_TEST_DATA_DIR "/") + QString::fromLatin1(c.file))
+          .toStdString();
+  ASSERT_GT(expected.size(), ExportWriter::kPiece) << "the file fits in one piece";
+  const std::string written = std::regex_replace(
+      fileContents(file).toStdString(), std::regex(R"("seconds":[^,}]*)"), "\"seconds\":0");
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_EQ(firstDifference(written, expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportBytes, testing::ValuesIn(kExportBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The two formats of the box export hold the same boxes with the same
 // doubles, the JSON one with the parameters and the summary beside them.
@@ -762,6 +859,122 @@ TEST_F(RenderTest, BoxExportsAgreeAndReadBack) {
   const QJsonObject certification = json[QStringLiteral("certification")].toObject();
   EXPECT_TRUE(certification[QStringLiteral("all_confirmed")].toBool());
   EXPECT_TRUE(certification[QStringLiteral("unconfirmed_boxes")].toArray().isEmpty());
+}
+
+// A prior that rounding to nearest proves feasible as a whole, although at
+// (4, 3.978990927900684) the prediction at t = 4 is 0.2000000000000000129...,
+// above the measurement's upper bound 0.2: the rigorous check leaves the
+// verdict undecided. Every output is written, the box marked in each, the
+// certified bounds move its area to the boundary, and the status says so.
+TEST_F(RenderTest, UnconfirmedVerdictIsMarkedBoundedAndExitsWith3) {
+  constexpr QRgb kFuchsia = 0xFFFF00FF;
+  for (const char* view : {"parameters", "data"}) {
+    SCOPED_TRACE(view);
+    const Outcome run = runRender(
+        arguments({"--prior", "3.9999:4.0001,3.978990927900684:3.979090927900684", "--resolution",
+                   "0.0001", "--outliers", "4", "--certify", "--view", view, "--boxes", "@b.csv",
+                   "--summary", "@s.json", "--trace", "@t.trace", "--output", "@p.png"}));
+    EXPECT_EQ(run.status, kRenderUnconfirmed) << run.err;
+    EXPECT_EQ(kRenderUnconfirmed, 3);
+    EXPECT_NE(run.err.find("the whole prior is feasible: every parameter vector in it has exactly "
+                           "4 outliers (NOT confirmed)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("NOT every verdict confirmed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("feasible set: 2e-08 <= area <= 2.00001e-08\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("certified feasible set: 0 <= area <= 2.00001e-08 (unconfirmed boxes "
+                           "counted as boundary: 1)\n"),
+              std::string::npos)
+        << run.err;
+
+    EXPECT_EQ(lines(fileContents(path(QStringLiteral("b.csv"))).toStdString()),
+              (std::vector<std::string>{
+                  "class,p1_inf,p1_sup,p2_inf,p2_sup,depth,certified",
+                  "feasible,3.9999,4.0001,3.978990927900684,3.979090927900684,0,undecided"}));
+
+    const QJsonObject json = readJson(fileContents(path(QStringLiteral("s.json"))));
+    const QJsonObject summary = json[QStringLiteral("summary")].toObject();
+    const double priorArea = summary[QStringLiteral("prior_area")].toDouble();
+    const QJsonObject plain = summary[QStringLiteral("feasible_area")].toObject();
+    EXPECT_EQ(plain[QStringLiteral("inner")].toDouble(), priorArea);
+    const QJsonObject certified = summary[QStringLiteral("certified_feasible_area")].toObject();
+    EXPECT_EQ(certified[QStringLiteral("inner")].toDouble(-1), 0);
+    EXPECT_GE(certified[QStringLiteral("outer")].toDouble(), priorArea);
+    EXPECT_LE(certified[QStringLiteral("outer")].toDouble(), priorArea * (1 + 1e-15));
+    const QJsonObject certification = json[QStringLiteral("certification")].toObject();
+    EXPECT_FALSE(certification[QStringLiteral("all_confirmed")].toBool(true));
+    EXPECT_EQ(certification[QStringLiteral("unconfirmed_boxes")].toArray(), QJsonArray{0});
+
+    // The mark comes after the run, in the mark's colour; the run before it
+    // is the run without --certify.
+    const std::string traced = fileContents(path(QStringLiteral("t.trace"))).toStdString();
+    const Outcome plainRun = runRender(
+        arguments({"--prior", "3.9999:4.0001,3.978990927900684:3.979090927900684", "--resolution",
+                   "0.0001", "--outliers", "4", "--view", view, "--trace", "-"}));
+    ASSERT_EQ(plainRun.status, kRenderOk) << plainRun.err;
+    ASSERT_EQ(traced.substr(0, plainRun.out.size()), plainRun.out);
+    const std::vector<std::string> mark = lines(traced.substr(plainRun.out.size()));
+    const QImage picture(path(QStringLiteral("p.png")), "PNG");
+    const std::map<QRgb, long> colours = colourCounts(picture);
+    if (std::string(view) == "parameters") {
+      // Over the red prior, corner for corner.
+      EXPECT_EQ(
+          traced.substr(plainRun.out.size()),
+          "Brush.Style 0\nBrush.Color 0xFF00FF\nPen.Color 0xFF00FF\nRectangle 0 440 681 -1\n");
+      EXPECT_EQ(countOf(colours, kRed), 0) << "red shows: " << describe(colours);
+      EXPECT_EQ(countOf(colours, kFuchsia) + countOf(colours, kFace), 680L * 441)
+          << describe(colours);
+    } else {
+      // The curve of the one feasible test, dot for dot over its grey one.
+      ASSERT_EQ(mark.size(), 1 + 2 * 10001u);
+      EXPECT_EQ(mark[0], "Brush.Color 0xFF00FF");
+      const std::vector<std::string> before = lines(plainRun.out);
+      std::vector<std::string> greyDots;
+      for (const std::string& line : before) {
+        if (line.rfind("Ellipse", 0) == 0) {
+          greyDots.push_back(line);
+        }
+      }
+      ASSERT_EQ(greyDots.size(), 10001u);
+      for (std::size_t l = 0; l < greyDots.size(); ++l) {
+        ASSERT_EQ(mark[1 + 2 * l], "Pen.Color 0xFF00FF");
+        ASSERT_EQ(mark[2 + 2 * l], greyDots[l]) << "sample " << l;
+      }
+      EXPECT_GT(countOf(colours, kFuchsia), 0) << describe(colours);
+      EXPECT_EQ(countOf(colours, kGrey), 0) << "a grey dot shows: " << describe(colours);
+    }
+  }
+}
+
+// A run whose verdicts are all confirmed draws with --certify exactly what
+// it draws without.
+TEST_F(RenderTest, ConfirmedRunDrawsTheSameWithCertify) {
+  const std::vector<std::vector<const char*>> runs = {
+      {"--outliers", "2"},
+      {"--outliers", "4", "--rule", "at-most"},
+      {"--view", "data", "--outliers", "2", "--resolution", "0.05"},
+  };
+  for (const std::vector<const char*>& base : runs) {
+    SCOPED_TRACE(base[1]);
+    std::vector<const char*> certified = base;
+    for (const char* extra : {"--certify", "--output", "@c.png", "--trace", "@c.trace"}) {
+      certified.push_back(extra);
+    }
+    std::vector<const char*> plain = base;
+    for (const char* extra : {"--output", "@p.png", "--trace", "@p.trace"}) {
+      plain.push_back(extra);
+    }
+    const Outcome checked = runRender(arguments(certified));
+    ASSERT_EQ(checked.status, kRenderOk) << checked.err;
+    EXPECT_NE(checked.err.find("every verdict confirmed"), std::string::npos) << checked.err;
+    ASSERT_EQ(runRender(arguments(plain)).status, kRenderOk);
+    EXPECT_EQ(firstDifference(fileContents(path(QStringLiteral("c.trace"))).toStdString(),
+                              fileContents(path(QStringLiteral("p.trace"))).toStdString()),
+              "");
+    EXPECT_TRUE(fileContents(path(QStringLiteral("c.png"))) ==
+                fileContents(path(QStringLiteral("p.png"))));
+  }
 }
 
 // The knobs reach the run: the trace is the scenario run with them.
@@ -820,8 +1033,31 @@ TEST_F(RenderTest, FinerResolutionTightensTheAreaBounds) {
   }
 }
 
-// Progress goes to a terminal only: one line rewritten in place, cleared
-// before the summary.
+// Exactly 100 000 resolutions along a side is the limit, however the
+// decimals round to doubles (30 / 0.0003 comes out at 100000.00000000001);
+// the run's numbers print as they were typed, in plain notation.
+TEST_F(RenderTest, ResolutionAtTheLimitRunsAndNumbersPrintPlainly) {
+  const Outcome run = runRender(arguments(
+      {"--resolution", "0.0003", "--prior", "0:30,1:2", "--summary", "-", "--boxes", "@b.json"}));
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  ASSERT_FALSE(lines(run.err).empty());
+  EXPECT_EQ(lines(run.err)[0], "q = 0 (exactly), resolution 0.0003, prior [0, 30] x [1, 2]");
+  EXPECT_NE(run.out.find("\"resolution\": 0.0003,"), std::string::npos) << run.out;
+  const Outcome finest = runRender(arguments({"--resolution", "0.0001", "--summary", "-"}));
+  ASSERT_EQ(finest.status, kRenderOk) << finest.err;
+  EXPECT_NE(finest.out.find("\"resolution\": 0.0001,"), std::string::npos) << finest.out;
+  EXPECT_EQ(readJson(QByteArray::fromStdString(finest.out))[QStringLiteral("parameters")]
+                .toObject()[QStringLiteral("resolution")]
+                .toDouble(),
+            0.0001);
+  const QByteArray boxes = fileContents(path(QStringLiteral("b.json")));
+  EXPECT_TRUE(boxes.contains("\"resolution\":0.0003,")) << boxes.left(400).toStdString();
+  EXPECT_TRUE(boxes.contains("{\"class\":\"infeasible\",\"p1\":[0,30],\"p2\":[1,2],"))
+      << boxes.toStdString();
+}
+
+// Progress goes to a terminal only: one line rewritten in place, the
+// paving's then the certification's, cleared before the summary.
 TEST_F(RenderTest, ProgressOnATerminal) {
   int master = -1;
   int slave = -1;
@@ -831,7 +1067,7 @@ TEST_F(RenderTest, ProgressOnATerminal) {
   const QStringList args =
       QStringList{QStringLiteral("sivia-render")}
       << arguments({"--view", "data", "--outliers", "4", "--resolution", "0.0015", "--threads", "1",
-                    "--output", "@p.png", "--summary", "@s.json"});
+                    "--output", "@p.png", "--summary", "@s.json", "--certify"});
   ASSERT_EQ(renderMain(args, out.get(), err.get()), kRenderOk);
   std::fflush(err.get());
   std::string shown;
@@ -852,6 +1088,11 @@ TEST_F(RenderTest, ProgressOnATerminal) {
   ASSERT_NE(first, std::string::npos) << shown;
   EXPECT_NE(shown.find("%, ", first), std::string::npos) << shown;
   EXPECT_NE(shown.find(" tests, ", first), std::string::npos) << shown;
+  // Shown once the run has taken a second, which the paving already has.
+  const std::size_t certifying = shown.find("\r\033[K\rsivia-render: certifying ", first);
+  ASSERT_NE(certifying, std::string::npos) << "on a line of its own: " << shown;
+  EXPECT_NE(shown.find("100%, ", certifying), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" tests, ", certifying), std::string::npos) << shown;
   EXPECT_NE(shown.find("\r\033[Kq = 4"), std::string::npos) << "line cleared before: " << shown;
 }
 
@@ -866,7 +1107,7 @@ TEST(RenderInfo, HelpListsEveryOptionOnStandardOutput) {
     for (const char* part :
          {"--view", "parameters", "data", "--outliers", "--size", "680x441", "8192", "--output",
           "--trace", "--threads", "--version", "--resolution", "--prior", "--rule", "at-most",
-          "--summary", "--boxes", "--certify"}) {
+          "--summary", "--boxes", "--certify", "3 --certify"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << "no \"" << part << "\" in\n" << run.out;
     }
   }
@@ -881,19 +1122,29 @@ TEST(RenderInfo, VersionIsTheProjectVersion) {
 
 // --- the executable ---------------------------------------------------------
 
-// Runs the built binary with no display of any kind in its environment;
-// inChild runs in the child before the program starts.
-Process runBinary(const QStringList& args, const std::function<void()>& inChild) {
+// Runs the built binary with no display of any kind in its environment,
+// and the variables of extra, through the command wrapper when one is given
+// (prlimit, setpriv).
+Process runBinary(const QStringList& args, const QProcessEnvironment& extra,
+                  const QStringList& unset, QStringList wrapper) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     env.remove(QString::fromLatin1(name));
   }
+  for (const QString& name : unset) {
+    env.remove(name);
+  }
+  for (const QString& name : extra.keys()) {
+    env.insert(name, extra.value(name));
+  }
   QProcess process;
   process.setProcessEnvironment(env);
-  if (inChild) {
-    process.setChildProcessModifier(inChild);
+  if (wrapper.isEmpty()) {
+    process.start(QStringLiteral(SIVIA_RENDER_BINARY), args);
+  } else {
+    const QString program = wrapper.takeFirst();
+    process.start(program, wrapper << QStringLiteral(SIVIA_RENDER_BINARY) << args);
   }
-  process.start(QStringLiteral(SIVIA_RENDER_BINARY), args);
   Process result;
   if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
     result.err = "did not run: " + process.errorString().toUtf8() + process.readAllStandardError();
@@ -917,6 +1168,165 @@ TEST_F(RenderTest, BinaryWritesPictureAndTraceWithoutDisplay) {
   EXPECT_EQ(QImage(png, "PNG").size(), QSize(90, 60));
 }
 
+// A system that gives fewer threads than asked for: the data view is drawn
+// with those that started, the same picture, said once on standard error.
+struct ThreadLimitCase {
+  const char* name;
+  bool needsRoot;  // to run as a user of its own, whose processes it counts
+  std::vector<const char*> wrapper;
+};
+
+void PrintTo(const ThreadLimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ThreadLimitCase kThreadLimits[] = {
+    // 256 stacks of 8 MiB do not fit in 1.2 GB of address space.
+    {"MemoryLimit", false, {"prlimit", "--as=1200000000", "--stack=8388608", "--"}},
+    // A user id that nothing else runs as: three processes or threads in all.
+    {"ProcessLimit",
+     true,
+     {"setpriv", "--reuid=64991", "--regid=64991", "--clear-groups", "prlimit", "--nproc=3", "--"}},
+};
+
+class ThreadLimit : public RenderTest, public testing::WithParamInterface<ThreadLimitCase> {};
+
+TEST_P(ThreadLimit, DrawsTheSamePictureWithTheThreadsThatStarted) {
+  const ThreadLimitCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  if (!c.needsRoot) {
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+  }
+#endif
+  if (c.needsRoot && ::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to run as a user of its own";
+  }
+  const QStringList run =
+      arguments({"--view", "data", "--outliers", "2", "--size", "240x160", "--threads", "256"});
+  const QString expected = path(QStringLiteral("expected.png"));
+  ASSERT_EQ(runRender(QStringList(run) << QStringLiteral("--output") << expected).status,
+            kRenderOk);
+  // The limited user writes into a folder of its own.
+  const QString folder = path(QStringLiteral("limited"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                   QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                   QFile::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(folder, all));
+  ASSERT_TRUE(QFile::setPermissions(dir_.path(), all));
+  const QString png = folder + QStringLiteral("/limited.png");
+  QStringList wrapper;
+  for (const char* word : c.wrapper) {
+    wrapper << QString::fromLatin1(word);
+  }
+  const Process limited =
+      runBinary(QStringList(run) << QStringLiteral("--output") << png, {}, {}, wrapper);
+  ASSERT_EQ(limited.status, kRenderOk) << limited.err.toStdString();
+  EXPECT_TRUE(limited.err.startsWith("sivia-render: could start only ") &&
+              limited.err.count('\n') == 1 && limited.err.contains(" of 256 drawing threads"))
+      << limited.err.toStdString();
+  EXPECT_TRUE(fileContents(png) == fileContents(expected)) << "the PNG differs";
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("limited.png")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ThreadLimit, testing::ValuesIn(kThreadLimits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A figure's application is the renderer's own: the offscreen platform
+// whatever QT_QPA_PLATFORM says, no argument taken by Qt, nothing on standard
+// error and no runtime folder left in the temporary folder.
+struct QtApplicationCase {
+  const char* name;
+  const char* platform;  // QT_QPA_PLATFORM, or null
+  std::vector<const char*> args;
+  int status;
+  const char* mention;  // in the one line on standard error, or null for none
+};
+
+void PrintTo(const QtApplicationCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class QtApplication : public RenderTest, public testing::WithParamInterface<QtApplicationCase> {};
+
+TEST_P(QtApplication, IsTheRenderersOwn) {
+  const QtApplicationCase& row = GetParam();
+  const QString temporary = path(QStringLiteral("tmp"));
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("TMPDIR"), temporary);
+  if (row.platform != nullptr) {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(row.platform));
+  }
+  const Process run = runBinary(arguments(row.args), env, {QStringLiteral("XDG_RUNTIME_DIR")});
+  EXPECT_EQ(run.status, row.status) << run.err.toStdString();
+  if (row.mention == nullptr) {
+    EXPECT_EQ(run.err.toStdString(), "");
+    EXPECT_EQ(QImage(path(QStringLiteral("f.png")), "PNG").isNull(), false);
+  } else {
+    EXPECT_TRUE(run.err.startsWith("sivia-render: ") && run.err.count('\n') == 1 &&
+                run.err.contains(row.mention))
+        << run.err.toStdString();
+  }
+  EXPECT_EQ(listing(temporary), QStringList()) << "left in the temporary folder";
+}
+
+const QtApplicationCase kQtApplicationCases[] = {
+    {"PlainPicture", nullptr, {"--output", "@f.png"}, kRenderOk, nullptr},
+    {"Figure", nullptr, {"--figure", "--output", "@f.png"}, kRenderOk, nullptr},
+    {"FigureOnAPlatformThatCannotStart",
+     "xcb",
+     {"--figure", "--size", "200x150", "--output", "@f.png"},
+     kRenderOk,
+     nullptr},
+    {"FigureOnTheMinimalPlatform",
+     "minimal",
+     {"--figure", "--output", "@f.png"},
+     kRenderOk,
+     nullptr},
+    {"PlatformArgument",
+     nullptr,
+     {"--figure", "--output", "@f.png", "-platform", "minimal"},
+     kRenderBadUsage,
+     "'-platform'"},
+    {"ReverseArgument",
+     nullptr,
+     {"-reverse", "--figure", "--output", "@f.png"},
+     kRenderBadUsage,
+     "'-reverse'"},
+    {"StyleArgument",
+     nullptr,
+     {"--figure", "-style", "fusion", "--output", "@f.png"},
+     kRenderBadUsage,
+     "'-style'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Binary, QtApplication, testing::ValuesIn(kQtApplicationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A full device (a node of the test's own, never /dev/full) refuses the
+// encoder's bytes part-way: one line, the system's reason, nothing of libpng.
+TEST_F(RenderTest, FullDeviceIsOneLine) {
+  if (::geteuid() != 0 ||
+      QProcess::execute(QStringLiteral("mknod"), {path(QStringLiteral("full")), QStringLiteral("c"),
+                                                  QStringLiteral("1"), QStringLiteral("7")}) != 0) {
+    GTEST_SKIP() << "mknod needs root";
+  }
+  for (const bool figure : {false, true}) {
+    SCOPED_TRACE(figure ? "figure" : "plain");
+    QStringList args = arguments({"--size", "2000x2000", "--outliers", "3", "--output", "@full"});
+    if (figure) {
+      args << QStringLiteral("--figure");
+    }
+    const Process run = runBinary(args);
+    EXPECT_EQ(run.status, kRenderWriteFailed);
+    EXPECT_EQ(run.err.toStdString(), "sivia-render: cannot write '" +
+                                         path(QStringLiteral("full")).toStdString() +
+                                         "': No space left on device\n");
+  }
+}
+
 TEST(RenderBinary, RejectsBadSizeWithStatus2) {
   const Process run = runBinary({QStringLiteral("--size"), QStringLiteral("0x441"),
                                  QStringLiteral("--trace"), QStringLiteral("-")});
@@ -931,6 +1341,58 @@ TEST(RenderBinary, PrintsItsVersion) {
   const Process run = runBinary({QStringLiteral("--version")});
   EXPECT_EQ(run.status, kRenderOk) << run.err.toStdString();
   EXPECT_EQ(run.out.toStdString(), "sivia-render " SIVIA_VERSION "\n");
+}
+
+// A German locale writes 0,02 for printf's %g; the program's numbers never
+// follow it, so that everything it prints reads back with its own parser.
+// The locale is generated for the test from the system's locale sources.
+TEST_F(RenderTest, NumbersIgnoreTheLocale) {
+  const QString locales = path(QStringLiteral("locales"));
+  ASSERT_TRUE(QDir().mkpath(locales));
+  QProcess localedef;
+  localedef.start(QStringLiteral("localedef"),
+                  {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                   QStringLiteral("UTF-8"), locales + QStringLiteral("/de_DE.UTF-8")});
+  if (!localedef.waitForFinished(-1) || localedef.exitCode() != 0) {
+    GTEST_SKIP() << "cannot generate de_DE.UTF-8 (Debian package locales): "
+                 << localedef.readAllStandardError().toStdString();
+  }
+  QProcessEnvironment german;
+  german.insert(QStringLiteral("LOCPATH"), locales);
+  german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+  QProcess comma;
+  comma.setProcessEnvironment([&] {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(german);
+    return env;
+  }());
+  comma.start(QStringLiteral("locale"), {QStringLiteral("-k"), QStringLiteral("decimal_point")});
+  ASSERT_TRUE(comma.waitForFinished(-1));
+  ASSERT_EQ(comma.readAllStandardOutput(), QByteArray("decimal_point=\",\"\n"))
+      << "the locale has no decimal comma";
+
+  const QStringList args = {
+      QStringLiteral("--outliers"), QStringLiteral("2"),       QStringLiteral("--resolution"),
+      QStringLiteral("0.02"),       QStringLiteral("--prior"), QStringLiteral("-2:8,0.01:2.5"),
+      QStringLiteral("--summary"),  QStringLiteral("-"),       QStringLiteral("--certify")};
+  const Process inGerman = runBinary(args, german);
+  ASSERT_EQ(inGerman.status, kRenderOk) << inGerman.err.toStdString();
+  const Process plain = runBinary(args);
+  ASSERT_EQ(plain.status, kRenderOk) << plain.err.toStdString();
+  // The times differ from run to run.
+  const auto timeless = [](QByteArray text) {
+    return QString::fromUtf8(text)
+        .replace(QRegularExpression(QStringLiteral("[0-9.]+ s\\b")), QStringLiteral("T s"))
+        .toStdString();
+  };
+  EXPECT_EQ(timeless(inGerman.err), timeless(plain.err));
+  EXPECT_FALSE(
+      QString::fromUtf8(inGerman.err).contains(QRegularExpression(QStringLiteral("[0-9],[0-9]"))))
+      << inGerman.err.toStdString();
+  EXPECT_NE(inGerman.err.indexOf("resolution 0.02, prior [-2, 8] x [0.01, 2.5]"), -1)
+      << inGerman.err.toStdString();
+  EXPECT_EQ(readJson(inGerman.out)[QStringLiteral("parameters")],
+            readJson(plain.out)[QStringLiteral("parameters")]);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -31,6 +32,24 @@ TEST(SummaryTest, ThreeAreasAddUpToThePrior) {
       EXPECT_EQ(s.tests, record.tests);
     }
   }
+}
+
+// One unit square and 65 536 slivers of 2^-54 each, every one below half an
+// ulp of the running total: added one by one in plain arithmetic they all
+// vanish, 2^-38 lost (3.6e-12 relative); the compensated sum keeps them.
+TEST(SummaryTest, AreasKeepWhatPlainSummationLoses) {
+  constexpr int kSlivers = 1 << 16;
+  const double side = std::ldexp(1.0, -27);
+  RunRecord record;
+  record.prior = {0, 2, 0, 1};
+  record.boxes.push_back({BoxClass::Feasible, {0, 1, 0, 1}, 1, false, 0, 0});
+  for (int i = 0; i < kSlivers; ++i) {
+    const double p1 = 1 + i * side;
+    record.boxes.push_back({BoxClass::Feasible, {p1, p1 + side, 0, side}, 54, false, 0, 0});
+  }
+  const RunSummary s = summarize(record);
+  EXPECT_EQ(s.area(BoxClass::Feasible), 1 + std::ldexp(1.0, -38));
+  EXPECT_EQ(s.count(BoxClass::Feasible), kSlivers + 1u);
 }
 
 TEST(SummaryTest, RejectedPriorIsOneInfeasibleBoxOfThePriorsArea) {
@@ -118,6 +137,28 @@ TEST(BoxExportTest, ShortestTextIsShortAndExact) {
     EXPECT_EQ(shortestText(c.value), c.text);
     EXPECT_EQ(readBack(shortestText(c.value)), c.value);
   }
+}
+
+// The export stops at the first piece that cannot be written, and writes
+// nothing after the gap.
+TEST(BoxExportTest, StopsAtTheFirstFailedPiece) {
+  RunRecord record;
+  for (int i = 0; i < 2000; ++i) {
+    record.boxes.push_back({BoxClass::Feasible, {0.1 * i, 0.1 * i + 0.1, 1, 2}, 3});
+  }
+  int pieces = 0;
+  std::string written;
+  const bool ok = writeBoxesCsv(record, nullptr, [&](std::string_view piece) {
+    ++pieces;
+    if (pieces == 2) {
+      return false;
+    }
+    written += piece;
+    return true;
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(pieces, 2) << "pieces offered after a failure";
+  EXPECT_EQ(written, boxesCsv(record).substr(0, written.size()));
 }
 
 TEST(BoxExportTest, CertifiedColumnMarksEveryBox) {

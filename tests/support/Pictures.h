@@ -50,17 +50,18 @@ struct Agreement {
   qint64 equal = 0;
   qint64 total = 0;
   std::string firstDifference;
-  [[nodiscard]] double fraction() const { return total == 0 ? 0 : double(equal) / double(total); }
 };
 
 inline std::string hex(QRgb c) {
   return QString::number(c, 16).toStdString();
 }
 
-// actual's pixels from (dx, dy) on against all of expected.
+// actual's pixels from (dx, dy) on against all of expected; a picture too
+// small to hold them agrees on none.
 inline Agreement compare(const QImage& expected, const QImage& actual, int dx = 0, int dy = 0) {
   Agreement agreement;
   if (actual.width() < expected.width() + dx || actual.height() < expected.height() + dy) {
+    agreement.total = qint64{expected.width()} * expected.height();
     agreement.firstDifference = "too small";
     return agreement;
   }

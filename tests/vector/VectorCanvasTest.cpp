@@ -212,7 +212,7 @@ TEST_P(ViewCases, SvgRendersAsThePngWithinItsSizeGoal) {
   const Agreement agreement = compare(expected, renderSvg(svg, kWindow));
   RecordProperty("svg_bytes", std::to_string(svg.size()));
   RecordProperty("equal_pixels", std::to_string(agreement.equal));
-  EXPECT_GE(agreement.fraction(), 0.995) << agreement.firstDifference;
+  EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
   EXPECT_LT(svg.size(), c.svgLimit);
 }
 
@@ -245,7 +245,7 @@ TEST_P(ViewCases, PdfPageRasterisesAsThePng) {
   const Agreement agreement = compare(rasterPicture(kWindow, viewDrawing(c)), page);
   RecordProperty("pdf_bytes", std::to_string(pdf.size()));
   RecordProperty("pdf_equal_pixels", std::to_string(agreement.equal));
-  EXPECT_GE(agreement.fraction(), 0.995) << agreement.firstDifference;
+  EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewCases, testing::ValuesIn(kViewCases),

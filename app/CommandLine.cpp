@@ -1,0 +1,87 @@
+#include "app/CommandLine.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <iterator>
+#include <string_view>
+
+#include "app/SaveChoices.h"
+#include "output/OutputFile.h"
+
+namespace {
+
+constexpr std::size_t kHelpWidth = 78;
+
+}  // namespace
+
+std::string windowHelpText() {
+  std::string text =
+      "Usage: sivia [Qt options]\n"
+      "Opens the window of the set-inversion demo: type the number of outliers q\n"
+      "and click Parameters (the paving of the parameter plane) or Data (the\n"
+      "measurements and the model curves of the feasible boxes). A click on the\n"
+      "window brings the controls back.\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help     Displays this help.\n"
+      "  -v, --version  Displays version information.\n"
+      "\n"
+      "Qt options, the window being a Qt program; among them:\n"
+      "  -platform name  The Qt platform plugin (xcb, wayland, offscreen, ...).\n"
+      "  -style style    The widget style, such as Fusion.\n"
+      "  -reverse        Lays the window out from right to left.\n"
+      "\n"
+      "Ctrl+S saves the picture of the last run as any of the save dialog's\n"
+      "types:";
+  // One paragraph, wrapped as the lines above: the manual page keeps it one.
+  std::size_t column = text.size() - text.rfind('\n') - 1;
+  const std::size_t count = std::size(kSaveChoices);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view words = kSaveChoices[i].filter;
+    std::string item(words);
+    item += i + 1 < count ? ";" : ".";
+    // Breaks only between the words of an item, never inside "(*.png)".
+    for (std::size_t start = 0; start < item.size();) {
+      std::size_t end = item.find(' ', start);
+      end = end == std::string::npos ? item.size() : end;
+      const std::string_view word(item.data() + start, end - start);
+      if (column + 1 + word.size() > kHelpWidth) {
+        text += '\n';
+        column = 0;
+      } else {
+        text += ' ';
+        ++column;
+      }
+      text += word;
+      column += word.size();
+      start = end + 1;
+    }
+  }
+  text += '\n';
+  text +=
+      "\n"
+      "Exit status: 0 once the window is closed, and after --help or --version;\n"
+      "1 when the help or the version could not be written.\n";
+  return text;
+}
+
+std::optional<int> answerInfoOptions(int argc, const char* const* argv) {
+  std::string text;
+  for (int i = 1; i < argc && text.empty(); ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      text = windowHelpText();
+    } else if (arg == "--version" || arg == "-v") {
+      text = "sivia " SIVIA_VERSION "\n";
+    }
+  }
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  OutputFile out("-");
+  if (!out.open() || !out.write(text.data(), text.size()) || !out.commit()) {
+    std::fprintf(stderr, "sivia: %s\n", out.errorMessage().c_str());
+    return 1;
+  }
+  return 0;
+}

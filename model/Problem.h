@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "model/Decimal.h"
+#include "model/Program.h"
+#include "model/Result.h"
+
+// What a run estimates: a model, its measurements and the prior box of its
+// parameters. The built-in problem is one such value.
+
+// One measurement: at time t the output lay in [lower, upper].
+struct Measurement {
+  Decimal t;
+  Decimal lower;
+  Decimal upper;
+};
+
+// The prior box of (p1, p2), by its double bounds.
+struct Prior {
+  double p1Lower = 0;
+  double p1Upper = 0;
+  double p2Lower = 0;
+  double p2Upper = 0;
+};
+
+inline constexpr std::size_t kMaxMeasurements = 10000;
+
+struct Problem {
+  Program model;
+  std::vector<Measurement> measurements;
+  Prior prior;
+};
+
+// The model of the built-in problem in its own operation order.
+inline constexpr std::string_view kBuiltInModel = "(1/sqrt(6.283*p2)) * exp((-0.5*sqr(t-p1))/p2)";
+
+// The built-in problem: its model, its six measurements at t = 1..6 and the
+// prior [-2, 8] x [0.01, 3].
+[[nodiscard]] Problem builtInProblem();
+
+// A problem from its parts: 1 to kMaxMeasurements measurements and a prior
+// with finite bounds, each of its widths above 0.
+[[nodiscard]] Result<Problem> makeProblem(Program model, std::vector<Measurement> measurements,
+                                          const Prior& prior);
+
+// A measurement from its three texts; false when one is not a finite
+// decimal number. No order is checked.
+[[nodiscard]] bool makeMeasurement(std::string_view t, std::string_view lower,
+                                   std::string_view upper, Measurement& out);
+
+// Measurements from CSV text: the header t,lower,upper, then one measurement
+// per row; '#' starts a comment, blank lines are skipped, every value is a
+// finite decimal number and lower <= upper. From 1 to kMaxMeasurements rows.
+// An error is one line naming the line of the text ("line 4: ...").
+[[nodiscard]] Result<std::vector<Measurement>> parseMeasurements(std::string_view csv);

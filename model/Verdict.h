@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "interval/Box.h"
+#include "interval/Interval.h"
+#include "model/Evaluate.h"
+#include "model/Problem.h"
+
+// The inclusion test of a box against a problem's measurements.
+
+// Which outlier counts are feasible: exactly q, or at most q.
+enum class Counting : std::uint8_t { Exactly, AtMost };
+
+// The verdict from the counts of measurements that certainly hold
+// (nCertain) and that may hold (nPossible), nRequired = n - q of them needed.
+[[nodiscard]] constexpr TriBool countVerdict(long long nCertain, long long nPossible,
+                                             long long nRequired, Counting rule) noexcept {
+  if (rule == Counting::AtMost ? nCertain >= nRequired
+                               : nCertain == nRequired && nPossible == nRequired) {
+    return TriTrue;
+  }
+  if (nCertain > nRequired || nPossible < nRequired) {
+    return TriFalse;
+  }
+  return TriMaybe;
+}
+
+// A measurement holds at a point of the box when the model is defined there
+// and its prediction lies in the measurement: it certainly holds on the box
+// when the model is defined on all of it and every prediction is inside;
+// it may hold unless the predictions of the part where the model is defined
+// all miss. A box is feasible when enough certainly hold, infeasible when
+// too few may hold (or, for exactly q, too many certainly hold).
+//
+// Under NearestArithmetic a measurement is the interval of its nearest
+// bounds and "inside" is the paving's own test, so the built-in model gives
+// the paving's verdicts. Under OutwardArithmetic a prediction certainly lies
+// inside when it lies within every interval the decimal bounds may denote,
+// and certainly misses when it misses all of them.
+template <class Arithmetic>
+class ModelTest {
+ public:
+  ModelTest(const Problem& problem, long long q, Counting rule);
+
+  [[nodiscard]] TriBool operator()(const Interval& p1, const Interval& p2) noexcept;
+  [[nodiscard]] TriBool operator()(const box& x) noexcept { return (*this)(x.item(1), x.item(2)); }
+
+  // The enclosure of the prediction at measurement k (from 0) over the box.
+  [[nodiscard]] Prediction prediction(const Interval& p1, const Interval& p2, std::size_t k);
+
+  // How many boxes this test has evaluated the program on.
+  [[nodiscard]] std::size_t evaluations() const noexcept { return evaluations_; }
+
+ private:
+  struct Prepared {
+    Interval t;
+    Interval inner;  // within every interval the bounds may denote
+    Interval outer;  // holding all of them
+  };
+
+  IntervalEvaluator<Arithmetic> evaluator_;
+  std::vector<Prepared> measurements_;
+  long long nRequired_;
+  Counting rule_;
+  std::size_t evaluations_ = 0;
+};
+
+extern template class ModelTest<NearestArithmetic>;
+extern template class ModelTest<OutwardArithmetic>;
