@@ -381,12 +381,9 @@ TEST(CurveOverlay, AllThreadsStartedGiveNoError) {
 }
 
 TEST(CurveOverlay, ThreadCountDefaultsToTheCores) {
-  setCurveThreads(3);
-  EXPECT_EQ(curveThreads(), 3);
-  setCurveThreads(0);
-  EXPECT_GE(curveThreads(), 1);
-  setCurveThreads(-5);
-  EXPECT_GE(curveThreads(), 1);
+  EXPECT_EQ(curveThreads(3), 3);
+  EXPECT_GE(curveThreads(0), 1);
+  EXPECT_EQ(curveThreads(-5), curveThreads(0));
 }
 
 // ---- whole data-view runs --------------------------------------------------
@@ -408,16 +405,16 @@ TEST_P(OverlayRuns, DataViewEqualsOneCallPerSample) {
   const RunCase& c = GetParam();
   PerCallStamps reference(c.width, c.height);
   OffscreenSurface referenceSurface(reference, c.width, c.height);
-  runDataView(referenceSurface, est::prior(), c.q);
+  runView(referenceSurface, requestFor(View::Data, c.q));
   ASSERT_GT(reference.ellipses, 0);
 
   for (const int threads : threadCounts()) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");
     BatchStamps canvas(c.width, c.height);
     OffscreenSurface surface(canvas, c.width, c.height);
-    setCurveThreads(threads);
-    runDataView(surface, est::prior(), c.q);
-    setCurveThreads(0);
+    RunRequest request = requestFor(View::Data, c.q);
+    request.threads = threads;
+    runView(surface, request);
     EXPECT_EQ(difference(canvas.picture, reference.picture), "");
     EXPECT_EQ(canvas.ellipses, 0);
     EXPECT_GT(canvas.batchedCalls, 0);

@@ -115,11 +115,11 @@ TEST_P(FastCanvasPicture, DataViewEqualsEveryCallPainted) {
   RepeatCounter counter;
   TeeCanvas tee(fastCanvas, counter);
   OffscreenSurface fastSurface(tee, c.width, c.height);
-  runDataView(fastSurface, prior, c.q);
+  runView(fastSurface, requestFor(View::Data, c.q, boundsOf(prior)));
 
   PerCallCanvas referenceCanvas(face.copy());
   OffscreenSurface referenceSurface(referenceCanvas, c.width, c.height);
-  runDataView(referenceSurface, prior, c.q);
+  runView(referenceSurface, requestFor(View::Data, c.q, boundsOf(prior)));
 
   const QImage fast = fastCanvas.image();
   EXPECT_EQ(pixelDifference(fast, referenceCanvas.image()), "");
