@@ -38,7 +38,7 @@ struct FigureRequest {
 // What a figure tells of its run besides the request.
 struct FigureRun {
   // Filled by the run: the caption's counts and areas. Without one the
-  // caption counts the rectangles drawn.
+  // figure has no caption.
   const RunRecord* record = nullptr;
   // The run's certification, when one is asked for: a line of the caption.
   std::function<const Certification*()> certification;
