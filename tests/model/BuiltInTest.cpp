@@ -9,6 +9,7 @@
 
 #include "estimator/Curve.h"
 #include "estimator/EstimatorSupport.h"
+#include "estimator/Measurements.h"
 #include "estimator/Sivia.h"
 #include "interval/Arithmetic.h"
 #include "model/Evaluate.h"
@@ -73,6 +74,8 @@ TEST(ModelBuiltIn, MeasurementsAreThePavingsMeasurements) {
     SCOPED_TRACE("measurement " + std::to_string(k));
     const Measurement& m = p.measurements[k - 1];
     EXPECT_EQ(m.t.nearest, k);
+    EXPECT_EQ(m.lower.text, kMeasurementTexts[k - 1].lower);
+    EXPECT_EQ(m.upper.text, kMeasurementTexts[k - 1].upper);
     EXPECT_TRUE(sameFields(Interval(m.lower.nearest, m.upper.nearest), gData.item(k)));
   }
 }
