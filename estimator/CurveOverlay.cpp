@@ -82,8 +82,6 @@
 
 namespace {
 
-std::atomic<int> gCurveThreads{0};
-
 int availableCores() noexcept {
 #if defined(__linux__)
   cpu_set_t set;
@@ -115,13 +113,8 @@ struct Curve {
 
 }  // namespace
 
-void setCurveThreads(int threads) noexcept {
-  gCurveThreads = std::max(threads, 0);
-}
-
-int curveThreads() noexcept {
-  const int threads = gCurveThreads;
-  return threads > 0 ? threads : availableCores();
+int curveThreads(int asked) noexcept {
+  return asked > 0 ? asked : availableCores();
 }
 
 class CurveOverlay::Engine {

@@ -10,11 +10,10 @@
 #include "plot/Repere.h"
 
 // How many threads draw the curves of a data-view run on a canvas that
-// takes batches of dots; 0, the default, for one per core that the process
-// may run on. 1 draws them on the calling thread alone.
-void setCurveThreads(int threads) noexcept;
-// The count in force, at least 1.
-[[nodiscard]] int curveThreads() noexcept;
+// takes batches of dots when asked threads are: asked when positive, else
+// one per core that the process may run on. 1 draws them on the calling
+// thread alone.
+[[nodiscard]] int curveThreads(int asked) noexcept;
 
 // Runs work on a new thread, or throws std::system_error as std::jthread
 // does when the system gives no more threads (a process or memory limit).

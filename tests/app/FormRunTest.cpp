@@ -160,9 +160,8 @@ class FormRunTest : public QObject {
   void dataRunBuildsUpAndEndsAsTheRenderersPicture() {
     ShownForm form;
     PaintWatcher watcher(*form);
-    setCurveThreads(2);
+    form->setCurveThreads(2);
     runView(*form, View::Data, QStringLiteral("4"));
-    setCurveThreads(0);
     const std::vector<QImage> duringTheRun = watcher.shown;
     const QImage finished = form->picture();
     QVERIFY2(duringTheRun.size() >= 2,

@@ -391,12 +391,9 @@ int affinityCount() {
 }
 
 TEST(CurveOverlay, ThreadCountDefaultsToTheCores) {
-  setCurveThreads(3);
-  EXPECT_EQ(curveThreads(), 3);
-  setCurveThreads(0);
-  EXPECT_EQ(curveThreads(), affinityCount());
-  setCurveThreads(-5);
-  EXPECT_EQ(curveThreads(), affinityCount());
+  EXPECT_EQ(curveThreads(3), 3);
+  EXPECT_EQ(curveThreads(0), affinityCount());
+  EXPECT_EQ(curveThreads(-5), affinityCount());
 
   // Narrowed to one core, on a thread of its own so that the rest of the
   // suite keeps its cores: the default follows the affinity, not the
@@ -407,10 +404,9 @@ TEST(CurveOverlay, ThreadCountDefaultsToTheCores) {
     CPU_ZERO(&one);
     CPU_SET(sched_getcpu(), &one);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    narrowed = curveThreads();
+    narrowed = curveThreads(0);
   }).join();
   EXPECT_EQ(narrowed, 1);
-  setCurveThreads(0);
 }
 
 // ---- whole data-view runs --------------------------------------------------
@@ -432,16 +428,16 @@ TEST_P(OverlayRuns, DataViewEqualsOneCallPerSample) {
   const RunCase& c = GetParam();
   PerCallStamps reference(c.width, c.height);
   OffscreenSurface referenceSurface(reference, c.width, c.height);
-  runDataView(referenceSurface, est::prior(), c.q);
+  runView(referenceSurface, requestFor(View::Data, c.q));
   ASSERT_GT(reference.ellipses, 0);
 
   for (const int threads : threadCounts()) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");
     BatchStamps canvas(c.width, c.height);
     OffscreenSurface surface(canvas, c.width, c.height);
-    setCurveThreads(threads);
-    runDataView(surface, est::prior(), c.q);
-    setCurveThreads(0);
+    RunRequest request = requestFor(View::Data, c.q);
+    request.threads = threads;
+    runView(surface, request);
     EXPECT_EQ(difference(canvas.picture, reference.picture), "");
     EXPECT_EQ(canvas.ellipses, 0);
     EXPECT_GT(canvas.batchedCalls, 0);
