@@ -9,9 +9,13 @@
 
 #include "estimator/Curve.h"
 #include "estimator/CurveOverlay.h"
+#include "estimator/DataWorld.h"
 #include "estimator/Measurements.h"
 #include "interval/Arithmetic.h"
 #include "interval/Outward.h"
+#include "model/Problem.h"
+#include "model/Rounding.h"
+#include "model/Verdict.h"
 
 PlotFrame gFrame;
 box gData(6, true);
@@ -45,7 +49,8 @@ TriBool paveRequest(const box& prior, const RunRequest& request, RunRecord* reco
 // returns.
 TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const RunOutputs& outputs) {
   std::optional<CurveOverlay> overlay;
-  if (gMode == ModeData) {
+  // The engine draws the built-in model's curves; a problem draws its own.
+  if (gMode == ModeData && !request.problem) {
     const int wanted = curveThreads(request.threads);
     overlay = CurveOverlay::open(gFrame, clGray, wanted);
     if (overlay && overlay->threads() < wanted && outputs.threadsShort) {
@@ -121,7 +126,19 @@ TriBool verdictOf(const box& X, Rule rule, int nCertain, int nPossible) {
   return TriMaybe;
 }
 
-void drawMeasurementPlot() {
+void drawMeasurementPlot(const Problem* problem) {
+  if (problem != nullptr && !hasBuiltInMeasurements(*problem)) {
+    const int n = static_cast<int>(problem->measurements.size());
+    box values(n, true);
+    box times(n, true);
+    for (int k = 1; k <= n; ++k) {
+      const Measurement& m = problem->measurements[k - 1];
+      values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
+      times.item(k) = Interval(m.t.nearest);
+    }
+    gFrame.drawMeasurements(values, times, clBlack, dataWorldOf(problem).eps);
+    return;
+  }
   box times(6, true);
   for (int k = 1; k <= 6; ++k) {
     times.item(k) = Interval(static_cast<double>(k));
@@ -313,7 +330,39 @@ TriBool paveWith(const box& X, Test test, double resolution, RunRecord* record) 
   return pave(X, Paving<Test>{test, resolution, record}, 0);
 }
 
+// The paving of a problem: its model's program under the request's
+// rounding; in the data view every feasible box draws its midpoint's curve.
+template <class Arithmetic>
+TriBool paveProblem(const box& prior, const RunRequest& request, RunRecord* record) {
+  const Problem& problem = *request.problem;
+  ModelTest<Arithmetic> test(problem, request.q,
+                             request.rule == Rule::AtMost ? Counting::AtMost : Counting::Exactly);
+  std::optional<ProblemCurves> curves;
+  if (gMode == ModeData) {
+    curves.emplace(problem.model, dataWorldOf(&problem));
+  }
+  const TriBool v = paveWith(
+      prior,
+      [&](const box& X) {
+        const TriBool verdict = test(X);
+        if (verdict == TriTrue && curves) {
+          curves->draw(gFrame, X.item(1).mid(), X.item(2).mid(), clGray);
+        }
+        return verdict;
+      },
+      request.resolution, record);
+  if (record != nullptr) {
+    record->programEvaluations = test.evaluations();
+  }
+  return v;
+}
+
 TriBool paveRequest(const box& prior, const RunRequest& request, RunRecord* record) {
+  if (request.problem) {
+    return request.rounding == Rounding::Outward
+               ? paveProblem<OutwardArithmetic>(prior, request, record)
+               : paveProblem<NearestArithmetic>(prior, request, record);
+  }
   const Rule rule = request.rule;
   if (request.rounding == Rounding::Outward) {
     return paveWith(
@@ -349,10 +398,11 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
     record->resolution = request.resolution;
     record->rule = request.rule;
     record->rounding = request.rounding;
+    record->problem = request.problem;
   }
   writeMeasurements();
   if (gMode == ModeData) {
-    drawMeasurementPlot();
+    drawMeasurementPlot(request.problem.get());
   }
   const TriBool v = paveDrawingCurves(prior, request, outputs);
   if (gMode == ModeParameters) {
@@ -366,7 +416,7 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
     record->boxes.push_back({classOf(v), boundsOf(prior), 0, true, 0, record->decisions.size()});
   }
   if (gMode == ModeData) {
-    drawMeasurementPlot();
+    drawMeasurementPlot(request.problem.get());
   }
   if (record != nullptr) {
     record->seconds =
