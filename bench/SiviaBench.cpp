@@ -122,6 +122,57 @@ double secondsOf(auto&& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// What drawPoint and drawBox pay per call to place a point: the float
+// factors alone (all a call computed before frames far from 0 were mapped in
+// double) against the placement, which also checks that the factors hold.
+// Both over the samples of one curve on the data frame at the window's size,
+// alternately in each iteration, the order swapped every time.
+void BM_FramePlacement(benchmark::State& state) {
+  PlotFrame frame;
+  frame.xRange = Interval(-1, 8);
+  frame.yRange = Interval(-2, 4);
+  const ModelCurve curve(2.5, 0.6);
+  double floatsOnly = 0;
+  double placed = 0;
+  bool placedFirst = false;
+  for (auto _ : state) {
+    const auto runFloats = [&] {
+      floatsOnly += secondsOf([&] {
+        for (int l = 0; l < kCurveSamples; ++l) {
+          const ModelCurve::Point p = curve.point(l);
+          int width = kWidth;  // read afresh at every call, as from the surface
+          benchmark::DoNotOptimize(width);
+          benchmark::DoNotOptimize(
+              PlotFrame::pointArea(frame.mapping(width, kHeight), p.t, p.y, 1));
+        }
+      });
+    };
+    const auto runPlaced = [&] {
+      placed += secondsOf([&] {
+        for (int l = 0; l < kCurveSamples; ++l) {
+          const ModelCurve::Point p = curve.point(l);
+          int width = kWidth;
+          benchmark::DoNotOptimize(width);
+          benchmark::DoNotOptimize(frame.placement(width, kHeight).pointArea(p.t, p.y, 1));
+        }
+      });
+    };
+    if (placedFirst) {
+      runPlaced();
+      runFloats();
+    } else {
+      runFloats();
+      runPlaced();
+    }
+    placedFirst = !placedFirst;
+  }
+  const double calls = static_cast<double>(state.iterations()) * kCurveSamples;
+  state.counters["floats_ns"] = 1e9 * floatsOnly / calls;
+  state.counters["placed_ns"] = 1e9 * placed / calls;
+  state.counters["placed_ratio"] = placed / floatsOnly;
+}
+BENCHMARK(BM_FramePlacement);
+
 void setDataCounters(benchmark::State& state, int q) {
   const Paving& p = paving(q);
   state.counters["samples"] = static_cast<double>(p.samples());

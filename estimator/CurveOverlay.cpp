@@ -367,10 +367,14 @@ std::optional<CurveOverlay> CurveOverlay::open(const PlotFrame& frame, TColor co
   if (target == nullptr) {
     return std::nullopt;
   }
-  const PlotFrame::Mapping mapping =
-      frame.mapping(frame.form->ClientWidth(), frame.form->ClientHeight());
+  const int width = frame.form->ClientWidth();
+  const int height = frame.form->ClientHeight();
+  const PlotFrame::Mapping mapping = frame.mapping(width, height);
   if (!(mapping.sx >= 0)) {
     return std::nullopt;  // columns must not shrink as t grows
+  }
+  if (!frame.keepsFloatMapping(width, height)) {
+    return std::nullopt;  // drawPoint maps such a frame in double
   }
   return CurveOverlay(
       std::make_unique<Engine>(canvas, *target, mapping, color, std::max(threads, 1), start));
