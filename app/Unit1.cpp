@@ -156,6 +156,7 @@ void TForm1::runFromText(View view) {
   shown_.frame = view == View::Parameters ? boundsOf(gPrior) : kDataFrame;
   RunKnobs knobs;
   knobs.record = &shown_.record;
+  knobs.threads = curveThreads_;
   lastRun_ = Run{view, q, QSize(ClientWidth(), ClientHeight())};
   runView(view, *this, gPrior, q, knobs);
 }
@@ -233,6 +234,7 @@ QString TForm1::saveRun(const QString& fileName, bool figure) {
                              setPrior(prior);
                              RunKnobs knobs;
                              knobs.record = &record;
+                             knobs.threads = curveThreads_;
                              runView(run.view, surface, prior, run.q, knobs);
                            });
     QGuiApplication::restoreOverrideCursor();

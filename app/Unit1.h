@@ -58,6 +58,10 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // shows none.
   [[nodiscard]] QString tooltipAt(QPoint pixel) const;
 
+  // The threads that draw a data view's curves in the window's runs: 0,
+  // the default, for one per core that the process may run on.
+  void setCurveThreads(int threads) noexcept { curveThreads_ = threads; }
+
   [[nodiscard]] TCanvas& Canvas() override { return canvas_; }
   [[nodiscard]] int ClientWidth() const override { return width(); }
   [[nodiscard]] int ClientHeight() const override { return height(); }
@@ -89,6 +93,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
     QSize size;
   };
   std::optional<Run> lastRun_;
+  int curveThreads_ = 0;
   bool leftPressed_ = false;
   // Where the keyboard focus was when a run hid the controls.
   QPointer<QWidget> focusBeforeHiding_;

@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,7 +23,6 @@
 #include "bench/HandDigits.h"
 #include "certify/Certify.h"
 #include "estimator/Curve.h"
-#include "estimator/CurveOverlay.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
@@ -29,6 +30,8 @@
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
 #include "platform/TraceFormat.h"
+#include "plot/CurveOverlay.h"
+#include "plot/Mapping.h"
 #include "results/BoxExport.h"
 
 #ifdef SIVIA_BENCH_RASTER
@@ -98,18 +101,16 @@ const Paving& paving(int q) {
 }
 
 // The arithmetic of the data view's curves: every sample of every accepted
-// box through ModelCurve::dot, on the data frame at the window's size, with
-// the four corners summed instead of drawn.
+// box mapped as the frame maps a dot, on the data frame at the window's
+// size, with the four corners summed instead of drawn.
 std::int64_t sampleArithmetic(const Paving& paving) {
-  PlotFrame frame;  // the data frame's ranges; nothing is drawn through it
-  frame.xRange = Interval(-1, 8);
-  frame.yRange = Interval(-2, 4);
-  const PlotFrame::Mapping mapping = frame.mapping(kWidth, kHeight);
+  const FrameMapping mapping(Interval(-1, 8), Interval(-2, 4), kWidth, kHeight);
   std::int64_t sum = 0;
   for (const Paving::Midpoint& m : paving.accepted) {
     const ModelCurve curve(m.c1, m.c2);
     for (int l = 0; l < kCurveSamples; ++l) {
-      const PixelArea dot = curve.dot(mapping, l);
+      const ModelCurve::Point point = curve.point(l);
+      const PixelArea dot = mapping.dot(point.t, point.y, 1);
       sum += std::int64_t{dot.x1} + dot.y1 + dot.x2 + dot.y2;
     }
   }
@@ -206,11 +207,11 @@ void BM_Floor(benchmark::State& state) {
 BENCHMARK(BM_Floor)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 // "Data" on canvas at the window's size, against the floor of the same q.
-void dataAgainstFloor(benchmark::State& state, TCanvas& canvas) {
+void dataAgainstFloor(benchmark::State& state, TCanvas& canvas, const RunKnobs& knobs = {}) {
   const int q = static_cast<int>(state.range(0));
   const box prior = priorBox();
   OffscreenSurface surface(canvas, kWidth, kHeight);
-  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
+  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q, knobs); });
 }
 
 // The frame and the estimator on their own: every call reaches a canvas
@@ -440,10 +441,10 @@ BENCHMARK(BM_BoxExport)->Unit(benchmark::kMillisecond);
 // on state.range(1) threads.
 void BM_DataRaster(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(1));
-  setCurveThreads(threads);
+  RunKnobs knobs;
+  knobs.threads = threads;
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
-  dataAgainstFloor(state, canvas);
-  setCurveThreads(0);
+  dataAgainstFloor(state, canvas, knobs);
 }
 BENCHMARK(BM_DataRaster)
     ->ArgNames({"q", "threads"})
@@ -451,6 +452,64 @@ BENCHMARK(BM_DataRaster)
     ->ArgsProduct({{1, 2, 3, 5}, {1, 4, 15}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// Where the one-thread data view's time goes, the variants interleaved in
+// one process, each iteration in a rotated order: the whole view on the
+// raster canvas, the paving alone (no mode: every test, no drawing), the
+// floor (the engine's sample arithmetic, saturating truncation) and a bare
+// loop over the same samples with plain truncation.
+std::int64_t bareLoop(const Paving& paving) {
+  const float sx = static_cast<float>(kWidth / 9.0);
+  const float ox = static_cast<float>(-static_cast<double>(sx) * -1.0);
+  const float sy = static_cast<float>(kHeight / -6.0);
+  const float oy = static_cast<float>(-static_cast<double>(sy) * 4.0);
+  std::int64_t sum = 0;
+  for (const Paving::Midpoint& m : paving.accepted) {
+    const double scale = 1 / std::sqrt(6.283 * m.c2);
+    for (int l = 0; l < kSamplesPerCurve; ++l) {
+      const double t = l * 0.001;
+      const double y = std::exp(((t - m.c1) * (-0.5)) * (t - m.c1) / m.c2) * scale;
+      const double p = static_cast<double>(sx) * t + ox;
+      const double q = static_cast<double>(sy) * y + oy;
+      sum += std::int64_t{static_cast<int>(p - 1)} + static_cast<int>(q - 1) +
+             static_cast<int>(p + 1) + static_cast<int>(q + 1);
+    }
+  }
+  return sum;
+}
+
+void BM_DataOneThreadBreakdown(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const Paving& p = paving(q);
+  const box prior = priorBox();
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  RunKnobs oneThread;
+  oneThread.threads = 1;
+  std::array<double, 4> seconds{};
+  const std::array<std::function<void()>, 4> variants = {
+      [&] { runDataView(surface, prior, q, oneThread); },
+      [&] { runSivia(PlotFrame(), prior, q, 0); },
+      [&] { benchmark::DoNotOptimize(sampleArithmetic(p)); },
+      [&] { benchmark::DoNotOptimize(bareLoop(p)); }};
+  std::size_t first = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      const std::size_t k = (first + i) % variants.size();
+      seconds[k] += secondsOf(variants[k]);
+    }
+    first = (first + 1) % variants.size();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["view_ms"] = 1000 * seconds[0] / n;
+  state.counters["paving_ms"] = 1000 * seconds[1] / n;
+  state.counters["floor_ms"] = 1000 * seconds[2] / n;
+  state.counters["bare_ms"] = 1000 * seconds[3] / n;
+  state.counters["view_over_bare"] = seconds[0] / seconds[3];
+  state.counters["floor_over_bare"] = seconds[2] / seconds[3];
+  state.counters["drawing_over_floor"] = (seconds[0] - seconds[1]) / seconds[2];
+}
+BENCHMARK(BM_DataOneThreadBreakdown)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: one Ellipse per sample through the frame, each painted by
 // the raster canvas as it comes.
@@ -503,8 +562,8 @@ BENCHMARK(BM_RenderData)
 // on state.range(1) threads (0: the default, one per core it may run on).
 void BM_WindowData(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
-  setCurveThreads(static_cast<int>(state.range(1)));
   TForm1 form;
+  form.setCurveThreads(static_cast<int>(state.range(1)));
   form.show();
   QCoreApplication::processEvents();
   form.Edit1->setText(QString::number(q));
@@ -512,8 +571,7 @@ void BM_WindowData(benchmark::State& state) {
     form.DataClick(form.Data);
     QCoreApplication::processEvents();
   });
-  state.counters["threads"] = curveThreads();
-  setCurveThreads(0);
+  state.counters["threads"] = CurveOverlay::threadsFor(static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_WindowData)
     ->ArgNames({"q", "threads"})
@@ -580,20 +638,22 @@ BENCHMARK(BM_ParametersRounding)->Arg(4)->Unit(benchmark::kMillisecond);
 // One view with and without a run record, alternately in each iteration (the
 // order swapped every time), on the window's raster. The measured time is
 // the pair's; the counters give each variant's mean and their ratio.
-void recorderCost(benchmark::State& state, View view) {
+void recorderCost(benchmark::State& state, View view, int threads = 0) {
   const int q = static_cast<int>(state.range(0));
   const box prior = priorBox();
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
   RunRecord record;
-  RunKnobs recording;
+  RunKnobs plainKnobs;
+  plainKnobs.threads = threads;
+  RunKnobs recording = plainKnobs;
   recording.record = &record;
   double plain = 0;
   double recorded = 0;
   bool recordFirst = false;
   for (auto _ : state) {
     const auto runPlain = [&] {
-      plain += secondsOf([&] { runView(view, surface, prior, q, {}); });
+      plain += secondsOf([&] { runView(view, surface, prior, q, plainKnobs); });
     };
     const auto runRecorded = [&] {
       recorded += secondsOf([&] { runView(view, surface, prior, q, recording); });
@@ -623,9 +683,7 @@ BENCHMARK(BM_RecorderParameters)->Arg(4)->Unit(benchmark::kMillisecond);
 // On the main thread alone, so that the pair differs by the recorder and
 // not by how the curve threads were scheduled.
 void BM_RecorderData(benchmark::State& state) {
-  setCurveThreads(1);
-  recorderCost(state, View::Data);
-  setCurveThreads(0);
+  recorderCost(state, View::Data, 1);
 }
 BENCHMARK(BM_RecorderData)->Arg(4)->Unit(benchmark::kMillisecond);
 

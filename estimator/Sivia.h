@@ -65,6 +65,10 @@ struct RunKnobs {
   Rule rule = Rule::Exactly;
   Rounding rounding = Rounding::Nearest;  // Outward: the run paves with testBoxOutward
   RunRecord* record = nullptr;            // cleared, then filled by the run
+  // The threads that draw the data view's curves on a canvas that paints
+  // batches: 0 for one per core that the process may run on, 1 for the
+  // calling thread alone.
+  int threads = 0;
   // Told, once, when the data view's curve threads could not all be
   // started: how many draw (the calling thread included), how many were
   // asked for and why the next one failed. The run goes on with those.

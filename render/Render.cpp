@@ -27,7 +27,6 @@
 
 #include "certify/Certify.h"
 #include "certify/Marks.h"
-#include "estimator/CurveOverlay.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
@@ -605,6 +604,7 @@ bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRe
   knobs.resolution = options.resolution;
   knobs.rule = options.rule;
   knobs.rounding = options.rounding;
+  knobs.threads = options.threads;
   knobs.threadsShort = threadsShort;
   // A run that keeps no boxes and shows no progress records nothing: the
   // picture alone needs no more memory than the picture.
@@ -633,7 +633,6 @@ bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRe
   }
 
   OffscreenSurface surface(*canvas, options.width, options.height);
-  setCurveThreads(options.threads);
   runView(options.view, surface, prior, options.outliers, knobs);
   if (certification) {
     drawUnconfirmed(options.view, surface, prior, record, *certification());

@@ -1,7 +1,8 @@
 // The data view on the raster canvas, whose curves go through the overlay
 // engine, against the same view painted one call per sample, at several
 // thread counts: byte for byte, for every q that draws curves and sizes
-// from one pixel up.
+// from one pixel up; and against every call painted by a fresh raster
+// canvas, which carries nothing from one call to the next.
 
 #include <QImage>
 #include <QString>
@@ -14,12 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "bench/PerCallCanvas.h"
-#include "estimator/CurveOverlay.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
+#include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
+#include "platform/TeeCanvas.h"
 
 namespace {
 
@@ -93,9 +95,9 @@ TEST_P(OverlayPicture, EveryThreadCountPaintsTheCallsOneByOnePicture) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");
     RasterCanvas canvas(faceImage(c.width, c.height));
     OffscreenSurface surface(canvas, c.width, c.height);
-    setCurveThreads(threads);
-    runDataView(surface, prior, c.q);
-    setCurveThreads(0);
+    RunKnobs knobs;
+    knobs.threads = threads;
+    runDataView(surface, prior, c.q, knobs);
     EXPECT_EQ(pixelDifference(canvas.image(), expected), "");
   }
 }
@@ -112,6 +114,71 @@ std::vector<PictureCase> pictureCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataView, OverlayPicture, ::testing::ValuesIn(pictureCases()),
+                         [](const auto& info) {
+                           return "q" + std::to_string(info.param.q) + "_" +
+                                  std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
+// Counts the Ellipse calls that repeat the one before with the same pen and
+// brush: the calls the engine leaves out.
+class RepeatCounter final : public TCanvas {
+ public:
+  void Rectangle(int, int, int, int) override { previousWasEllipse_ = false; }
+  void Ellipse(int x1, int y1, int x2, int y2) override {
+    const Dot dot{x1, y1, x2, y2, Pen.color(), Brush.color(), Pen.width()};
+    ++ellipses;
+    if (previousWasEllipse_ && dot == last_) {
+      ++repeats;
+    }
+    last_ = dot;
+    previousWasEllipse_ = true;
+  }
+  void MoveTo(int, int) override { previousWasEllipse_ = false; }
+  void LineTo(int, int) override { previousWasEllipse_ = false; }
+
+  long long ellipses = 0;
+  long long repeats = 0;
+
+ private:
+  struct Dot {
+    int x1, y1, x2, y2;
+    TColor pen, brush;
+    int penWidth;
+    bool operator==(const Dot&) const = default;
+  };
+  Dot last_{};
+  bool previousWasEllipse_ = false;
+};
+
+class FreshCanvasPicture : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(FreshCanvasPicture, DataViewEqualsEveryCallOnAFreshCanvas) {
+  const PictureCase& c = GetParam();
+  box prior(2, true);
+  setPrior(prior);
+
+  // A tee gives the per-call calls to the counter: the raster canvas
+  // behind a tee takes them one by one, so the engine runs alone below.
+  PerCallCanvas fresh(faceImage(c.width, c.height));
+  RepeatCounter counter;
+  TeeCanvas tee(fresh, counter);
+  OffscreenSurface referenceSurface(tee, c.width, c.height);
+  runDataView(referenceSurface, prior, c.q);
+
+  RasterCanvas canvas(faceImage(c.width, c.height));
+  OffscreenSurface surface(canvas, c.width, c.height);
+  runDataView(surface, prior, c.q);
+  EXPECT_EQ(pixelDifference(canvas.image(), fresh.image()), "");
+  // The comparison proves something only if there were repeats to leave out
+  // and curves to see.
+  EXPECT_GT(counter.repeats, counter.ellipses / 2) << "of " << counter.ellipses << " dots";
+  EXPECT_GT(curvePixels(canvas.image()), 0) << "no curve pixel";
+}
+
+INSTANTIATE_TEST_SUITE_P(DataView, FreshCanvasPicture,
+                         ::testing::Values(PictureCase{1, 340, 220}, PictureCase{4, 340, 220},
+                                           PictureCase{1, 680, 441}),
                          [](const auto& info) {
                            return "q" + std::to_string(info.param.q) + "_" +
                                   std::to_string(info.param.width) + "x" +
