@@ -74,7 +74,7 @@ RigorousTest::RigorousTest(const MeasurementSet& measurements, int q, Rule rule,
     : numbers_(std::make_unique<Numbers>(precisionBits)), q_(q), rule_(rule) {
   Numbers& n = *numbers_;
   // The enclosures of the decimals: 6.283 and 0.2 are no doubles.
-  mpfi_set_str(n.twoPi.get(), kTwoPiText, 10);
+  mpfi_set_str(n.twoPi.get(), kModelTwoPiText, 10);
   mpfi_set_str(n.minusHalf.get(), "-0.5", 10);
   for (int k = 0; k < 6; ++k) {
     mpfi_set_str(n.lower[k].get(), measurements[k].lower, 10);

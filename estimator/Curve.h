@@ -4,10 +4,11 @@
 
 #include "plot/CurveFamily.h"
 
-// The model's constant is 6.283, not 2*pi, in the intervals and the curves.
-inline constexpr double kTwoPi = 6.283;
+// The model's written constant 6.283, where a Gaussian density would have
+// 2*pi: the intervals and the curves use this decimal, never 2*pi itself.
+inline constexpr double kModelTwoPi = 6.283;
 // The same constant as the decimal it is, for the arithmetic that encloses it.
-inline constexpr const char* kTwoPiText = "6.283";
+inline constexpr const char* kModelTwoPiText = "6.283";
 
 // Samples of a curve: t = 0, 0.001, ..., 10.
 inline constexpr int kCurveSamples = 10001;
@@ -26,7 +27,7 @@ class ModelCurve {
   // h = sqrt(6.283 * c2) and 1 / h do not depend on the sample: computed
   // once, they are the same doubles for every sample.
   ModelCurve(double c1, double c2) noexcept
-      : c1_(c1), c2_(c2), scale_(1 / std::sqrt(kTwoPi * c2)) {}
+      : c1_(c1), c2_(c2), scale_(1 / std::sqrt(kModelTwoPi * c2)) {}
 
   // The time of sample l of 0..kCurveSamples-1, by one multiplication.
   [[nodiscard]] static double time(int l) noexcept { return l * 0.001; }

@@ -116,7 +116,7 @@ TriBool testBox(const box& X) {
   const Interval& x2 = X.item(2);
   // Neither depends on k; the operand order below is binding, since interval
   // arithmetic is neither associative nor symmetric in its special cases.
-  const Interval s = sqrt(Interval(kTwoPi) * x2);
+  const Interval s = sqrt(Interval(kModelTwoPi) * x2);
   const Interval r = Interval(1.0) / s;
   int nCertain = 0;
   int nPossible = 0;
@@ -139,7 +139,7 @@ TriBool testBox(const box& X) {
 }
 
 OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(2)) {
-  static const Interval twoPi = outward::enclose(kTwoPiText);
+  static const Interval twoPi = outward::enclose(kModelTwoPiText);
   // The same operations in the same order as testBox; 1, k and -0.5 are
   // doubles, so their points are exact.
   r_ = outward::div(Interval(1.0), outward::sqrt(outward::mul(twoPi, x2_)));

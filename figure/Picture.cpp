@@ -10,8 +10,10 @@
 #include "platform/TeeCanvas.h"
 #include "results/Bounds.h"
 #include "results/Summary.h"
-#include "vector/PdfCanvas.h"
+#include "vector/PainterCanvas.h"
+#include "vector/PdfPage.h"
 #include "vector/SvgCanvas.h"
+#include "vector/SvgMarkup.h"
 
 namespace {
 
@@ -60,17 +62,6 @@ QString count(std::int64_t n) {
     digits.insert(at, QChar(0x2009));
   }
   return digits;
-}
-
-QStringList censusCaption(View view, const CensusCanvas& census) {
-  if (view == View::Parameters) {
-    return {QStringLiteral("Rectangles drawn: %1 feasible, %2 infeasible, %3 boundary.")
-                .arg(count(census.rectangles(clGray, clBlack)),
-                     count(census.rectangles(clSilver, clWhite)),
-                     count(census.rectangles(clWhite, clWhite)))};
-  }
-  return {QStringLiteral("Drawn: %1 measurement boxes (twice), %2 curve samples.")
-              .arg(count(census.rectangles(clBlack, clBlack) / 2), count(census.ellipses()))};
 }
 
 }  // namespace
@@ -183,9 +174,6 @@ FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
                       certification = run.certification](const CensusCanvas& /*census*/) {
       return recordCaption(*record, certification ? certification() : nullptr);
     };
-  } else {
-    figure.frame.captionLines = 1;
-    figure.caption = [view](const CensusCanvas& census) { return censusCaption(view, census); };
   }
   return figure;
 }
@@ -289,14 +277,8 @@ QString writeSvg(QIODevice& device, const PictureRequest& request, Framed& frame
     return canvas.finish() ? QString() : failed();
   }
   const FigureLayout& layout = *framed.layout;
-  const std::string head =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-      std::to_string(layout.size().width()) + "\" height=\"" +
-      std::to_string(layout.size().height()) + "\" viewBox=\"0 0 " +
-      std::to_string(layout.size().width()) + ' ' + std::to_string(layout.size().height()) +
-      "\">\n<rect width=\"" + std::to_string(layout.size().width()) + "\" height=\"" +
-      std::to_string(layout.size().height()) + "\" fill=\"#ffffff\"/>\n";
+  const std::string head = svgDocumentStart(layout.size().width(), layout.size().height(), false) +
+                           svgBackground(layout.size().width(), layout.size().height(), clWhite);
   bool ok = device.write(head.data(), static_cast<qint64>(head.size())) ==
             static_cast<qint64>(head.size());
   {
@@ -306,7 +288,7 @@ QString writeSvg(QIODevice& device, const PictureRequest& request, Framed& frame
     ok = canvas.finish() && ok;
   }
   const std::string tail =
-      layout.svgElements(contentOf(*request.figure, framed.census)) + "</svg>\n";
+      layout.svgElements(contentOf(*request.figure, framed.census)) + std::string(kSvgDocumentEnd);
   ok = device.write(tail.data(), static_cast<qint64>(tail.size())) ==
            static_cast<qint64>(tail.size()) &&
        ok;

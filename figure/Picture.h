@@ -40,7 +40,7 @@ struct FigureRun {
   Rule rule = Rule::Exactly;
   double resolution = kResolution;
   // Filled by the run: the caption's counts and areas. Without one the
-  // caption counts the rectangles drawn.
+  // figure has no caption.
   const RunRecord* record = nullptr;
   // The run's certification, when one is asked for: a line of the caption.
   std::function<const Certification*()> certification;

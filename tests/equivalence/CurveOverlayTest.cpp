@@ -4,8 +4,8 @@
 // brush in force. Any call painted out of order, with the wrong pen or
 // brush, clipped wrongly or missed shows as a differing pixel. No Qt: the
 // threads run under ThreadSanitizer. The same engine on the raster canvas
-// is in CurveOverlayRasterTest.cpp, the per-call path against the literal
-// samples in CurveOverlayPerCallTest.cpp.
+// is in OverlayPictureTest.cpp, the per-call path against the literal
+// samples in CurveCallsTest.cpp: one suite.
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +23,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sched.h>
 
 #include <gtest/gtest.h>
 
@@ -387,10 +389,31 @@ TEST(CurveOverlay, AllThreadsStartedGiveNoError) {
   EXPECT_FALSE(overlay->threadError());
 }
 
+// The cores this thread may run on, as the scheduler says.
+int affinityCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  return CPU_COUNT(&set);
+}
+
 TEST(CurveOverlay, ThreadCountDefaultsToTheCores) {
   EXPECT_EQ(CurveOverlay::threadsFor(3), 3);
-  EXPECT_GE(CurveOverlay::threadsFor(0), 1);
-  EXPECT_EQ(CurveOverlay::threadsFor(-5), CurveOverlay::threadsFor(0));
+  EXPECT_EQ(CurveOverlay::threadsFor(0), affinityCount());
+  EXPECT_EQ(CurveOverlay::threadsFor(-5), affinityCount());
+
+  // Narrowed to one core, on a thread of its own so that the rest of the
+  // suite keeps its cores: the default follows the affinity, not the
+  // machine's core count.
+  int narrowed = 0;
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    narrowed = CurveOverlay::threadsFor(0);
+  }).join();
+  EXPECT_EQ(narrowed, 1);
 }
 
 // ---- through the frame -----------------------------------------------------
