@@ -428,6 +428,10 @@ struct BetweenCase {
   Between between;
 };
 
+void PrintTo(const BetweenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 void drawBetween(const PlotFrame& frame, Between between) {
   switch (between) {
     case Between::Nothing:
