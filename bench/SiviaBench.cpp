@@ -186,12 +186,12 @@ box priorBox() {
 }
 
 // The calls of one whole view, counted once per view and q.
-const CountingCanvas& viewCalls(void (*view)(DrawingSurface&, const box&, int), int q) {
-  static std::map<std::pair<void (*)(DrawingSurface&, const box&, int), int>, CountingCanvas> cache;
+const CountingCanvas& viewCalls(View view, int q) {
+  static std::map<std::pair<View, int>, CountingCanvas> cache;
   auto [it, added] = cache.try_emplace({view, q});
   if (added) {
     OffscreenSurface surface(it->second, kWidth, kHeight);
-    view(surface, priorBox(), q);
+    runView(surface, requestFor(view, q, boundsOf(priorBox())));
   }
   return it->second;
 }
@@ -207,11 +207,12 @@ void BM_Floor(benchmark::State& state) {
 BENCHMARK(BM_Floor)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 // "Data" on canvas at the window's size, against the floor of the same q.
-void dataAgainstFloor(benchmark::State& state, TCanvas& canvas, const RunKnobs& knobs = {}) {
+void dataAgainstFloor(benchmark::State& state, TCanvas& canvas, int threads = 0) {
   const int q = static_cast<int>(state.range(0));
-  const box prior = priorBox();
+  RunRequest request = requestFor(View::Data, q, boundsOf(priorBox()));
+  request.threads = threads;
   OffscreenSurface surface(canvas, kWidth, kHeight);
-  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q, knobs); });
+  runAgainstFloor(state, q, [&] { runView(surface, request); });
 }
 
 // The frame and the estimator on their own: every call reaches a canvas
@@ -247,7 +248,7 @@ void BM_DataTraceToNull(benchmark::State& state) {
   runAgainstFloor(state, q, [&] {
     TraceCanvas canvas(lines);
     OffscreenSurface surface(canvas, kWidth, kHeight);
-    runDataView(surface, prior, q);
+    runView(surface, requestFor(View::Data, q, boundsOf(prior)));
     canvas.flush();
     ok = ok && canvas.ok();
   });
@@ -255,7 +256,7 @@ void BM_DataTraceToNull(benchmark::State& state) {
   if (!ok) {
     state.SkipWithError("writing the trace failed");
   }
-  state.counters["lines"] = static_cast<double>(viewCalls(runDataView, q).lines());
+  state.counters["lines"] = static_cast<double>(viewCalls(View::Data, q).lines());
 }
 BENCHMARK(BM_DataTraceToNull)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -300,7 +301,7 @@ void BM_TraceNumbers(benchmark::State& state) {
   static TraceNumbers numbers;
   if (numbers.ints.empty()) {
     OffscreenSurface surface(numbers, kWidth, kHeight);
-    runDataView(surface, priorBox(), 1);
+    runView(surface, requestFor(View::Data, 1, boundsOf(priorBox())));
   }
   const bool colours = state.range(0) == 1;
   const std::vector<std::int32_t>& values = colours ? numbers.colours : numbers.ints;
@@ -386,13 +387,12 @@ void BM_Certify(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
   const box prior = priorBox();
   RunRecord record;
-  RunKnobs recording;
-  recording.record = &record;
+  const RunRequest request = requestFor(View::Parameters, q, boundsOf(prior));
   double paving = 0;
   double checking = 0;
   Certification last;
   for (auto _ : state) {
-    paving += secondsOf([&] { runSivia(PlotFrame(), prior, q, 0, recording); });
+    paving += secondsOf([&] { runSivia(PlotFrame(), request, ModeNone, RunOutputs(&record)); });
     checking += secondsOf([&] { last = certify(record); });
   }
   const auto n = static_cast<double>(state.iterations());
@@ -412,10 +412,9 @@ BENCHMARK(BM_Certify)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 // pieces, alternately in each iteration; the sink only counts the bytes.
 void BM_BoxExport(benchmark::State& state) {
   RunRecord record;
-  RunKnobs recording;
-  recording.resolution = 0.0005;
-  recording.record = &record;
-  runSivia(PlotFrame(), priorBox(), 4, 0, recording);
+  RunRequest request = requestFor(View::Parameters, 4, boundsOf(priorBox()));
+  request.resolution = 0.0005;
+  runSivia(PlotFrame(), request, ModeNone, RunOutputs(&record));
   const Certification certification = certify(record);
   std::size_t bytes = 0;
   std::size_t largestPiece = 0;
@@ -454,10 +453,8 @@ BENCHMARK(BM_BoxExport)->Unit(benchmark::kMillisecond);
 // on state.range(1) threads.
 void BM_DataRaster(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(1));
-  RunKnobs knobs;
-  knobs.threads = threads;
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
-  dataAgainstFloor(state, canvas, knobs);
+  dataAgainstFloor(state, canvas, threads);
 }
 BENCHMARK(BM_DataRaster)
     ->ArgNames({"q", "threads"})
@@ -497,12 +494,12 @@ void BM_DataOneThreadBreakdown(benchmark::State& state) {
   const box prior = priorBox();
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
-  RunKnobs oneThread;
+  RunRequest oneThread = requestFor(View::Data, q, boundsOf(prior));
   oneThread.threads = 1;
   std::array<double, 4> seconds{};
   const std::array<std::function<void()>, 4> variants = {
-      [&] { runDataView(surface, prior, q, oneThread); },
-      [&] { runSivia(PlotFrame(), prior, q, 0); },
+      [&] { runView(surface, oneThread); },
+      [&] { runSivia(PlotFrame(), prior, q, ModeNone); },
       [&] { benchmark::DoNotOptimize(sampleArithmetic(p)); },
       [&] { benchmark::DoNotOptimize(bareLoop(p)); }};
   std::size_t first = 0;
@@ -530,7 +527,7 @@ void BM_DataPerCall(benchmark::State& state) {
   PerCallRaster canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   dataAgainstFloor(state, canvas);
   const int q = static_cast<int>(state.range(0));
-  state.counters["dots"] = static_cast<double>(viewCalls(runDataView, q).ellipses);
+  state.counters["dots"] = static_cast<double>(viewCalls(View::Data, q).ellipses);
 }
 BENCHMARK(BM_DataPerCall)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -575,8 +572,9 @@ BENCHMARK(BM_RenderData)
 // on state.range(1) threads (0: the default, one per core it may run on).
 void BM_WindowData(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
+  const int threads = static_cast<int>(state.range(1));
   TForm1 form;
-  form.setCurveThreads(static_cast<int>(state.range(1)));
+  form.setCurveThreads(threads);
   form.show();
   QCoreApplication::processEvents();
   form.Edit1->setText(QString::number(q));
@@ -584,7 +582,7 @@ void BM_WindowData(benchmark::State& state) {
     form.DataClick(form.Data);
     QCoreApplication::processEvents();
   });
-  state.counters["threads"] = CurveOverlay::threadsFor(static_cast<int>(state.range(1)));
+  state.counters["threads"] = CurveOverlay::threadsFor(threads);
 }
 BENCHMARK(BM_WindowData)
     ->ArgNames({"q", "threads"})
@@ -602,12 +600,12 @@ void BM_Parameters(benchmark::State& state) {
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
   for (auto _ : state) {
-    runParametersView(surface, prior, q);
+    runView(surface, requestFor(View::Parameters, q, boundsOf(prior)));
   }
   const Paving& p = paving(q);
   state.counters["tested"] = static_cast<double>(p.tested);
   state.counters["accepted"] = static_cast<double>(p.accepted.size());
-  state.counters["rectangles"] = static_cast<double>(viewCalls(runParametersView, q).rectangles);
+  state.counters["rectangles"] = static_cast<double>(viewCalls(View::Parameters, q).rectangles);
 }
 BENCHMARK(BM_Parameters)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
@@ -619,18 +617,18 @@ void BM_ParametersRounding(benchmark::State& state) {
   const box prior = priorBox();
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
-  RunKnobs nearest;
-  RunKnobs rounded;
+  const RunRequest nearest = requestFor(View::Parameters, q, boundsOf(prior));
+  RunRequest rounded = nearest;
   rounded.rounding = Rounding::Outward;
   double nearestSeconds = 0;
   double outwardSeconds = 0;
   bool outwardFirst = false;
   for (auto _ : state) {
     const auto runNearest = [&] {
-      nearestSeconds += secondsOf([&] { runParametersView(surface, prior, q, nearest); });
+      nearestSeconds += secondsOf([&] { runView(surface, nearest); });
     };
     const auto runOutward = [&] {
-      outwardSeconds += secondsOf([&] { runParametersView(surface, prior, q, rounded); });
+      outwardSeconds += secondsOf([&] { runView(surface, rounded); });
     };
     if (outwardFirst) {
       runOutward();
@@ -653,23 +651,18 @@ BENCHMARK(BM_ParametersRounding)->Arg(4)->Unit(benchmark::kMillisecond);
 // the pair's; the counters give each variant's mean and their ratio.
 void recorderCost(benchmark::State& state, View view, int threads = 0) {
   const int q = static_cast<int>(state.range(0));
-  const box prior = priorBox();
+  RunRequest request = requestFor(view, q, boundsOf(priorBox()));
+  request.threads = threads;
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
   RunRecord record;
-  RunKnobs plainKnobs;
-  plainKnobs.threads = threads;
-  RunKnobs recording = plainKnobs;
-  recording.record = &record;
   double plain = 0;
   double recorded = 0;
   bool recordFirst = false;
   for (auto _ : state) {
-    const auto runPlain = [&] {
-      plain += secondsOf([&] { runView(view, surface, prior, q, plainKnobs); });
-    };
+    const auto runPlain = [&] { plain += secondsOf([&] { runView(surface, request); }); };
     const auto runRecorded = [&] {
-      recorded += secondsOf([&] { runView(view, surface, prior, q, recording); });
+      recorded += secondsOf([&] { runView(surface, request, RunOutputs(&record)); });
     };
     if (recordFirst) {
       runRecorded();

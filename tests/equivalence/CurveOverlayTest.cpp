@@ -516,16 +516,16 @@ TEST_P(OverlayRuns, DataViewEqualsOneCallPerSample) {
   const RunCase& c = GetParam();
   PerCallStamps reference(c.width, c.height);
   OffscreenSurface referenceSurface(reference, c.width, c.height);
-  runDataView(referenceSurface, est::prior(), c.q);
+  runView(referenceSurface, requestFor(View::Data, c.q));
   ASSERT_GT(reference.ellipses, 0);
 
   for (const int threads : threadCounts()) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");
     BatchStamps canvas(c.width, c.height);
     OffscreenSurface surface(canvas, c.width, c.height);
-    RunKnobs knobs;
-    knobs.threads = threads;
-    runDataView(surface, est::prior(), c.q, knobs);
+    RunRequest request = requestFor(View::Data, c.q);
+    request.threads = threads;
+    runView(surface, request);
     EXPECT_EQ(difference(canvas.picture, reference.picture), "");
     EXPECT_EQ(canvas.ellipses, 0);
     EXPECT_GT(canvas.batchedCalls, 0);

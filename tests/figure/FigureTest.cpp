@@ -30,9 +30,16 @@ using pictures::compare;
 
 constexpr QSize kWindow(680, 441);
 
+// The window's request of view with q outliers on a client area of size.
+RunRequest sized(View view, int q, QSize size) {
+  RunRequest request = requestFor(view, q);
+  request.size = {size.width(), size.height()};
+  return request;
+}
+
 void runOn(TCanvas& canvas, View view, int q, QSize size) {
   OffscreenSurface surface(canvas, size.width(), size.height());
-  runView(view, surface, q);
+  runView(surface, requestFor(view, q));
 }
 
 // As the renderer and the window draw it: the caption from the run's record.
@@ -43,14 +50,10 @@ QByteArray pictureBytes(View view, int q, QSize size, PictureFormat format, bool
   RunRecord record;
   FigureRun facts;
   facts.record = &record;
-  const QString problem =
-      writePicture(buffer, viewPicture(view, q, size, format, figure, facts), [&](TCanvas& canvas) {
+  const QString problem = writePicture(
+      buffer, viewPicture(sized(view, q, size), format, figure, facts), [&](TCanvas& canvas) {
         OffscreenSurface surface(canvas, size.width(), size.height());
-        box prior(2, true);
-        setPrior(prior);
-        RunKnobs knobs;
-        knobs.record = &record;
-        runView(view, surface, prior, q, knobs);
+        runView(surface, requestFor(view, q), RunOutputs(&record));
       });
   EXPECT_EQ(problem.toStdString(), "");
   return bytes;
@@ -63,7 +66,7 @@ QRect plotOf(View view, int q, QSize size) {
   RunRecord record;
   FigureRun facts;
   facts.record = &record;
-  return FigureLayout(viewFigure(view, q, size, facts).frame, family).plot();
+  return FigureLayout(viewFigure(sized(view, q, size), facts).frame, family).plot();
 }
 
 // ---- Ticks -----------------------------------------------------------------
@@ -257,7 +260,8 @@ TEST_P(Figure, SvgIsXmlWithThePlainPlotAndTheTitles) {
   FigureRun facts;
   facts.record = &record;
   const QSize total =
-      FigureLayout(viewFigure(c.view, c.q, c.size, facts).frame, loadFigureFont(&error)).size();
+      FigureLayout(viewFigure(sized(c.view, c.q, c.size), facts).frame, loadFigureFont(&error))
+          .size();
   const pictures::Agreement agreement =
       compare(plain, pictures::renderSvg(svg, total), plot.x(), plot.y());
   EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
@@ -284,7 +288,8 @@ TEST_P(Figure, PdfIsOnePageOfTheFigureSizeWithTheAxisTitles) {
   FigureRun facts;
   facts.record = &record;
   const QSize total =
-      FigureLayout(viewFigure(c.view, c.q, c.size, facts).frame, loadFigureFont(&error)).size();
+      FigureLayout(viewFigure(sized(c.view, c.q, c.size), facts).frame, loadFigureFont(&error))
+          .size();
   const QString info = pictures::popplerOutput("pdfinfo", {file}).value_or("pdfinfo failed");
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression(

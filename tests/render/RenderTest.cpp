@@ -91,7 +91,7 @@ std::string scenarioTrace(View view, int q, int width, int height) {
   std::string trace;
   TraceCanvas canvas(trace);
   OffscreenSurface surface(canvas, width, height);
-  runView(view, surface, q);
+  runView(surface, requestFor(view, q));
   canvas.flush();
   return trace;
 }
@@ -985,13 +985,10 @@ TEST_F(RenderTest, KnobsReachTheRun) {
   std::string expected;
   TraceCanvas canvas(expected);
   OffscreenSurface surface(canvas, 680, 441);
-  box prior(2, true);
-  prior.item(1) = Interval(0, 4);
-  prior.item(2) = Interval(0.5, 2.5);
-  RunKnobs knobs;
-  knobs.resolution = 0.05;
-  knobs.rule = Rule::AtMost;
-  runView(View::Parameters, surface, prior, 1, knobs);
+  RunRequest request = requestFor(View::Parameters, 1, BoxBounds{0, 4, 0.5, 2.5});
+  request.resolution = 0.05;
+  request.rule = Rule::AtMost;
+  runView(surface, request);
   canvas.flush();
   EXPECT_EQ(firstDifference(run.out, expected), "");
   // The parameter view frames the prior: its white background fills the
