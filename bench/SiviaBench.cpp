@@ -123,6 +123,69 @@ double secondsOf(auto&& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// What drawPoint and drawBox pay per call to place a point: the float
+// factors alone (all a call computed before frames far from 0 were mapped in
+// double) against the placement, which also checks that the factors hold.
+// Both over the samples of one curve on the data frame at the window's size,
+// alternately in each iteration, the order swapped every time.
+// The Ellipse call of a dot of radius 1 from the float factors alone, as
+// drawPoint computed it before frames far from 0 were mapped in double.
+PixelArea floatsOnlyDot(const PlotFrame& frame, int width, int height, double x, double y) {
+  const float sx = static_cast<float>(width / frame.xRange.width());
+  const float ox = static_cast<float>(-static_cast<double>(sx) * frame.xRange.inf());
+  const float sy = static_cast<float>(height / -frame.yRange.width());
+  const float oy = static_cast<float>(-static_cast<double>(sy) * frame.yRange.sup());
+  const double p = static_cast<double>(sx) * x + ox;
+  const double q = static_cast<double>(sy) * y + oy;
+  return {FrameMapping::pixel(p - 1), FrameMapping::pixel(q - 1), FrameMapping::pixel(p + 1),
+          FrameMapping::pixel(q + 1)};
+}
+
+void BM_FramePlacement(benchmark::State& state) {
+  PlotFrame frame;
+  frame.xRange = Interval(-1, 8);
+  frame.yRange = Interval(-2, 4);
+  const ModelCurve curve(2.5, 0.6);
+  double floatsOnly = 0;
+  double placed = 0;
+  bool placedFirst = false;
+  for (auto _ : state) {
+    const auto runFloats = [&] {
+      floatsOnly += secondsOf([&] {
+        for (int l = 0; l < kCurveSamples; ++l) {
+          const ModelCurve::Point p = curve.point(l);
+          int width = kWidth;  // read afresh at every call, as from the surface
+          benchmark::DoNotOptimize(width);
+          benchmark::DoNotOptimize(floatsOnlyDot(frame, width, kHeight, p.t, p.y));
+        }
+      });
+    };
+    const auto runPlaced = [&] {
+      placed += secondsOf([&] {
+        for (int l = 0; l < kCurveSamples; ++l) {
+          const ModelCurve::Point p = curve.point(l);
+          int width = kWidth;
+          benchmark::DoNotOptimize(width);
+          benchmark::DoNotOptimize(frame.placement(width, kHeight).dot(p.t, p.y, 1));
+        }
+      });
+    };
+    if (placedFirst) {
+      runPlaced();
+      runFloats();
+    } else {
+      runFloats();
+      runPlaced();
+    }
+    placedFirst = !placedFirst;
+  }
+  const double calls = static_cast<double>(state.iterations()) * kCurveSamples;
+  state.counters["floats_ns"] = 1e9 * floatsOnly / calls;
+  state.counters["placed_ns"] = 1e9 * placed / calls;
+  state.counters["placed_ratio"] = placed / floatsOnly;
+}
+BENCHMARK(BM_FramePlacement);
+
 void setDataCounters(benchmark::State& state, int q) {
   const Paving& p = paving(q);
   state.counters["samples"] = static_cast<double>(p.samples());
@@ -498,8 +561,7 @@ void BM_DataOneThreadBreakdown(benchmark::State& state) {
   oneThread.threads = 1;
   std::array<double, 4> seconds{};
   const std::array<std::function<void()>, 4> variants = {
-      [&] { runView(surface, oneThread); },
-      [&] { runSivia(PlotFrame(), prior, q, ModeNone); },
+      [&] { runView(surface, oneThread); }, [&] { runSivia(PlotFrame(), prior, q, ModeNone); },
       [&] { benchmark::DoNotOptimize(sampleArithmetic(p)); },
       [&] { benchmark::DoNotOptimize(bareLoop(p)); }};
   std::size_t first = 0;

@@ -27,7 +27,7 @@
 // curve. The samples that reach columns left..right-1 are therefore one
 // range of l, the same for every curve, found once by bisection over the
 // columns computed once per sample with the frame's own mapping
-// (FrameMapping::column, the arithmetic of FrameMapping::dot). Samples
+// (FrameMapping::columnPixel, the arithmetic of FrameMapping::dot). Samples
 // that reach no band, past either edge of the picture, paint nothing and
 // are not computed.
 //
@@ -141,7 +141,7 @@ class CurveOverlay::Engine {
     columns_.reserve(static_cast<std::size_t>(samples));
     for (int l = 0; l < samples; ++l) {
       const double t = family.time(l);
-      columns_.push_back({mapping.column(t, -1), mapping.column(t, 1)});
+      columns_.push_back({mapping.columnPixel(t, -1), mapping.columnPixel(t, 1)});
     }
     cutBands(threads == 1 ? 1 : threads * kBandsPerThread);
     // Reserved first: a failure after a thread has started would leave it
@@ -369,18 +369,18 @@ class CurveOverlay::Engine {
   void rowsOf(const double* y, int count, int* tops, int* bottoms) const noexcept {
     bool plain = true;
     for (int i = 0; i < count; ++i) {
-      const double q = mapping_.rowAt(y[i]);
+      const double q = mapping_.row(y[i]);
       plain &= FrameMapping::fitsInt(q - 1) & FrameMapping::fitsInt(q + 1);
     }
     if (plain) {
       for (int i = 0; i < count; ++i) {
-        const double q = mapping_.rowAt(y[i]);
+        const double q = mapping_.row(y[i]);
         tops[i] = static_cast<int>(q - 1);
         bottoms[i] = static_cast<int>(q + 1);
       }
     } else {
       for (int i = 0; i < count; ++i) {
-        const double q = mapping_.rowAt(y[i]);
+        const double q = mapping_.row(y[i]);
         tops[i] = FrameMapping::pixel(q - 1);
         bottoms[i] = FrameMapping::pixel(q + 1);
       }
@@ -417,6 +417,9 @@ std::optional<CurveOverlay> CurveOverlay::open(TCanvas& canvas, const FrameMappi
                                                const ThreadStarter& start) {
   if (!canvas.paintsBatches() || !mapping.columnsGrow()) {
     return std::nullopt;
+  }
+  if (!mapping.inFloat()) {
+    return std::nullopt;  // drawPoint maps such a frame in double
   }
   return CurveOverlay(
       std::make_unique<Engine>(canvas, mapping, family, color, std::max(threads, 1), start));

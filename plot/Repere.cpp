@@ -30,17 +30,18 @@ void PlotFrame::drawBox(const box& b, TColor brushColor, TColor penColor,
   canvas.Brush.setStyle(brushStyle);
   canvas.Brush.setColor(brushColor);
   canvas.Pen.setColor(penColor);
-  const FrameMapping m = mappingNow();
+  const FrameMapping m = placement();
   const Interval& b1 = b.item(1);
   const Interval& b2 = b.item(2);
-  canvas.Rectangle(m.column(b1.inf()), m.row(b2.inf()), m.column(b1.sup(), 1), m.row(b2.sup(), -1));
+  canvas.Rectangle(m.columnPixel(b1.inf()), m.rowPixel(b2.inf()), m.columnPixel(b1.sup(), 1),
+                   m.rowPixel(b2.sup(), -1));
 }
 
 void PlotFrame::drawPoint(double x, double y, TColor color, int radius) const {
   finishCurves();
   TCanvas& canvas = form->Canvas();
   canvas.Pen.setColor(color);
-  const PixelArea a = mappingNow().dot(x, y, radius);
+  const PixelArea a = placement().dot(x, y, radius);
   canvas.Ellipse(a.x1, a.y1, a.x2, a.y2);
 }
 
@@ -51,9 +52,9 @@ void PlotFrame::drawSegment(double x1, double y1, double x2, double y2, TColor c
   canvas.Pen.setColor(color);
   canvas.Pen.setStyle(penStyle);
   canvas.Pen.setWidth(penWidth);
-  const FrameMapping m = mappingNow();
-  canvas.MoveTo(m.column(x1), m.row(y1));
-  canvas.LineTo(m.column(x2), m.row(y2));
+  const FrameMapping m = placement();
+  canvas.MoveTo(m.columnPixel(x1), m.rowPixel(y1));
+  canvas.LineTo(m.columnPixel(x2), m.rowPixel(y2));
   canvas.Pen.setWidth(1);
 }
 
@@ -77,7 +78,7 @@ void PlotFrame::drawCurve(const CurveFamily& family, double c1, double c2, TColo
 const CurveOverlay* PlotFrame::beginCurves(const CurveFamily& family, TColor color, int threads) {
   endCurves();
   std::optional<CurveOverlay> engine =
-      CurveOverlay::open(form->Canvas(), mappingNow(), family, color, threads);
+      CurveOverlay::open(form->Canvas(), placement(), family, color, threads);
   if (engine) {
     curves_ = std::make_shared<CurveOverlay>(std::move(*engine));
   }

@@ -13,7 +13,8 @@ class CurveOverlay;
 
 // Ties the world rectangle xRange x yRange to a surface's client area (world
 // y upwards) and draws on its canvas. The pixel mapping is computed afresh
-// from the current client size at every call, with float factors and
+// from the current client size at every call, with float factors where they
+// place every point as the exact mapping would (in double elsewhere) and
 // truncation toward zero, so a frame stays right when the surface is resized.
 class PlotFrame {
  public:
@@ -52,9 +53,22 @@ class PlotFrame {
   // Every curve handed in is on the canvas, and the engine is gone.
   void endCurves();
 
-  // The mapping for the current client size.
-  [[nodiscard]] FrameMapping mappingNow() const {
-    return {xRange, yRange, form->ClientWidth(), form->ClientHeight()};
+  // Where the primitives put world points for a client area of width x
+  // height pixels, and for the current client size.
+  [[nodiscard]] FrameMapping placement(int width, int height) const noexcept {
+    return {xRange, yRange, width, height};
+  }
+  [[nodiscard]] FrameMapping placement() const {
+    return placement(form->ClientWidth(), form->ClientHeight());
+  }
+
+  // Whether placement(width, height) keeps the float factors: every point of
+  // the ranges within FrameMapping::kFloatTolerance of its exact place, the
+  // roundings of the drawing's own double arithmetic included. False for a
+  // range far from 0 for its width (a column lost to the float offset's
+  // rounding) and for factors that overflow a float.
+  [[nodiscard]] bool keepsFloatMapping(int width, int height) const noexcept {
+    return placement(width, height).inFloat();
   }
 
   Interval yRange;

@@ -200,7 +200,7 @@ std::vector<int> threadCounts() {
 // world rectangle maps at the surface's size.
 std::optional<CurveOverlay> openOn(OffscreenSurface& surface, double x1, double x2, double y1,
                                    double y2, int threads, const ThreadStarter& start = {}) {
-  return CurveOverlay::open(surface.Canvas(), PlotFrame(surface, x1, x2, y1, y2).mappingNow(),
+  return CurveOverlay::open(surface.Canvas(), PlotFrame(surface, x1, x2, y1, y2).placement(),
                             kModelCurves, clGray, threads, start);
 }
 
