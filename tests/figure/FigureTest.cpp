@@ -510,11 +510,11 @@ TEST_P(Readable, TextsInsideApartAndTicksDistinct) {
   const QString family = loadFigureFont(&error);
   ASSERT_FALSE(family.isEmpty()) << error.toStdString();
   const QStringList ends = QString::fromLatin1(c.prior).split(u',');
-  FigureRun facts;
-  facts.prior =
+  RunRequest request = sized(View::Parameters, c.q, c.size);
+  request.prior =
       BoxBounds{ends[0].section(u':', 0, 0).toDouble(), ends[0].section(u':', 1).toDouble(),
                 ends[1].section(u':', 0, 0).toDouble(), ends[1].section(u':', 1).toDouble()};
-  const FigureLayout layout(viewFigure(View::Parameters, c.q, c.size, facts).frame, family);
+  const FigureLayout layout(viewFigure(request).frame, family);
   for (const FigureLayout::AxisTicks* axis : {&layout.xTicks(), &layout.yTicks()}) {
     ASSERT_FALSE(axis->labels.empty());
     const std::set<QString> distinct(axis->labels.begin(), axis->labels.end());
