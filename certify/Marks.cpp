@@ -40,8 +40,8 @@ std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
       form.Canvas().Brush.setColor(kUnconfirmedColor);
     }
     if (curves) {
-      curves->draw(frame, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
-                   Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), kUnconfirmedColor);
+      frame.drawCurve(*curves, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
+                      Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), kUnconfirmedColor);
       ++drawn;
       continue;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "estimator/Curve.h"
 #include "model/Problem.h"
@@ -53,19 +54,38 @@ DataWorld dataWorldOf(const Problem* problem) {
   return world;
 }
 
-ProblemCurves::ProblemCurves(const Program& model, const DataWorld& world)
-    : evaluator_(model), times_(kCurveSamples), values_(kCurveSamples) {
+ProblemCurves::ProblemCurves(const Program& model, const DataWorld& world, int evaluators)
+    : model_(&model), times_(kCurveSamples) {
   for (int l = 0; l < kCurveSamples; ++l) {
-    times_[l] = world.first + l * world.step;
+    times_[static_cast<std::size_t>(l)] = world.first + l * world.step;
+  }
+  for (int i = 0; i < evaluators; ++i) {
+    idle_.push_back(std::make_unique<DoubleEvaluator>(model));
   }
 }
 
-void ProblemCurves::draw(const PlotFrame& frame, double c1, double c2, TColor color) {
-  evaluator_.load(c1, c2);
-  evaluator_.curve(times_.data(), values_.data(), times_.size());
-  for (std::size_t l = 0; l < times_.size(); ++l) {
-    if (std::isfinite(values_[l])) {
-      frame.drawPoint(times_[l], values_[l], color, 1);
+void ProblemCurves::values(double c1, double c2, int first, int end, double* y) const noexcept {
+  std::unique_ptr<DoubleEvaluator> evaluator;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      evaluator = std::move(idle_.back());
+      idle_.pop_back();
     }
+  }
+  try {
+    if (!evaluator) {
+      evaluator = std::make_unique<DoubleEvaluator>(*model_);
+    }
+  } catch (...) {  // no memory for one more: these samples are not drawn
+    std::fill(y, y + (end - first), std::numeric_limits<double>::quiet_NaN());
+    return;
+  }
+  evaluator->load(c1, c2);
+  evaluator->curve(times_.data() + first, y, static_cast<std::size_t>(end - first));
+  const std::lock_guard lock(mutex_);
+  try {
+    idle_.push_back(std::move(evaluator));
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the evaluator is dropped
   }
 }

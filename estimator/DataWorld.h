@@ -1,12 +1,14 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "estimator/Curve.h"
 #include "estimator/Request.h"
 #include "model/Evaluate.h"
 #include "model/Program.h"
-#include "platform/Colors.h"
-#include "plot/Repere.h"
+#include "plot/CurveFamily.h"
 
 struct Problem;
 
@@ -31,18 +33,25 @@ struct DataWorld {
 // axes show; the samples over the measured times widened the same way.
 [[nodiscard]] DataWorld dataWorldOf(const Problem* problem);
 
-// The curves of a problem's model in doubles, at the world's samples.
-class ProblemCurves {
+// The curves of a problem's model in doubles at the world's samples: not a
+// number where the model is undefined, which the frame does not draw.
+// values() may run on several threads at once, each with an evaluator of
+// its own.
+class ProblemCurves final : public CurveFamily {
  public:
-  // The program must outlive the curves.
-  ProblemCurves(const Program& model, const DataWorld& world);
+  // The program must outlive the curves; evaluators are made for that many
+  // threads at once, more when needed.
+  ProblemCurves(const Program& model, const DataWorld& world, int evaluators = 1);
 
-  // drawPoint(t, y, color, 1) through frame for every sample of the curve
-  // of (c1, c2) whose value is finite, in sample order.
-  void draw(const PlotFrame& frame, double c1, double c2, TColor color);
+  [[nodiscard]] int samples() const noexcept override { return kCurveSamples; }
+  [[nodiscard]] double time(int l) const noexcept override {
+    return times_[static_cast<std::size_t>(l)];
+  }
+  void values(double c1, double c2, int first, int end, double* y) const noexcept override;
 
  private:
-  DoubleEvaluator evaluator_;
+  const Program* model_;
   std::vector<double> times_;
-  std::vector<double> values_;
+  mutable std::mutex mutex_;
+  mutable std::vector<std::unique_ptr<DoubleEvaluator>> idle_;
 };

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "estimator/Curve.h"
-#include "estimator/CurveOverlay.h"
 #include "estimator/DataWorld.h"
 #include "estimator/Measurements.h"
 #include "interval/Arithmetic.h"
@@ -16,6 +15,7 @@
 #include "model/Problem.h"
 #include "model/Rounding.h"
 #include "model/Verdict.h"
+#include "plot/CurveOverlay.h"
 
 PlotFrame gFrame;
 box gData(6, true);
@@ -24,49 +24,37 @@ int gMode = ModeNone;
 
 namespace {
 
-// The engine that takes the curves of the paving under way, when its canvas
-// paints batches of dots.
-CurveOverlay* gOverlay = nullptr;
-
 // The model curve of the parameter vector (c1, c2), sampled over t in
-// [0, 10]: one drawPoint per sample, or the same dots through the engine.
+// [0, 10]: one drawPoint per sample, or the same dots through the frame's
+// overlay engine.
 void drawCurve(double c1, double c2) {
-  if (gOverlay != nullptr) {
-    gOverlay->add(c1, c2);
-    return;
-  }
-  const ModelCurve curve(c1, c2);
-  for (int l = 0; l < kCurveSamples; ++l) {
-    const ModelCurve::Point p = curve.point(l);
-    gFrame.drawPoint(p.t, p.y, clGray, 1);
-  }
+  gFrame.drawCurve(kModelCurves, c1, c2, clGray);
 }
 
-TriBool paveRequest(const box& prior, const RunRequest& request, RunRecord* record);
+TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& family,
+                    RunRecord* record);
 
 // The paving of the request's prior, with the curves of a data view through
-// the engine where the canvas takes batches: all on the canvas when it
-// returns.
+// the frame's overlay engine where the canvas paints batches: all on the
+// canvas when it returns.
 TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const RunOutputs& outputs) {
-  std::optional<CurveOverlay> overlay;
-  // The engine draws the built-in model's curves; a problem draws its own.
-  if (gMode == ModeData && !request.problem) {
-    const int wanted = curveThreads(request.threads);
-    overlay = CurveOverlay::open(gFrame, clGray, wanted);
-    if (overlay && overlay->threads() < wanted && outputs.threadsShort) {
-      outputs.threadsShort(overlay->threads(), wanted, overlay->threadError());
+  // A problem's curves are its model's, sampled over its data world.
+  std::optional<ProblemCurves> problemCurves;
+  if (gMode == ModeData && request.problem) {
+    problemCurves.emplace(request.problem->model, dataWorldOf(request.problem.get()),
+                          CurveOverlay::threadsFor(request.threads) + 1);
+  }
+  const CurveFamily& family =
+      problemCurves ? static_cast<const CurveFamily&>(*problemCurves) : kModelCurves;
+  if (gMode == ModeData) {
+    const int wanted = CurveOverlay::threadsFor(request.threads);
+    const CurveOverlay* engine = gFrame.beginCurves(family, clGray, wanted);
+    if (engine != nullptr && engine->threads() < wanted && outputs.threadsShort) {
+      outputs.threadsShort(engine->threads(), wanted, engine->threadError());
     }
   }
-  struct Handover {
-    explicit Handover(std::optional<CurveOverlay>& o) { gOverlay = o ? &*o : nullptr; }
-    Handover(const Handover&) = delete;
-    Handover& operator=(const Handover&) = delete;
-    ~Handover() { gOverlay = nullptr; }
-  } handover(overlay);
-  const TriBool v = paveRequest(prior, request, outputs.record);
-  if (overlay) {
-    overlay->finish();
-  }
+  const TriBool v = paveRequest(prior, request, family, outputs.record);
+  gFrame.endCurves();
   return v;
 }
 
@@ -333,20 +321,17 @@ TriBool paveWith(const box& X, Test test, double resolution, RunRecord* record) 
 // The paving of a problem: its model's program under the request's
 // rounding; in the data view every feasible box draws its midpoint's curve.
 template <class Arithmetic>
-TriBool paveProblem(const box& prior, const RunRequest& request, RunRecord* record) {
+TriBool paveProblem(const box& prior, const RunRequest& request, const CurveFamily& curves,
+                    RunRecord* record) {
   const Problem& problem = *request.problem;
   ModelTest<Arithmetic> test(problem, request.q,
                              request.rule == Rule::AtMost ? Counting::AtMost : Counting::Exactly);
-  std::optional<ProblemCurves> curves;
-  if (gMode == ModeData) {
-    curves.emplace(problem.model, dataWorldOf(&problem));
-  }
   const TriBool v = paveWith(
       prior,
       [&](const box& X) {
         const TriBool verdict = test(X);
-        if (verdict == TriTrue && curves) {
-          curves->draw(gFrame, X.item(1).mid(), X.item(2).mid(), clGray);
+        if (verdict == TriTrue && gMode == ModeData) {
+          gFrame.drawCurve(curves, X.item(1).mid(), X.item(2).mid(), clGray);
         }
         return verdict;
       },
@@ -357,11 +342,12 @@ TriBool paveProblem(const box& prior, const RunRequest& request, RunRecord* reco
   return v;
 }
 
-TriBool paveRequest(const box& prior, const RunRequest& request, RunRecord* record) {
+TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& family,
+                    RunRecord* record) {
   if (request.problem) {
     return request.rounding == Rounding::Outward
-               ? paveProblem<OutwardArithmetic>(prior, request, record)
-               : paveProblem<NearestArithmetic>(prior, request, record);
+               ? paveProblem<OutwardArithmetic>(prior, request, family, record)
+               : paveProblem<NearestArithmetic>(prior, request, family, record);
   }
   const Rule rule = request.rule;
   if (request.rounding == Rounding::Outward) {
