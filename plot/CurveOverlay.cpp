@@ -368,22 +368,21 @@ class CurveOverlay::Engine {
   // whole block lies in the int range, where that is the saturating
   // truncation, else saturating.
   void rowsOf(const double* y, int count, int* tops, int* bottoms) const noexcept {
+    std::array<double, kBlock> q;
+    mapping_.rows(y, count, q.data());
     bool plain = true;
     for (int i = 0; i < count; ++i) {
-      const double q = mapping_.row(y[i]);
-      plain &= FrameMapping::fitsInt(q - 1) & FrameMapping::fitsInt(q + 1);
+      plain &= FrameMapping::fitsInt(q[i] - 1) & FrameMapping::fitsInt(q[i] + 1);
     }
     if (plain) {
       for (int i = 0; i < count; ++i) {
-        const double q = mapping_.row(y[i]);
-        tops[i] = static_cast<int>(q - 1);
-        bottoms[i] = static_cast<int>(q + 1);
+        tops[i] = static_cast<int>(q[i] - 1);
+        bottoms[i] = static_cast<int>(q[i] + 1);
       }
     } else {
       for (int i = 0; i < count; ++i) {
-        const double q = mapping_.row(y[i]);
-        tops[i] = FrameMapping::pixel(q - 1);
-        bottoms[i] = FrameMapping::pixel(q + 1);
+        tops[i] = FrameMapping::pixel(q[i] - 1);
+        bottoms[i] = FrameMapping::pixel(q[i] + 1);
       }
     }
   }
