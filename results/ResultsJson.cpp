@@ -82,9 +82,7 @@ QJsonObject resultsObject(const RunRecord& record, const RunSummary& summary,
 
 QJsonObject parametersObject(const RunRecord& record) {
   const BoxBounds& p = record.prior;
-  const char* view = record.mode == ModeParameters ? "parameters"
-                     : record.mode == ModeData     ? "data"
-                                                   : "none";
+  const char* view = record.view == View::Parameters ? "parameters" : "data";
   QJsonObject parameters{{"view", view},
                          {"outliers", record.outliers},
                          {"rule", ruleName(record.rule)},
