@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "animation/GifWriter.h"
+#include "estimator/Request.h"
 #include "estimator/Scenarios.h"
 #include "output/OutputFile.h"
 #include "platform/RasterCanvas.h"
@@ -25,21 +26,19 @@
 
 namespace {
 
-constexpr int kWidth = 680;
-constexpr int kHeight = 441;
 constexpr int kFrameDelay = 10;  // centiseconds
 constexpr int kLastDelay = 300;
 
 // count pictures of the parameter view at q: after 1/count, 2/count, ...
 // of its progress points, the last the finished picture.
 std::vector<QImage> buildingUp(int q, int count) {
-  box prior(2, true);
-  setPrior(prior);
-  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
-  OffscreenSurface surface(canvas, kWidth, kHeight);
+  const RunRequest request = requestFor(View::Parameters, q);
+  const PixelSize size = request.size;  // the window's
+  RasterCanvas canvas(QImage(size.width, size.height, QImage::Format_RGB32));
+  OffscreenSurface surface(canvas, size.width, size.height);
   long points = 0;
   canvas.setProgressHook([&] { ++points; });
-  runParametersView(surface, prior, q);
+  runView(surface, request);
   const long total = points;
 
   std::vector<QImage> frames;
@@ -52,7 +51,7 @@ std::vector<QImage> buildingUp(int q, int count) {
       ++next;
     }
   });
-  runParametersView(surface, prior, q);
+  runView(surface, request);
   while (static_cast<int>(frames.size()) < count) {
     frames.push_back(canvas.image());
   }
