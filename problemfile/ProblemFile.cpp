@@ -535,6 +535,12 @@ Result<ProblemFile> Reader::read() {
 }  // namespace
 
 Result<ProblemFile> parseProblemFile(const QByteArray& json, const QString& path) {
+  // QJsonDocument skips a byte order mark; without it, its offsets and the
+  // scanner's are the same and the mark is no column.
+  if (json.startsWith("\xEF\xBB\xBF")) {
+    const QByteArray rest = json.mid(3);
+    return Reader(rest, path).read();
+  }
   return Reader(json, path).read();
 }
 

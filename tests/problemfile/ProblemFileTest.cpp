@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,14 @@ const Case kGood[] = {
      with(kModel, kPrior, "\"runs/data.csv\""),
      {{"runs/data.csv", kCsv}},
      kParts + "; data DIR/runs/data.csv"},
+    {"what the scanner must walk with care: a byte order mark, brackets and quotes in strings, "
+     "blanks, numbers as 1. and .5, a nested unknown-free order",
+     "\xEF\xBB\xBF\r\n{ \"name\" : \"a \\\"],[\\\" b\\\\\" ,\t\"prior\":{\"p2\":[ -1 ,2 "
+     "],\"p1\":[0,1.]},\n"
+     "\"model\":\"p1 + p2*t\", \"measurements\" :[ [ 1 , .5 , 2E0 ] ]\n}\n",
+     {},
+     "name 'a \"],[\" b\\'; model p1 + p2*t; prior [0.000000, 1.000000] x [-1.000000, 2.000000]; 1 "
+     "[.5, 2E0]"},
     {"outliers up to n",
      with(kModel, kPrior, kRows, ", \"outliers\": 2"),
      {},
@@ -541,6 +550,49 @@ TEST(ProblemFileExamples, DocumentAndExponentialHaveFeasibleSets) {
     SCOPED_TRACE("q " + std::to_string(q));
     EXPECT_GT(pave<OutwardArithmetic>(exponential.problem, q, Counting::AtMost, 0.01).feasible, 0u);
   }
+}
+
+// The same files rewritten by Qt, compact and indented with the keys in
+// another order, give the same doubles: the number texts are found at their
+// own places.
+TEST(ProblemFileExamples, RewrittenFilesReadTheSame) {
+  for (const char* name : {"document.json", "line.json"}) {
+    SCOPED_TRACE(name);
+    const ProblemFile original = example(name);
+    QFile f(QStringLiteral(SIVIA_EXAMPLES_DIR "/") + QLatin1StringView(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonDocument document = QJsonDocument::fromJson(f.readAll());
+    for (const auto format : {QJsonDocument::Compact, QJsonDocument::Indented}) {
+      const Result<ProblemFile> r = parseProblemFile(document.toJson(format), "rewritten.json");
+      ASSERT_TRUE(r.ok()) << r.error().message;
+      const std::vector<Measurement>& got = r.value().problem.measurements;
+      ASSERT_EQ(got.size(), original.problem.measurements.size());
+      for (std::size_t k = 0; k < got.size(); ++k) {
+        const Measurement& want = original.problem.measurements[k];
+        EXPECT_EQ(got[k].t.nearest, want.t.nearest) << k;
+        EXPECT_EQ(got[k].lower.nearest, want.lower.nearest) << k;
+        EXPECT_EQ(got[k].upper.nearest, want.upper.nearest) << k;
+      }
+      EXPECT_EQ(r.value().problem.prior.p2Lower, original.problem.prior.p2Lower);
+      EXPECT_EQ(r.value().problem.prior.p1Upper, original.problem.prior.p1Upper);
+      EXPECT_EQ(r.value().defaults.outliers, original.defaults.outliers);
+    }
+  }
+}
+
+// The README's example is a problem file.
+TEST(ProblemFileExamples, ReadmeExampleReads) {
+  QFile f(QStringLiteral(SIVIA_README));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  const qsizetype start = text.indexOf("```json\n");
+  ASSERT_GE(start, 0) << "no JSON example in the README";
+  const qsizetype end = text.indexOf("```", start + 8);
+  ASSERT_GT(end, start);
+  const Result<ProblemFile> r = parseProblemFile(text.mid(start + 8, end - start - 8), "README");
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r.value().name, "A straight line");
+  EXPECT_EQ(r.value().problem.measurements.size(), 3u);
 }
 
 }  // namespace
