@@ -396,14 +396,14 @@ std::optional<Error> Reader::csv(const QString& name, ProblemFile& out) const {
 std::optional<Error> Reader::defaults(const QJsonObject& top, std::size_t n,
                                       ProblemDefaults& out) const {
   if (const QJsonValue v = top.value(QLatin1StringView("outliers")); !v.isUndefined()) {
-    const std::optional<std::string> text = v.isDouble() ? textOf("outliers", v) : std::nullopt;
+    const std::optional<std::string> text = textOf("outliers", v);
     const bool digits = text && !text->empty() && text->size() <= 5 &&
                         text->find_first_not_of("0123456789") == std::string::npos;
     const long long q = digits ? std::stoll(*text) : -1;
     if (!digits || q > static_cast<long long>(n)) {
       return fail("outliers", "expected a whole number from 0 to " + std::to_string(n) +
                                   " (the number of measurements); found " +
-                                  (text ? *text : found(v)));
+                                  (v.isDouble() && text ? *text : found(v)));
     }
     out.outliers = q;
   }

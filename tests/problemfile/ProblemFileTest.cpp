@@ -147,6 +147,10 @@ const Case kGood[] = {
      {},
      "name 'a \"],[\" b\\'; model p1 + p2*t; prior [0.000000, 1.000000] x [-1.000000, 2.000000]; 1 "
      "[.5, 2E0]"},
+    {"outliers as a string",
+     with(kModel, kPrior, kRows, ", \"outliers\": \"1\""),
+     {},
+     kParts + "; outliers 1"},
     {"outliers up to n",
      with(kModel, kPrior, kRows, ", \"outliers\": 2"),
      {},
@@ -324,11 +328,11 @@ const Case kBad[] = {
      {},
      "error: DIR/problem.json:1:120: outliers: expected a whole number from 0 to 2 (the number of "
      "measurements); found 1.0"},
-    {"outliers as a string",
-     with(kModel, kPrior, kRows, ", \"outliers\": \"1\""),
+    {"outliers as a string of no number",
+     with(kModel, kPrior, kRows, ", \"outliers\": \"one\""),
      {},
      "error: DIR/problem.json:1:120: outliers: expected a whole number from 0 to 2 (the number of "
-     "measurements); found the string '1'"},
+     "measurements); found the string 'one'"},
     {"an unknown rule",
      with(kModel, kPrior, kRows, ", \"rule\": \"atmost\""),
      {},
