@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,7 +23,6 @@
 #include "bench/HandDigits.h"
 #include "certify/Certify.h"
 #include "estimator/Curve.h"
-#include "estimator/CurveOverlay.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
@@ -29,6 +30,8 @@
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
 #include "platform/TraceFormat.h"
+#include "plot/CurveOverlay.h"
+#include "plot/Mapping.h"
 #include "results/BoxExport.h"
 
 #ifdef SIVIA_BENCH_RASTER
@@ -98,18 +101,16 @@ const Paving& paving(int q) {
 }
 
 // The arithmetic of the data view's curves: every sample of every accepted
-// box through ModelCurve::dot, on the data frame at the window's size, with
-// the four corners summed instead of drawn.
+// box mapped as the frame maps a dot, on the data frame at the window's
+// size, with the four corners summed instead of drawn.
 std::int64_t sampleArithmetic(const Paving& paving) {
-  PlotFrame frame;  // the data frame's ranges; nothing is drawn through it
-  frame.xRange = Interval(-1, 8);
-  frame.yRange = Interval(-2, 4);
-  const PlotFrame::Mapping mapping = frame.mapping(kWidth, kHeight);
+  const FrameMapping mapping(Interval(-1, 8), Interval(-2, 4), kWidth, kHeight);
   std::int64_t sum = 0;
   for (const Paving::Midpoint& m : paving.accepted) {
     const ModelCurve curve(m.c1, m.c2);
     for (int l = 0; l < kCurveSamples; ++l) {
-      const PixelArea dot = curve.dot(mapping, l);
+      const ModelCurve::Point point = curve.point(l);
+      const PixelArea dot = mapping.dot(point.t, point.y, 1);
       sum += std::int64_t{dot.x1} + dot.y1 + dot.x2 + dot.y2;
     }
   }
@@ -127,6 +128,19 @@ double secondsOf(auto&& work) {
 // double) against the placement, which also checks that the factors hold.
 // Both over the samples of one curve on the data frame at the window's size,
 // alternately in each iteration, the order swapped every time.
+// The Ellipse call of a dot of radius 1 from the float factors alone, as
+// drawPoint computed it before frames far from 0 were mapped in double.
+PixelArea floatsOnlyDot(const PlotFrame& frame, int width, int height, double x, double y) {
+  const float sx = static_cast<float>(width / frame.xRange.width());
+  const float ox = static_cast<float>(-static_cast<double>(sx) * frame.xRange.inf());
+  const float sy = static_cast<float>(height / -frame.yRange.width());
+  const float oy = static_cast<float>(-static_cast<double>(sy) * frame.yRange.sup());
+  const double p = static_cast<double>(sx) * x + ox;
+  const double q = static_cast<double>(sy) * y + oy;
+  return {FrameMapping::pixel(p - 1), FrameMapping::pixel(q - 1), FrameMapping::pixel(p + 1),
+          FrameMapping::pixel(q + 1)};
+}
+
 void BM_FramePlacement(benchmark::State& state) {
   PlotFrame frame;
   frame.xRange = Interval(-1, 8);
@@ -142,8 +156,7 @@ void BM_FramePlacement(benchmark::State& state) {
           const ModelCurve::Point p = curve.point(l);
           int width = kWidth;  // read afresh at every call, as from the surface
           benchmark::DoNotOptimize(width);
-          benchmark::DoNotOptimize(
-              PlotFrame::pointArea(frame.mapping(width, kHeight), p.t, p.y, 1));
+          benchmark::DoNotOptimize(floatsOnlyDot(frame, width, kHeight, p.t, p.y));
         }
       });
     };
@@ -153,7 +166,7 @@ void BM_FramePlacement(benchmark::State& state) {
           const ModelCurve::Point p = curve.point(l);
           int width = kWidth;
           benchmark::DoNotOptimize(width);
-          benchmark::DoNotOptimize(frame.placement(width, kHeight).pointArea(p.t, p.y, 1));
+          benchmark::DoNotOptimize(frame.placement(width, kHeight).dot(p.t, p.y, 1));
         }
       });
     };
@@ -513,6 +526,63 @@ BENCHMARK(BM_DataRaster)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// Where the one-thread data view's time goes, the variants interleaved in
+// one process, each iteration in a rotated order: the whole view on the
+// raster canvas, the paving alone (no mode: every test, no drawing), the
+// floor (the engine's sample arithmetic, saturating truncation) and a bare
+// loop over the same samples with plain truncation.
+std::int64_t bareLoop(const Paving& paving) {
+  const float sx = static_cast<float>(kWidth / 9.0);
+  const float ox = static_cast<float>(-static_cast<double>(sx) * -1.0);
+  const float sy = static_cast<float>(kHeight / -6.0);
+  const float oy = static_cast<float>(-static_cast<double>(sy) * 4.0);
+  std::int64_t sum = 0;
+  for (const Paving::Midpoint& m : paving.accepted) {
+    const double scale = 1 / std::sqrt(6.283 * m.c2);
+    for (int l = 0; l < kSamplesPerCurve; ++l) {
+      const double t = l * 0.001;
+      const double y = std::exp(((t - m.c1) * (-0.5)) * (t - m.c1) / m.c2) * scale;
+      const double p = static_cast<double>(sx) * t + ox;
+      const double q = static_cast<double>(sy) * y + oy;
+      sum += std::int64_t{static_cast<int>(p - 1)} + static_cast<int>(q - 1) +
+             static_cast<int>(p + 1) + static_cast<int>(q + 1);
+    }
+  }
+  return sum;
+}
+
+void BM_DataOneThreadBreakdown(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const Paving& p = paving(q);
+  const box prior = priorBox();
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  RunRequest oneThread = requestFor(View::Data, q, boundsOf(prior));
+  oneThread.threads = 1;
+  std::array<double, 4> seconds{};
+  const std::array<std::function<void()>, 4> variants = {
+      [&] { runView(surface, oneThread); }, [&] { runSivia(PlotFrame(), prior, q, ModeNone); },
+      [&] { benchmark::DoNotOptimize(sampleArithmetic(p)); },
+      [&] { benchmark::DoNotOptimize(bareLoop(p)); }};
+  std::size_t first = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      const std::size_t k = (first + i) % variants.size();
+      seconds[k] += secondsOf(variants[k]);
+    }
+    first = (first + 1) % variants.size();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["view_ms"] = 1000 * seconds[0] / n;
+  state.counters["paving_ms"] = 1000 * seconds[1] / n;
+  state.counters["floor_ms"] = 1000 * seconds[2] / n;
+  state.counters["bare_ms"] = 1000 * seconds[3] / n;
+  state.counters["view_over_bare"] = seconds[0] / seconds[3];
+  state.counters["floor_over_bare"] = seconds[2] / seconds[3];
+  state.counters["drawing_over_floor"] = (seconds[0] - seconds[1]) / seconds[2];
+}
+BENCHMARK(BM_DataOneThreadBreakdown)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The reference: one Ellipse per sample through the frame, each painted by
 // the raster canvas as it comes.
 void BM_DataPerCall(benchmark::State& state) {
@@ -574,7 +644,7 @@ void BM_WindowData(benchmark::State& state) {
     form.DataClick(form.Data);
     QCoreApplication::processEvents();
   });
-  state.counters["threads"] = curveThreads(threads);
+  state.counters["threads"] = CurveOverlay::threadsFor(threads);
 }
 BENCHMARK(BM_WindowData)
     ->ArgNames({"q", "threads"})

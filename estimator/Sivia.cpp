@@ -5,13 +5,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <optional>
 
 #include "estimator/Curve.h"
-#include "estimator/CurveOverlay.h"
 #include "estimator/Measurements.h"
 #include "interval/Arithmetic.h"
 #include "interval/Outward.h"
+#include "plot/CurveOverlay.h"
 
 PlotFrame gFrame;
 box gData(6, true);
@@ -20,48 +19,28 @@ int gMode = ModeNone;
 
 namespace {
 
-// The engine that takes the curves of the paving under way, when its canvas
-// paints batches of dots.
-CurveOverlay* gOverlay = nullptr;
-
 // The model curve of the parameter vector (c1, c2), sampled over t in
-// [0, 10]: one drawPoint per sample, or the same dots through the engine.
+// [0, 10]: one drawPoint per sample, or the same dots through the frame's
+// overlay engine.
 void drawCurve(double c1, double c2) {
-  if (gOverlay != nullptr) {
-    gOverlay->add(c1, c2);
-    return;
-  }
-  const ModelCurve curve(c1, c2);
-  for (int l = 0; l < kCurveSamples; ++l) {
-    const ModelCurve::Point p = curve.point(l);
-    gFrame.drawPoint(p.t, p.y, clGray, 1);
-  }
+  gFrame.drawCurve(kModelCurves, c1, c2, clGray);
 }
 
 TriBool paveRequest(const box& prior, const RunRequest& request, RunRecord* record);
 
 // The paving of the request's prior, with the curves of a data view through
-// the engine where the canvas takes batches: all on the canvas when it
-// returns.
+// the frame's overlay engine where the canvas paints batches: all on the
+// canvas when it returns.
 TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const RunOutputs& outputs) {
-  std::optional<CurveOverlay> overlay;
   if (gMode == ModeData) {
-    const int wanted = curveThreads(request.threads);
-    overlay = CurveOverlay::open(gFrame, clGray, wanted);
-    if (overlay && overlay->threads() < wanted && outputs.threadsShort) {
-      outputs.threadsShort(overlay->threads(), wanted, overlay->threadError());
+    const int wanted = CurveOverlay::threadsFor(request.threads);
+    const CurveOverlay* engine = gFrame.beginCurves(kModelCurves, clGray, wanted);
+    if (engine != nullptr && engine->threads() < wanted && outputs.threadsShort) {
+      outputs.threadsShort(engine->threads(), wanted, engine->threadError());
     }
   }
-  struct Handover {
-    explicit Handover(std::optional<CurveOverlay>& o) { gOverlay = o ? &*o : nullptr; }
-    Handover(const Handover&) = delete;
-    Handover& operator=(const Handover&) = delete;
-    ~Handover() { gOverlay = nullptr; }
-  } handover(overlay);
   const TriBool v = paveRequest(prior, request, outputs.record);
-  if (overlay) {
-    overlay->finish();
-  }
+  gFrame.endCurves();
   return v;
 }
 

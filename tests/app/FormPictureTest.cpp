@@ -17,7 +17,6 @@
 #include <cstring>
 
 #include "FormTestSupport.h"
-#include "estimator/CurveOverlay.h"
 
 namespace {
 

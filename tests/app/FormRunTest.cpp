@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "FormTestSupport.h"
-#include "estimator/CurveOverlay.h"
 
 Q_DECLARE_METATYPE(View)
 

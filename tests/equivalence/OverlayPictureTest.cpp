@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "estimator/CurveOverlay.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "platform/Colors.h"

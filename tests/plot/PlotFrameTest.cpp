@@ -278,9 +278,9 @@ TEST_P(FrameMappingCase, PlacesPointsAsTheExactMapping) {
   trace::TracedSurface traced(680, 441);
   const PlotFrame frame(traced.surface(), c.x1, c.x2, c.y1, c.y2);
   EXPECT_EQ(frame.keepsFloatMapping(680, 441), c.keepsFloat);
-  const PlotFrame::Placement at = frame.placement(680, 441);
+  const FrameMapping at = frame.placement(680, 441);
   ASSERT_EQ(at.inFloat(), c.keepsFloat);
-  const double tolerance = c.keepsFloat ? PlotFrame::kFloatTolerance : 1e-6;
+  const double tolerance = c.keepsFloat ? FrameMapping::kFloatTolerance : 1e-6;
   std::mt19937_64 random(18);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int i = 0; i <= 1000; ++i) {
