@@ -9,7 +9,7 @@
 
 #include "interval/Outward.h"
 #include "model/Problem.h"
-#include "model/Result.h"
+#include "platform/Result.h"
 #include "model/Verdict.h"
 
 // A problem as a file that can be shared: a JSON object with the keys
