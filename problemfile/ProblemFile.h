@@ -9,8 +9,8 @@
 
 #include "interval/Outward.h"
 #include "model/Problem.h"
-#include "platform/Result.h"
 #include "model/Verdict.h"
+#include "platform/Result.h"
 
 // A problem as a file that can be shared: a JSON object with the keys
 //   name          optional, one line of text (the file's base name without it)
