@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -130,14 +131,20 @@ constexpr ValueOption kBoxes{"boxes", "file",
                              "Write every box of the paving, in paint order, to <file>: CSV for "
                              "a name ending in .csv, JSON for .json.",
                              "a file name ending in .csv or .json"};
+constexpr ValueOption kStopAfter{
+    "stop-after", "K",
+    "Stop the run after K tests and write what it has drawn and settled by then: the boxes "
+    "painted so far, the curves of the boxes accepted so far; K at or past the run's number of "
+    "tests gives the whole run.",
+    "a whole number from 0 to 18446744073709551615"};
 constexpr const ValueOption* kValueOptions[] = {
-    &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kResolutionOption,
-    &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes, &kThreads};
+    &kView, &kOutliers, &kSize,    &kOutput, &kTrace,   &kResolutionOption, &kPriorOption,
+    &kRule, &kRounding, &kSummary, &kBoxes,  &kThreads, &kStopAfter};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
     "--view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, --rule, "
-    "--rounding, --summary, --boxes, --certify, --figure, --help, --version";
+    "--rounding, --summary, --boxes, --stop-after, --certify, --figure, --help, --version";
 
 constexpr const char* kFigure = "figure";
 
@@ -467,6 +474,17 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
           QLatin1StringView(kBoxes.accepted));
     }
     options.boxes = file;
+  }
+  if (const std::optional<QString> given = valueOf(parser, kStopAfter)) {
+    const QByteArray digits = given->toLatin1();
+    std::uint64_t k = 0;
+    const char* end = digits.constData() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.constData(), end, k);
+    if (!allDigits(*given) || error != std::errc() || stop != end) {
+      return badUsage(err, QStringLiteral("invalid test count ") + quoted(*given),
+                      QLatin1StringView(kStopAfter.accepted));
+    }
+    options.run.stopAfter = k;
   }
   // Bounds the paving's depth: a side of a million resolutions would bisect
   // for ever and keep every box. The bounds and the resolution are decimals
