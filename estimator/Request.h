@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "interval/Outward.h"
 
@@ -54,6 +55,9 @@ struct RunRequest {
   // of dots; 0 for one per core that the process may run on.
   int threads = 0;
   PixelSize size;  // of the plain picture: the plot of a figure
+  // Stop the run after this many tests: it draws, records and reports
+  // what it has settled by then (see the paver's stop). None: the whole run.
+  std::optional<std::uint64_t> stopAfter;
 };
 
 // The window's run of view with q outliers on prior.

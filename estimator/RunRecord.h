@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "estimator/Request.h"
@@ -63,6 +64,7 @@ class RunRecord {
     maxDepth = 0;
     seconds = 0;
     settledArea = 0;
+    stoppedAfter.reset();
   }
 
   // The run's parameters.
@@ -82,6 +84,11 @@ class RunRecord {
   // Area of the boxes decided or below the resolution so far: the share of
   // the prior that the paving has finished with.
   double settledArea = 0;
+  // Set when the run was stopped after this many tests, its (k+1)-th test
+  // not started: the boxes are those settled by then, the rest of the
+  // prior is unsettled. Unset for a whole run, also one whose stop came at
+  // or past its last test.
+  std::optional<std::uint64_t> stoppedAfter;
 
   // False: only the counts and the settled area, for a caller that wants
   // progress but no boxes.
