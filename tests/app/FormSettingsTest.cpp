@@ -227,7 +227,7 @@ class FormSettingsTest : public QObject {
     runView(*form, View::Parameters, QStringLiteral("2"));
     const QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("saved.svg"));
-    const QString error = form->saveRun(saved, true);
+    const QString error = messageOf(form->saveRun(saved, true));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QByteArray figure = contents(saved);
     for (const QString& text : mentions) {
