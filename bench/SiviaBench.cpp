@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
+#include "model/Problem.h"
 #include "platform/Canvas.h"
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
@@ -715,6 +717,51 @@ void BM_ParametersRounding(benchmark::State& state) {
   state.counters["outward_ratio"] = outwardSeconds / nearestSeconds;
 }
 BENCHMARK(BM_ParametersRounding)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The built-in run against the document's model written as --model text,
+// run through its program with the same rounding to nearest, alternately in
+// each iteration (the order swapped every time), on the window's raster:
+// "Parameters" (state.range(1) == 0) or "Data" on state.range(2) threads.
+void BM_ProgramAgainstBuiltIn(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const View view = state.range(1) == 0 ? View::Parameters : View::Data;
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  RunRequest builtIn = requestFor(view, q);
+  builtIn.threads = static_cast<int>(state.range(2));
+  RunRequest program = builtIn;
+  program.problem = std::make_shared<const Problem>(builtInProblem());
+  double builtInSeconds = 0;
+  double programSeconds = 0;
+  bool programFirst = false;
+  for (auto _ : state) {
+    const auto runBuiltIn = [&] {
+      builtInSeconds += secondsOf([&] { runView(surface, builtIn); });
+    };
+    const auto runProgram = [&] {
+      programSeconds += secondsOf([&] { runView(surface, program); });
+    };
+    if (programFirst) {
+      runProgram();
+      runBuiltIn();
+    } else {
+      runBuiltIn();
+      runProgram();
+    }
+    programFirst = !programFirst;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["builtin_ms"] = 1000 * builtInSeconds / n;
+  state.counters["program_ms"] = 1000 * programSeconds / n;
+  state.counters["program_ratio"] = programSeconds / builtInSeconds;
+}
+BENCHMARK(BM_ProgramAgainstBuiltIn)
+    ->ArgNames({"q", "data", "threads"})
+    ->Args({4, 0, 1})
+    ->Args({4, 1, 1})
+    ->Args({4, 1, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One view with and without a run record, alternately in each iteration (the
 // order swapped every time), on the window's raster. The measured time is

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 
 #include "estimator/Curve.h"
 #include "model/Problem.h"
@@ -55,37 +56,37 @@ DataWorld dataWorldOf(const Problem* problem) {
 }
 
 ProblemCurves::ProblemCurves(const Program& model, const DataWorld& world, int evaluators)
-    : model_(&model), times_(kCurveSamples) {
+    : model_(&model),
+      times_(kCurveSamples),
+      slots_(std::make_unique<Slot[]>(static_cast<std::size_t>(std::max(1, evaluators)))),
+      slotCount_(static_cast<std::size_t>(std::max(1, evaluators))) {
   for (int l = 0; l < kCurveSamples; ++l) {
     times_[static_cast<std::size_t>(l)] = world.first + l * world.step;
   }
-  for (int i = 0; i < evaluators; ++i) {
-    idle_.push_back(std::make_unique<DoubleEvaluator>(model));
+  for (std::size_t i = 0; i < slotCount_; ++i) {
+    slots_[i].evaluator = std::make_unique<DoubleEvaluator>(model);
   }
 }
 
 void ProblemCurves::values(double c1, double c2, int first, int end, double* y) const noexcept {
-  std::unique_ptr<DoubleEvaluator> evaluator;
-  {
-    const std::lock_guard lock(mutex_);
-    if (!idle_.empty()) {
-      evaluator = std::move(idle_.back());
-      idle_.pop_back();
+  const auto n = static_cast<std::size_t>(end - first);
+  const auto run = [&](DoubleEvaluator& evaluator) {
+    evaluator.load(c1, c2);
+    evaluator.curve(times_.data() + first, y, n);
+  };
+  for (std::size_t i = 0; i < slotCount_; ++i) {
+    Slot& slot = slots_[i];
+    if (!slot.busy.exchange(true, std::memory_order_acquire)) {
+      run(*slot.evaluator);
+      slot.busy.store(false, std::memory_order_release);
+      return;
     }
   }
+  // More threads than evaluators: one for this call alone.
   try {
-    if (!evaluator) {
-      evaluator = std::make_unique<DoubleEvaluator>(*model_);
-    }
-  } catch (...) {  // no memory for one more: these samples are not drawn
-    std::fill(y, y + (end - first), std::numeric_limits<double>::quiet_NaN());
-    return;
-  }
-  evaluator->load(c1, c2);
-  evaluator->curve(times_.data() + first, y, static_cast<std::size_t>(end - first));
-  const std::lock_guard lock(mutex_);
-  try {
-    idle_.push_back(std::move(evaluator));
-  } catch (...) {  // NOLINT(bugprone-empty-catch): the evaluator is dropped
+    DoubleEvaluator evaluator(*model_);
+    run(evaluator);
+  } catch (...) {  // no memory for it: these samples are not drawn
+    std::fill(y, y + n, std::numeric_limits<double>::quiet_NaN());
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "estimator/Curve.h"
@@ -50,8 +51,15 @@ class ProblemCurves final : public CurveFamily {
   void values(double c1, double c2, int first, int end, double* y) const noexcept override;
 
  private:
+  // One evaluator and whether a thread holds it, on a cache line of its own:
+  // the threads take them without a lock.
+  struct alignas(64) Slot {
+    std::atomic<bool> busy{false};
+    std::unique_ptr<DoubleEvaluator> evaluator;
+  };
+
   const Program* model_;
   std::vector<double> times_;
-  mutable std::mutex mutex_;
-  mutable std::vector<std::unique_ptr<DoubleEvaluator>> idle_;
+  std::unique_ptr<Slot[]> slots_;  // NOLINT(*-avoid-c-arrays): atomics do not move
+  std::size_t slotCount_ = 0;
 };

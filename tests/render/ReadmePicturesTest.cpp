@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -14,6 +15,12 @@ namespace {
 struct ReadmePicture {
   const char* file;
   const char* view;
+  // The problem of its own: model, data file (from the source folder),
+  // prior and rule; none for the built-in one with q = 2.
+  const char* model = nullptr;
+  const char* data = nullptr;
+  const char* prior = nullptr;
+  const char* outliers = "2";
 };
 
 class ReadmePictures : public testing::TestWithParam<ReadmePicture> {};
@@ -25,9 +32,21 @@ TEST_P(ReadmePictures, MatchAFreshRender) {
   const QString fresh = dir.filePath("fresh.png");
   std::FILE* devNull = std::fopen("/dev/null", "w");
   ASSERT_NE(devNull, nullptr);
-  const int status =
-      renderMain({"sivia-render", "--view", picture.view, "--outliers", "2", "--output", fresh},
-                 devNull, devNull);
+  QStringList args = {"sivia-render",   "--view",   picture.view, "--outliers",
+                      picture.outliers, "--output", fresh};
+  QString regenerate =
+      QStringLiteral("sivia-render --view %1 --outliers %2")
+          .arg(QLatin1StringView(picture.view), QLatin1StringView(picture.outliers));
+  if (picture.model != nullptr) {
+    args << "--model" << picture.model << "--data"
+         << QStringLiteral(SIVIA_DOCS_DIR "/../") + QLatin1StringView(picture.data) << "--prior"
+         << picture.prior << "--rule"
+         << "at-most";
+    regenerate += QStringLiteral(" --model '%1' --data %2 --prior %3 --rule at-most")
+                      .arg(QLatin1StringView(picture.model), QLatin1StringView(picture.data),
+                           QLatin1StringView(picture.prior));
+  }
+  const int status = renderMain(args, devNull, devNull);
   std::fclose(devNull);
   ASSERT_EQ(status, 0);
 
@@ -41,17 +60,21 @@ TEST_P(ReadmePictures, MatchAFreshRender) {
     for (int x = 0; x < a.width(); ++x) {
       ASSERT_EQ(a.pixel(x, y), b.pixel(x, y))
           << "docs/" << picture.file << " differs at (" << x << ", " << y
-          << "); regenerate it with: sivia-render --view " << picture.view
-          << " --outliers 2 --output docs/" << picture.file;
+          << "); regenerate it with: " << regenerate.toStdString() << " --output docs/"
+          << picture.file;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, ReadmePictures,
                          testing::Values(ReadmePicture{"parameters.png", "parameters"},
-                                         ReadmePicture{"data.png", "data"}),
+                                         ReadmePicture{"data.png", "data"},
+                                         ReadmePicture{"exponential.png", "parameters",
+                                                       "20*exp(-p1*t) - 8*exp(-p2*t)",
+                                                       "examples/exponential.csv", "0:1,0:1", "1"}),
                          [](const testing::TestParamInfo<ReadmePicture>& info) {
-                           return std::string(info.param.view);
+                           return info.param.model != nullptr ? std::string("exponential")
+                                                              : std::string(info.param.view);
                          });
 
 // The annotated figure, as its bytes: the SVG is text, written the same way
