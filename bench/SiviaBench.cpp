@@ -54,7 +54,6 @@ namespace {
 // The window's client area.
 constexpr int kWidth = 680;
 constexpr int kHeight = 441;
-constexpr int kSamplesPerCurve = 10001;
 
 // What a paving at one q decides, whatever the mode: every tested box and the
 // midpoints of the accepted ones, in the order the test saw them.
@@ -66,7 +65,7 @@ struct Paving {
   std::vector<Midpoint> accepted;
   std::int64_t tested = 0;
   [[nodiscard]] std::int64_t samples() const {
-    return static_cast<std::int64_t>(accepted.size()) * kSamplesPerCurve;
+    return static_cast<std::int64_t>(accepted.size()) * kCurveSamples;
   }
 };
 

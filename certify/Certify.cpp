@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "estimator/Curve.h"
+#include "estimator/BuiltInModel.h"
+#include "estimator/Verdict.h"
 
 // MPFI: a small C library made for rigorous interval arithmetic (outward
 // rounding on top of MPFR, correctly rounded exp and sqrt), packaged in
@@ -50,12 +51,19 @@ struct RigorousTest::Numbers {
   Big twoPi;
   Big minusHalf;
   Big x1, x2, s, r, d, m, e, y;
-  Big lower[6];
-  Big upper[6];
+  Big lower[kMeasurementCount];
+  Big upper[kMeasurementCount];
 };
 
 const MeasurementSet& builtInMeasurements() {
-  return kMeasurementTexts;
+  static const MeasurementSet texts = [] {
+    MeasurementSet set;
+    for (std::size_t k = 0; k < set.size(); ++k) {
+      set[k] = {kMeasurements[k].lower.text, kMeasurements[k].upper.text};
+    }
+    return set;
+  }();
+  return texts;
 }
 
 const char* checkName(Check check) {
@@ -74,9 +82,9 @@ RigorousTest::RigorousTest(const MeasurementSet& measurements, int q, Rule rule,
     : numbers_(std::make_unique<Numbers>(precisionBits)), q_(q), rule_(rule) {
   Numbers& n = *numbers_;
   // The enclosures of the decimals: 6.283 and 0.2 are no doubles.
-  mpfi_set_str(n.twoPi.get(), kTwoPiText, 10);
-  mpfi_set_str(n.minusHalf.get(), "-0.5", 10);
-  for (int k = 0; k < 6; ++k) {
+  mpfi_set_str(n.twoPi.get(), kTwoPi.text, 10);
+  mpfi_set_str(n.minusHalf.get(), kMinusHalf.text, 10);
+  for (int k = 0; k < kMeasurementCount; ++k) {
     mpfi_set_str(n.lower[k].get(), measurements[k].lower, 10);
     mpfi_set_str(n.upper[k].get(), measurements[k].upper, 10);
   }
@@ -117,7 +125,7 @@ TriBool RigorousTest::verdict(const BoxBounds& x) {
   int nCertain = 0;
   int nPossible = 0;
   load(x);
-  for (int k = 1; k <= 6; ++k) {
+  for (int k = 1; k <= kMeasurementCount; ++k) {
     evaluate(k);
     const Big& lower = n.lower[k - 1];
     const Big& upper = n.upper[k - 1];
@@ -136,15 +144,7 @@ TriBool RigorousTest::verdict(const BoxBounds& x) {
       ++nPossible;
     }
   }
-  const long long nRequired = 6LL - q_;
-  if (rule_ == Rule::AtMost ? nCertain >= nRequired
-                            : nCertain == nRequired && nPossible == nRequired) {
-    return TriTrue;
-  }
-  if (nCertain > nRequired || nPossible < nRequired) {
-    return TriFalse;
-  }
-  return TriMaybe;
+  return verdictOf(nCertain, nPossible, q_, rule_);
 }
 
 Certification certify(const RunRecord& record, const MeasurementSet& measurements,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "estimator/Sivia.h"
 #include "interval/Box.h"
 #include "platform/Surface.h"
@@ -15,6 +17,25 @@ void setPrior(box& prior, const BoxBounds& bounds = kPrior);
 
 // Which of the two runs.
 enum class View { Parameters, Data };
+
+// The paver's mode that draws the view.
+[[nodiscard]] constexpr int modeOf(View view) noexcept {
+  return view == View::Parameters ? ModeParameters : ModeData;
+}
+// The view that a mode draws; nothing for a run that draws nothing.
+[[nodiscard]] constexpr std::optional<View> viewOf(int mode) noexcept {
+  if (mode == ModeParameters) {
+    return View::Parameters;
+  }
+  if (mode == ModeData) {
+    return View::Data;
+  }
+  return std::nullopt;
+}
+// "parameters" or "data": the view as the command line and the exports name it.
+[[nodiscard]] constexpr const char* viewKeyword(View view) noexcept {
+  return view == View::Parameters ? "parameters" : "data";
+}
 
 // The frame that the view draws through on the form: the prior for the
 // parameter view, kDataFrame for the data view.

@@ -1,20 +1,20 @@
 #include "estimator/Sivia.h"
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstddef>
-#include <cstring>
 #include <optional>
 
+#include "estimator/BuiltInModel.h"
 #include "estimator/Curve.h"
 #include "estimator/CurveOverlay.h"
-#include "estimator/Measurements.h"
+#include "estimator/Paint.h"
+#include "estimator/Verdict.h"
 #include "interval/Arithmetic.h"
 #include "interval/Outward.h"
 
 PlotFrame gFrame;
-box gData(6, true);
+box gData(kMeasurementCount, true);
 int gOutliers = 0;
 int gMode = 0;
 double gResolution = kResolution;
@@ -37,7 +37,7 @@ void drawCurve(double c1, double c2) {
   const ModelCurve curve(c1, c2);
   for (int l = 0; l < kCurveSamples; ++l) {
     const ModelCurve::Point p = curve.point(l);
-    gFrame.drawPoint(p.t, p.y, clGray, 1);
+    gFrame.drawPoint(p.t, p.y, paintOf(Paint::Curves).pen, 1);
   }
 }
 
@@ -47,7 +47,7 @@ TriBool paveDrawingCurves(const box& prior, const RunKnobs& knobs) {
   std::optional<CurveOverlay> overlay;
   if (gMode == ModeData) {
     const int wanted = curveThreads();
-    overlay = CurveOverlay::open(gFrame, clGray, wanted);
+    overlay = CurveOverlay::open(gFrame, paintOf(Paint::Curves).pen, wanted);
     if (overlay && overlay->threads() < wanted && knobs.threadsShort) {
       knobs.threadsShort(overlay->threads(), wanted, overlay->threadError());
     }
@@ -65,17 +65,10 @@ TriBool paveDrawingCurves(const box& prior, const RunKnobs& knobs) {
   return v;
 }
 
-// The nearest double of a measurement's decimal, as a literal would give.
-double nearestOf(const char* decimal) {
-  double v = 0;
-  std::from_chars(decimal, decimal + std::strlen(decimal), v);
-  return v;
-}
-
 void writeMeasurements() {
-  for (int k = 1; k <= 6; ++k) {
-    const MeasurementText& m = kMeasurementTexts[k - 1];
-    gData.item(k) = Interval(nearestOf(m.lower), nearestOf(m.upper));
+  for (int k = 1; k <= kMeasurementCount; ++k) {
+    const BuiltInMeasurement& m = kMeasurements[k - 1];
+    gData.item(k) = Interval(m.lower.value, m.upper.value);
   }
 }
 
@@ -84,49 +77,36 @@ struct EnclosedMeasurement {
   Interval lower;
   Interval upper;
 };
-using EnclosedSet = std::array<EnclosedMeasurement, 6>;
+using EnclosedSet = std::array<EnclosedMeasurement, kMeasurementCount>;
 
 const EnclosedSet& enclosedMeasurements() {
   static const EnclosedSet set = [] {
     EnclosedSet s;
-    for (int k = 0; k < 6; ++k) {
-      s[k] = {outward::enclose(kMeasurementTexts[k].lower),
-              outward::enclose(kMeasurementTexts[k].upper)};
+    for (int k = 0; k < kMeasurementCount; ++k) {
+      s[k] = {outward::enclose(kMeasurements[k].lower.text),
+              outward::enclose(kMeasurements[k].upper.text)};
     }
     return s;
   }();
   return set;
 }
 
-// The verdict rule on the counts of one box; an accepted box draws its
+// The run's verdict on the counts of one box; an accepted box draws its
 // midpoint's curve in the data view.
-TriBool verdictOf(const box& X, int nCertain, int nPossible) {
-  // Any 32-bit q is accepted; 6 - q must not overflow for the lowest ones.
-  const long long nRequired = 6LL - gOutliers;
-  // Under at-most, nCertain < nRequired from here on, so the two rejections
-  // below are the same for both rules.
-  if (gRule == Rule::AtMost ? nCertain >= nRequired
-                            : nCertain == nRequired && nPossible == nRequired) {
-    if (gMode == ModeData) {
-      drawCurve(X.item(1).mid(), X.item(2).mid());
-    }
-    return TriTrue;
+TriBool decide(const box& X, int nCertain, int nPossible) {
+  const TriBool v = verdictOf(nCertain, nPossible, gOutliers, gRule);
+  if (v == TriTrue && gMode == ModeData) {
+    drawCurve(X.item(1).mid(), X.item(2).mid());
   }
-  if (nCertain > nRequired) {
-    return TriFalse;
-  }
-  if (nPossible < nRequired) {
-    return TriFalse;
-  }
-  return TriMaybe;
+  return v;
 }
 
 void drawMeasurementPlot() {
-  box times(6, true);
-  for (int k = 1; k <= 6; ++k) {
+  box times(kMeasurementCount, true);
+  for (int k = 1; k <= kMeasurementCount; ++k) {
     times.item(k) = Interval(static_cast<double>(k));
   }
-  gFrame.drawMeasurements(gData, times, clBlack, 0.02);
+  gFrame.drawMeasurements(gData, times, paintOf(Paint::Measurements).brush, 0.02);
 }
 
 }  // namespace
@@ -136,14 +116,14 @@ TriBool testBox(const box& X) {
   const Interval& x2 = X.item(2);
   // Neither depends on k; the operand order below is binding, since interval
   // arithmetic is neither associative nor symmetric in its special cases.
-  const Interval s = sqrt(Interval(kTwoPi) * x2);
+  const Interval s = sqrt(Interval(kTwoPi.value) * x2);
   const Interval r = Interval(1.0) / s;
   int nCertain = 0;
   int nPossible = 0;
-  for (int k = 1; k <= 6; ++k) {
+  for (int k = 1; k <= kMeasurementCount; ++k) {
     const Interval d = Interval(static_cast<double>(k)) - x1;
     const Interval q = sqr(d);
-    const Interval m = Interval(-0.5) * q;
+    const Interval m = Interval(kMinusHalf.value) * q;
     const Interval z = m / x2;
     const Interval e = exp(z);
     const Interval y = r * e;
@@ -155,11 +135,11 @@ TriBool testBox(const box& X) {
       ++nPossible;
     }
   }
-  return verdictOf(X, nCertain, nPossible);
+  return decide(X, nCertain, nPossible);
 }
 
 OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(2)) {
-  static const Interval twoPi = outward::enclose(kTwoPiText);
+  static const Interval twoPi = outward::enclose(kTwoPi.text);
   // The same operations in the same order as testBox; 1, k and -0.5 are
   // doubles, so their points are exact.
   r_ = outward::div(Interval(1.0), outward::sqrt(outward::mul(twoPi, x2_)));
@@ -168,7 +148,7 @@ OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(
 Interval OutwardPrediction::at(int k) const {
   const Interval d = outward::sub(Interval(static_cast<double>(k)), x1_);
   const Interval q = outward::sqr(d);
-  const Interval m = outward::mul(Interval(-0.5), q);
+  const Interval m = outward::mul(Interval(kMinusHalf.value), q);
   const Interval z = outward::div(m, x2_);
   const Interval e = outward::exp(z);
   return outward::mul(r_, e);
@@ -179,7 +159,7 @@ TriBool testBoxOutward(const box& X) {
   const EnclosedSet& measurements = enclosedMeasurements();
   int nCertain = 0;
   int nPossible = 0;
-  for (int k = 1; k <= 6; ++k) {
+  for (int k = 1; k <= kMeasurementCount; ++k) {
     const EnclosedMeasurement& data = measurements[k - 1];
     const TriBool v = outward::inside(prediction.at(k), data.lower, data.upper);
     if (v == TriTrue) {
@@ -189,10 +169,16 @@ TriBool testBoxOutward(const box& X) {
       ++nPossible;
     }
   }
-  return verdictOf(X, nCertain, nPossible);
+  return decide(X, nCertain, nPossible);
 }
 
 namespace {
+
+// A box of the parameter view, in the colours of what it is.
+void paint(const box& b, Paint what) {
+  const Colours c = paintOf(what);
+  gFrame.drawBox(b, c.brush, c.pen, bsSolid);
+}
 
 void settle(RunRecord& record, const box& x, BoxClass cls, int depth, std::size_t firstDecision,
             std::size_t endDecision) {
@@ -233,7 +219,7 @@ BoxClass classOf(TriBool v) {
 TriBool pave(const box& X, BoxTest test, int depth) {
   if (X.maxWidth() < gResolution) {
     if (gMode == ModeParameters) {
-      gFrame.drawBox(X, clWhite, clWhite, bsSolid);
+      paint(X, Paint::Boundary);
     }
     if (gRecord != nullptr) {
       recordBoundary(*gRecord, X, depth);
@@ -261,16 +247,16 @@ TriBool pave(const box& X, BoxTest test, int depth) {
   }
   if (gMode == ModeParameters) {
     if (vl == TriTrue) {
-      gFrame.drawBox(left, clGray, clBlack, bsSolid);
+      paint(left, Paint::Feasible);
     }
     if (vr == TriTrue) {
-      gFrame.drawBox(right, clGray, clBlack, bsSolid);
+      paint(right, Paint::Feasible);
     }
     if (vl == TriFalse) {
-      gFrame.drawBox(left, clSilver, clWhite, bsSolid);
+      paint(left, Paint::Infeasible);
     }
     if (vr == TriFalse) {
-      gFrame.drawBox(right, clSilver, clWhite, bsSolid);
+      paint(right, Paint::Infeasible);
     }
   }
   if (gRecord != nullptr) {
@@ -326,9 +312,9 @@ void runSivia(const PlotFrame& frame, const box& prior, int q, int mode, const R
   const TriBool v = paveDrawingCurves(prior, knobs);
   if (gMode == ModeParameters) {
     if (v == TriTrue) {
-      gFrame.drawBox(prior, clRed, clPurple, bsSolid);
+      paint(prior, Paint::WholeFeasible);
     } else if (v == TriFalse) {
-      gFrame.drawBox(prior, clBlue, clOlive, bsSolid);
+      paint(prior, Paint::WholeInfeasible);
     }
   }
   if (gRecord != nullptr && gRecord->keepBoxes && v != TriMaybe) {

@@ -44,14 +44,30 @@ class PlotFrame {
     float oy;
   };
   [[nodiscard]] Mapping mapping(int width, int height) const noexcept {
+    return mappingOf(xRange, yRange, width, height);
+  }
+  // The mapping of a frame over x and y, without the frame.
+  [[nodiscard]] static Mapping mappingOf(const Interval& x, const Interval& y, int width,
+                                         int height) noexcept {
     Mapping m{};
     const double w = width;
-    m.sx = static_cast<float>(w / xRange.width());
-    m.ox = static_cast<float>(-static_cast<double>(m.sx) * xRange.inf());
+    m.sx = static_cast<float>(w / x.width());
+    m.ox = static_cast<float>(-static_cast<double>(m.sx) * x.inf());
     const double h = height;
-    m.sy = static_cast<float>(h / -yRange.width());
-    m.oy = static_cast<float>(-static_cast<double>(m.sy) * yRange.sup());
+    m.sy = static_cast<float>(h / -y.width());
+    m.oy = static_cast<float>(-static_cast<double>(m.sy) * y.sup());
     return m;
+  }
+
+  // The world point at the centre of a pixel: the inverse of the mapping,
+  // through the same float factors, so that it maps back into that pixel.
+  struct WorldPoint {
+    double x;
+    double y;
+  };
+  [[nodiscard]] static WorldPoint worldOf(const Mapping& m, int column, int row) noexcept {
+    return {(column + 0.5 - m.ox) / static_cast<double>(m.sx),
+            (row + 0.5 - m.oy) / static_cast<double>(m.sy)};
   }
 
   // The Ellipse call of drawPoint for the world point under the mapping.

@@ -613,7 +613,7 @@ bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRe
   if (picture == nullptr && traceFile == nullptr) {
     // The paving does not depend on the mode; the record keeps the view's.
     runSivia(PlotFrame(), prior, options.outliers, 0, knobs);
-    record.mode = options.view == View::Parameters ? ModeParameters : ModeData;
+    record.mode = modeOf(options.view);
     return true;
   }
 

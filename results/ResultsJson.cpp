@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "platform/NumberText.h"
 #include "results/BoxExport.h"
@@ -82,9 +84,8 @@ QJsonObject resultsObject(const RunRecord& record, const RunSummary& summary,
 
 QJsonObject parametersObject(const RunRecord& record) {
   const BoxBounds& p = record.prior;
-  const char* view = record.mode == ModeParameters ? "parameters"
-                     : record.mode == ModeData     ? "data"
-                                                   : "none";
+  const std::optional<View> drawn = viewOf(record.mode);
+  const char* view = drawn ? viewKeyword(*drawn) : "none";
   QJsonObject parameters{{"view", view},
                          {"outliers", record.outliers},
                          {"rule", ruleName(record.rule)},
