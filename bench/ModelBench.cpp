@@ -45,7 +45,7 @@ std::vector<box> testedBoxes() {
   return boxes;
 }
 
-enum Variant { BuiltIn, ProgramNearest, ProgramOutward };
+enum Variant { BuiltIn, ProgramNearest, BuiltInOutward, ProgramOutward };
 
 template <class Test>
 void runOver(benchmark::State& state, const std::vector<box>& boxes, Test& test) {
@@ -71,6 +71,12 @@ void BM_ModelTest(benchmark::State& state) {
     case ProgramNearest: {
       state.SetLabel("program, nearest");
       ModelTest<NearestArithmetic> test(problem, kOutliers, Counting::Exactly);
+      runOver(state, boxes, test);
+      break;
+    }
+    case BuiltInOutward: {
+      state.SetLabel("built-in testBoxOutward");
+      auto test = [](const box& x) { return testBoxOutward(x); };
       runOver(state, boxes, test);
       break;
     }

@@ -36,9 +36,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "bench/PerCallCanvas.h"
 #include "platform/RasterCanvas.h"
 #include "render/Render.h"
+#include "tests/support/PerCallCanvas.h"
 #endif
 
 #ifdef SIVIA_BENCH_WINDOW
@@ -220,6 +220,18 @@ void BM_DataNullCanvas(benchmark::State& state) {
 }
 BENCHMARK(BM_DataNullCanvas)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// The lines into a stdio stream, as fast as a sink can take them.
+class StreamSink final : public TraceSink {
+ public:
+  explicit StreamSink(std::FILE* stream) noexcept : stream_(stream) {}
+  bool write(const char* data, std::size_t size) override {
+    return std::fwrite(data, 1, size, stream_) == size;
+  }
+
+ private:
+  std::FILE* stream_;
+};
+
 void BM_DataTraceToNull(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
   const box prior = priorBox();
@@ -229,8 +241,9 @@ void BM_DataTraceToNull(benchmark::State& state) {
     return;
   }
   bool ok = true;
+  StreamSink lines(sink);
   runAgainstFloor(state, q, [&] {
-    TraceCanvas canvas(sink);
+    TraceCanvas canvas(lines);
     OffscreenSurface surface(canvas, kWidth, kHeight);
     runDataView(surface, prior, q);
     canvas.flush();

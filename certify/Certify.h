@@ -10,12 +10,6 @@
 #include "estimator/RunRecord.h"
 #include "interval/Interval.h"
 
-// Re-checks the verdicts of a run with rigorous interval arithmetic. The
-// paving rounds every bound to nearest; here every operation of the same
-// model, in the same order, is rounded outward (MPFI), and the measurement
-// bounds and the model's constants are enclosed as the decimal numbers they
-// are written as, not as their nearest doubles. Qt-free.
-
 // The measurements the check encloses, measurement k taken at time k, as
 // the decimals they are written as.
 struct MeasurementText {
@@ -43,9 +37,11 @@ struct CheckCounts {
 
 struct Certification {
   std::vector<Check> decisions;  // one per decision of the record, in its order
-  std::vector<Check> boxes;      // one per box of the record: its worst decision
-  CheckCounts feasible;          // the tests that answered TriTrue
-  CheckCounts infeasible;        // the tests that answered TriFalse
+  // One per box of the record: its worst decision; Confirmed, vacuously,
+  // for a boundary box, which has no deciding test.
+  std::vector<Check> boxes;
+  CheckCounts feasible;    // the tests that answered TriTrue
+  CheckCounts infeasible;  // the tests that answered TriFalse
   int precisionBits = 0;
   double seconds = 0;
   [[nodiscard]] bool allConfirmed() const {
@@ -53,7 +49,7 @@ struct Certification {
   }
 };
 
-// Boundary boxes have no deciding test: Confirmed, vacuously.
+// "confirmed", "undecided" or "contradicted".
 [[nodiscard]] const char* checkName(Check check);
 
 // A decided box whose verdict the check did not confirm (certification.boxes
@@ -73,6 +69,11 @@ struct Certification {
 // bound across a measurement's.
 inline constexpr int kCertifyPrecision = 53;
 
+// Re-checks the verdicts of a run with rigorous interval arithmetic. The
+// paving rounds every bound to nearest; here every operation of the same
+// model, in the same order, is rounded outward (MPFI), and the measurement
+// bounds and the model's constants are enclosed as the decimal numbers they
+// are written as, not as their nearest doubles. Qt-free.
 class RigorousTest {
  public:
   RigorousTest(const MeasurementSet& measurements, int q, Rule rule,

@@ -14,11 +14,7 @@
 #include <utility>
 
 #include "platform/RasterCanvas.h"
-#include "vector/SvgCanvas.h"
-
-#ifndef SIVIA_FIGURE_FONT_FILE
-#define SIVIA_FIGURE_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-#endif
+#include "vector/SvgMarkup.h"
 
 namespace {
 
@@ -55,29 +51,6 @@ void appendNumber(std::string& out, double v) {
     text = "0";
   }
   out += text;
-}
-
-std::string xmlEscaped(const QString& text) {
-  std::string out;
-  for (const char c : text.toStdString()) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 std::string svgPathData(const QPainterPath& path) {
@@ -329,7 +302,7 @@ std::string FigureLayout::svgElements(const FigureContent& content) const {
     if (text.vertical) {
       place.rotate(-90);
     }
-    out += "<path aria-label=\"" + xmlEscaped(text.text) + "\" d=\"" +
+    out += "<path aria-label=\"" + xmlEscaped(text.text.toStdString()) + "\" d=\"" +
            svgPathData(place.map(glyphs)) + "\"/>\n";
   }
   return out;

@@ -12,8 +12,10 @@
 #include "platform/RasterCanvas.h"
 #include "results/Bounds.h"
 #include "results/Summary.h"
-#include "vector/PdfCanvas.h"
+#include "vector/PainterCanvas.h"
+#include "vector/PdfPage.h"
 #include "vector/SvgCanvas.h"
+#include "vector/SvgMarkup.h"
 
 namespace {
 
@@ -275,14 +277,8 @@ QString writeSvg(QIODevice& device, const PictureRequest& request, Framed& frame
     return canvas.finish() ? QString() : failed();
   }
   const FigureLayout& layout = *framed.layout;
-  const std::string head =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-      std::to_string(layout.size().width()) + "\" height=\"" +
-      std::to_string(layout.size().height()) + "\" viewBox=\"0 0 " +
-      std::to_string(layout.size().width()) + ' ' + std::to_string(layout.size().height()) +
-      "\">\n<rect width=\"" + std::to_string(layout.size().width()) + "\" height=\"" +
-      std::to_string(layout.size().height()) + "\" fill=\"#ffffff\"/>\n";
+  const std::string head = svgDocumentStart(layout.size().width(), layout.size().height(), false) +
+                           svgBackground(layout.size().width(), layout.size().height(), clWhite);
   bool ok = device.write(head.data(), static_cast<qint64>(head.size())) ==
             static_cast<qint64>(head.size());
   {
@@ -291,7 +287,8 @@ QString writeSvg(QIODevice& device, const PictureRequest& request, Framed& frame
     run(canvas);
     ok = canvas.finish() && ok;
   }
-  const std::string tail = layout.svgElements(contentOf(*request.figure)) + "</svg>\n";
+  const std::string tail =
+      layout.svgElements(contentOf(*request.figure)) + std::string(kSvgDocumentEnd);
   ok = device.write(tail.data(), static_cast<qint64>(tail.size())) ==
            static_cast<qint64>(tail.size()) &&
        ok;

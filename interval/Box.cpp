@@ -42,7 +42,7 @@ double box::maxWidth() const noexcept {
   return item(widestComponent()).width();
 }
 
-void bisectAt(const box& x, box& left, box& right, int k) noexcept {
+void bisectAt(const box& x, box& left, box& right, int k) {
   left = x;
   right = x;
   const double m = x.item(k).mid();
@@ -50,7 +50,7 @@ void bisectAt(const box& x, box& left, box& right, int k) noexcept {
   right.item(k).setInf(m);
 }
 
-void bisect(const box& x, box& left, box& right) noexcept {
+void bisect(const box& x, box& left, box& right) {
   bisectAt(x, left, right, x.widestComponent());
 }
 

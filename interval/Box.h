@@ -38,8 +38,8 @@ class box {
 // left and right become x, then component k is split at its midpoint: left
 // keeps [a, m], right [m, b]. No flag is recomputed; a point component leaves
 // both halves equal to x.
-void bisectAt(const box& x, box& left, box& right, int k) noexcept;
+void bisectAt(const box& x, box& left, box& right, int k);
 // bisectAt along the widest component.
-void bisect(const box& x, box& left, box& right) noexcept;
+void bisect(const box& x, box& left, box& right);
 // Every component widened by eps on both sides; dim and empty as in x.
 [[nodiscard]] box inflate(const box& x, double eps);

@@ -2,6 +2,7 @@
 
 #include "interval/Arithmetic.h"
 #include "interval/Interval.h"
+#include "interval/Outward.h"
 #include "model/Decimal.h"
 
 // The two arithmetics a program runs in. Each operation returns the
@@ -51,22 +52,41 @@ struct NearestArithmetic {
 };
 
 // Every bound rounded outward, so that the result encloses the exact range:
-// + - * / and sqrt exactly as directed rounding would give them (error-free
-// transformations on the nearest results), exp, log, sin and cos from the C
-// library widened by two units in the last place (beyond its documented
-// error). Unbounded results are unbounded; there are no special values.
+// the paving's outward arithmetic (interval/Outward.h) for what it has;
+// log, sin and cos from the C library widened as it widens exp; integer
+// powers by outward products. Unbounded results are unbounded; there are no
+// special values.
 struct OutwardArithmetic {
   [[nodiscard]] static Interval constant(const Decimal& d) noexcept {
     return Interval(d.down, d.up);
   }
-  [[nodiscard]] static Interval neg(const Interval& x) noexcept { return -x; }
-  [[nodiscard]] static Interval add(const Interval& x, const Interval& y) noexcept;
-  [[nodiscard]] static Interval sub(const Interval& x, const Interval& y) noexcept;
-  [[nodiscard]] static Interval mul(const Interval& x, const Interval& y) noexcept;
-  [[nodiscard]] static Interval div(const Interval& x, const Interval& y, bool& total) noexcept;
-  [[nodiscard]] static Interval sqr(const Interval& x) noexcept;
-  [[nodiscard]] static Interval sqrt(const Interval& x, bool& total) noexcept;
-  [[nodiscard]] static Interval exp(const Interval& x) noexcept;
+  [[nodiscard]] static Interval neg(const Interval& x) noexcept { return outward::neg(x); }
+  [[nodiscard]] static Interval add(const Interval& x, const Interval& y) noexcept {
+    return outward::add(x, y);
+  }
+  [[nodiscard]] static Interval sub(const Interval& x, const Interval& y) noexcept {
+    return outward::sub(x, y);
+  }
+  [[nodiscard]] static Interval mul(const Interval& x, const Interval& y) noexcept {
+    return outward::mul(x, y);
+  }
+  [[nodiscard]] static Interval div(const Interval& x, const Interval& y, bool& total) noexcept {
+    if (!y.empty() && !(y.inf() > 0 || y.sup() < 0)) {
+      total = false;
+      if (!(y.inf() < 0 || y.sup() > 0)) {
+        return NearestArithmetic::undefined();  // y is 0
+      }
+    }
+    return outward::div(x, y);
+  }
+  [[nodiscard]] static Interval sqr(const Interval& x) noexcept { return outward::sqr(x); }
+  [[nodiscard]] static Interval sqrt(const Interval& x, bool& total) noexcept {
+    if (!x.empty() && !(x.inf() >= 0)) {
+      total = false;
+    }
+    return outward::sqrt(x);
+  }
+  [[nodiscard]] static Interval exp(const Interval& x) noexcept { return outward::exp(x); }
   [[nodiscard]] static Interval log(const Interval& x, bool& total) noexcept;
   [[nodiscard]] static Interval pow(const Interval& x, int n, bool& total) noexcept;
   [[nodiscard]] static Interval abs(const Interval& x) noexcept;

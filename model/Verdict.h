@@ -39,7 +39,7 @@ enum class Counting : std::uint8_t { Exactly, AtMost };
 // bounds and "inside" is the paving's own test, so the built-in model gives
 // the paving's verdicts. Under OutwardArithmetic a prediction certainly lies
 // inside when it lies within every interval the decimal bounds may denote,
-// and certainly misses when it misses all of them.
+// and certainly misses when it misses all of them (outward::inside).
 template <class Arithmetic>
 class ModelTest {
  public:
@@ -57,8 +57,8 @@ class ModelTest {
  private:
   struct Prepared {
     Interval t;
-    Interval inner;  // within every interval the bounds may denote
-    Interval outer;  // holding all of them
+    Interval lower;  // nearest: the measurement; outward: its lower bound's enclosure
+    Interval upper;  // outward: its upper bound's enclosure
   };
 
   IntervalEvaluator<Arithmetic> evaluator_;

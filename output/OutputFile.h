@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,18 +23,35 @@ struct OutputIdentity {
   }
 };
 
+// The system calls through which an output reaches the disk: the real ones
+// unless a test passes its own to fail one of them on purpose. The undo
+// after a signal makes its calls directly.
+struct OutputSystem {
+  std::function<int(const char* path, int flags, mode_t mode)> open;
+  std::function<int(int fd)> fsync;
+  std::function<int(int fromFolder, const char* from, int toFolder, const char* to, int flags)>
+      linkat;
+  std::function<int(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)>
+      renameat2;
+};
+
+// The calls as the system makes them.
+[[nodiscard]] const OutputSystem& systemCalls() noexcept;
+
 // One output of the program, written so that no file is ever destroyed:
 // - a regular file, a symlink to one, or a name not yet taken (through a
 //   dangling symlink: its target) is written to a temporary file beside the
-//   resolved target and renamed over it by commit(). Complete or not at all:
-//   on any failure the old content stays, and a symlink stays a symlink.
+//   resolved target, unnamed where the file system allows, and put in place
+//   by commit(). Complete or not at all: on any failure the old content
+//   stays, and a symlink stays a symlink.
 // - anything else (a FIFO, a device, standard output as "-", /dev/stdout,
 //   /dev/fd/N) is written in place, streamed, never replaced or removed.
 // A failure keeps the errno of the call that failed.
 class OutputFile {
  public:
   // "-" is the descriptor standardOutput, which is not closed.
-  explicit OutputFile(std::string path, int standardOutput = 1);
+  explicit OutputFile(std::string path, int standardOutput = 1,
+                      const OutputSystem& system = systemCalls());
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Discards a temporary file that was not committed.
@@ -43,17 +62,25 @@ class OutputFile {
   // missing folder, a symlink loop.
   [[nodiscard]] bool resolve();
   // Resolves if needed and opens the target (a FIFO blocks until it has a
-  // reader). Nothing visible changes for a regular file until commit().
+  // reader). Refuses a file this user may not write, and a folder that
+  // takes no temporary file. Nothing visible changes for a regular file
+  // until commit().
   [[nodiscard]] bool open();
   // All of the bytes, or false. After a failure every write fails.
   [[nodiscard]] bool write(const void* data, std::size_t size);
-  // Everything written out and the file closed; a temporary file synced,
-  // not yet renamed. Nothing can be written after it.
+  // Everything written out and synced to the disk, not yet in place.
+  // Nothing can be written after it.
   [[nodiscard]] bool finish();
-  // finish(), then a temporary file renamed into place.
+  // commitTogether() of this file alone.
   [[nodiscard]] bool commit();
   // Drops a temporary file; a target written in place keeps what it got.
   void discard() noexcept;
+
+  // Finishes every file, then puts each in place; when one fails, those
+  // already in place get their old content back, so that every file is
+  // replaced or none is, and no temporary file is left. Returns the file
+  // that failed, or nullptr.
+  [[nodiscard]] static OutputFile* commitTogether(std::span<OutputFile* const> files);
 
   [[nodiscard]] const std::string& path() const noexcept { return path_; }
   // The path, or "standard output" for "-".
@@ -66,19 +93,45 @@ class OutputFile {
   }
   // errno of the first failure, 0 while there is none.
   [[nodiscard]] int error() const noexcept { return error_; }
-  // "cannot write 'PATH': REASON".
+  // "cannot write 'PATH': REASON", where the reason names the folder when
+  // the folder refused.
   [[nodiscard]] std::string errorMessage() const;
+
+  // What must be undone on disk should the process be cut short; linked
+  // into the module's own list, which its signal handler walks.
+  struct Undo {
+    enum class State {
+      None,       // nothing on disk
+      Named,      // `temporary` is ours to remove; the target is untouched
+      Created,    // the target is new: remove it
+      Exchanged,  // the target is new, `temporary` the old file: swap back
+      BackedUp,   // the target is new, `temporary` a link to the old one
+    };
+    State state = State::None;
+    std::string temporary;
+    std::string target;
+    Undo* next = nullptr;
+    Undo* previous = nullptr;
+  };
 
  private:
   enum class Kind { Unresolved, Descriptor, Special, Replace, Create };
+  // Which step failed, for the message.
+  enum class Step { File, Folder, Replace };
 
-  bool fail(int error) noexcept;
+  bool fail(int error, Step step = Step::File) noexcept;
   bool flushBuffer() noexcept;
   bool writeAll(const char* data, std::size_t size) noexcept;
   void closeOwned() noexcept;
+  bool openTemporary();
+  bool stage();
+  void rollBack() noexcept;
+  void settle() noexcept;
+  [[nodiscard]] std::string folder() const;
 
   std::string path_;
   int standardOutput_;
+  const OutputSystem* system_;
   Kind kind_ = Kind::Unresolved;
   std::string target_;   // the resolved file: replaced, created or opened in place
   int descriptor_ = -1;  // for Kind::Descriptor: not ours to close
@@ -88,9 +141,11 @@ class OutputFile {
   OutputIdentity identity_;
   int fd_ = -1;
   bool ownsFd_ = false;
-  std::string temporary_;
+  bool unnamed_ = false;  // an O_TMPFILE file, named only when committed
+  Undo undo_;
   std::vector<char> buffer_;
   int error_ = 0;
+  Step step_ = Step::File;
   bool finished_ = false;
   bool committed_ = false;
 };
@@ -99,3 +154,9 @@ class OutputFile {
 // read-only /dev/null: a file opened later must not become "standard
 // output", and a write to a closed standard output fails with EBADF.
 void reserveStandardDescriptors() noexcept;
+
+// For each of SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE that has its
+// default action (an ignored one stays ignored): a handler that undoes
+// every output not yet committed, removes every temporary file, and then
+// lets the signal end the process as it would have.
+void undoOutputsOnSignals() noexcept;

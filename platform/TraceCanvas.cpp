@@ -1,6 +1,5 @@
 #include "platform/TraceCanvas.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -41,8 +40,6 @@ char* putTwo(char* out, const char (&name)[N], int a, int b) noexcept {
 
 TraceCanvas::TraceCanvas(std::string& out) : string_(&out) {}
 
-TraceCanvas::TraceCanvas(std::FILE* out) : file_(out) {}
-
 TraceCanvas::TraceCanvas(TraceSink& out) : sink_(&out) {}
 
 TraceCanvas::~TraceCanvas() {
@@ -62,28 +59,15 @@ void TraceCanvas::drain() {
   }
   if (string_ != nullptr) {
     string_->append(buffer_, used_);
-  } else if (ok_) {
+  } else if (ok_ && sink_ != nullptr) {
     // After a failure the rest is dropped: the output is incomplete anyway.
-    if (sink_ != nullptr) {
-      ok_ = sink_->write(buffer_, used_);
-    } else if (file_ != nullptr) {
-      errno = 0;
-      if (std::fwrite(buffer_, 1, used_, file_) != used_) {
-        ok_ = false;
-        error_ = errno != 0 ? errno : EIO;
-      }
-    }
+    ok_ = sink_->write(buffer_, used_);
   }
   used_ = 0;
 }
 
 void TraceCanvas::flush() {
   drain();
-  errno = 0;
-  if (file_ != nullptr && ok_ && std::fflush(file_) != 0) {
-    ok_ = false;
-    error_ = errno != 0 ? errno : EIO;
-  }
 }
 
 void TraceCanvas::Rectangle(int x1, int y1, int x2, int y2) {

@@ -1,19 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 #include "platform/Canvas.h"
 
-// Writes one text line per canvas access, in order:
-//   Brush.Color 0xFFFFFF | Brush.Style 0 | Pen.Color 0x808080 | Pen.Style 0 |
-//   Pen.Width 1 | Rectangle X1 Y1 X2 Y2 | Ellipse X1 Y1 X2 Y2 | MoveTo X Y |
-//   LineTo X Y
-// Colours as 0x and six upper-case hex digits, everything else decimal.
-// Output is buffered; flush() or destruction writes what is pending.
-// Where the lines go when not into a string or a FILE*: a sink that keeps
-// the reason of its own failures.
+// Where the lines go when not into a string: a sink that keeps the reason
+// of its own failures.
 class TraceSink {
  public:
   // All of the bytes, or false.
@@ -26,12 +19,16 @@ class TraceSink {
   ~TraceSink() = default;
 };
 
+// Writes one text line per canvas access, in order:
+//   Brush.Color 0xFFFFFF | Brush.Style 0 | Pen.Color 0x808080 | Pen.Style 0 |
+//   Pen.Width 1 | Rectangle X1 Y1 X2 Y2 | Ellipse X1 Y1 X2 Y2 | MoveTo X Y |
+//   LineTo X Y
+// Colours as 0x and six upper-case hex digits, everything else decimal.
+// Output is buffered; flush() or destruction writes what is pending.
 class TraceCanvas final : public TCanvas {
  public:
   // Appends to out.
   explicit TraceCanvas(std::string& out);
-  // Writes to out, which stays open; check ok() after flush().
-  explicit TraceCanvas(std::FILE* out);
   // Writes to out; check ok() after flush().
   explicit TraceCanvas(TraceSink& out);
   ~TraceCanvas() override;
@@ -42,10 +39,8 @@ class TraceCanvas final : public TCanvas {
   void LineTo(int x, int y) override;
 
   void flush();
-  // False once a write to the file or the sink has failed.
+  // False once a write to the sink has failed.
   [[nodiscard]] bool ok() const noexcept { return ok_; }
-  // For a FILE*: the errno of the write that failed, 0 while none has.
-  [[nodiscard]] int error() const noexcept { return error_; }
 
  protected:
   void propertyWritten(CanvasProperty property, std::int32_t value) override;
@@ -60,10 +55,8 @@ class TraceCanvas final : public TCanvas {
   void drain();
 
   std::string* string_ = nullptr;
-  std::FILE* file_ = nullptr;
   TraceSink* sink_ = nullptr;
   bool ok_ = true;
-  int error_ = 0;
   char buffer_[1 << 16];
   std::size_t used_ = 0;
 };

@@ -272,9 +272,12 @@ QString helpText(const QCommandLineParser& parser) {
                     "430 kB a curve, 0.9 GB for --outliers 2 and 3.2 GB for --outliers 4 at the\n"
                     "default resolution, 159 GB for --outliers 4 at --resolution 0.0001.\n"
                     "A regular file (or the file a symlink names) is written to a temporary\n"
-                    "file beside it and renamed into place once every output is complete, so a\n"
-                    "failed run leaves it as it was. A pipe, a device, /dev/stdout or /dev/fd/N\n"
-                    "is written in place. Two options naming the same file are refused.\n"
+                    "file beside it and put in place once every output is complete: a run that\n"
+                    "fails, or is cut short by a signal, replaces none of its files and leaves\n"
+                    "no temporary file. A file this user may not write is refused, and so is\n"
+                    "one in a folder that takes no new file: '--output /dev/stdout > FILE'\n"
+                    "writes it in place instead. A pipe, a device, /dev/stdout or /dev/fd/N is\n"
+                    "written in place. Two options naming the same file are refused.\n"
                     "Exit status: 0 done, 1 a file could not be written or a figure's font not\n"
                     "loaded, 2 bad command line, 3 --certify did not confirm every verdict: every\n"
                     "output is written, the unconfirmed boxes marked in the picture and the box\n"
@@ -824,16 +827,14 @@ int render(const Options& options, int out, std::FILE* err) {
     }
   }
 
-  // Every output written out before the first one replaces a file.
+  // Every output written out before the first one replaces a file, and
+  // every file replaced or none.
+  std::vector<OutputFile*> files;
   for (const NamedOutput& output : outputs) {
-    if (!output.file->finish()) {
-      return writeFailed(err, *output.file);
-    }
+    files.push_back(output.file);
   }
-  for (const NamedOutput& output : outputs) {
-    if (!output.file->commit()) {
-      return writeFailed(err, *output.file);
-    }
+  if (const OutputFile* failed = OutputFile::commitTogether(files)) {
+    return writeFailed(err, *failed);
   }
   // The readable form goes to standard error, where no trace and no JSON
   // ever goes, and only once every output is in place.

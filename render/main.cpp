@@ -14,6 +14,8 @@ int main(int argc, char* argv[]) {
   reserveStandardDescriptors();
   // A file-size limit is a write failure to report (EFBIG), not a crash.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A run cut short by a signal replaces nothing and leaves nothing.
+  undoOutputsOnSignals();
   // Every argument is the renderer's: Qt sees none of them.
   QStringList args;
   for (int i = 0; i < argc; ++i) {

@@ -137,8 +137,13 @@ QByteArray summaryJson(const RunRecord& record, const RunSummary& summary,
 
 bool writeBoxesJson(const RunRecord& record, const RunSummary& summary,
                     const Certification* certification, const ExportSink& put) {
-  // The boxes are written by hand, one a line, so that every bound is the
-  // shortest text of its double; Qt writes the rest.
+  // Qt writes the head; the boxes are written by hand, one a line, as they
+  // are read from the record. Qt 6.4's writer cannot give these bytes or
+  // stream them: it sorts an object's keys ("class", "depth", "p1", "p2"
+  // rather than in the order of the format), puts no line break between
+  // the boxes of a compact array, and builds the whole document in memory
+  // first: a million boxes made 97 MB of text and grew the peak resident
+  // size by 983 MiB, where this list goes out in pieces of 16 KiB.
   QByteArray head = withPlainNumbers(
       QJsonDocument(resultsObject(record, summary, certification)).toJson(QJsonDocument::Compact));
   head.chop(1);  // the closing brace

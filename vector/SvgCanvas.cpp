@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "vector/SvgMarkup.h"
+
 namespace {
 
 // Keeps lines and attributes of a reasonable length for any reader.
@@ -17,52 +19,19 @@ void appendInt(std::string& out, int value) {
 
 }  // namespace
 
-std::string svgColor(TColor color) {
-  constexpr char kHex[] = "0123456789abcdef";
-  const auto c = static_cast<std::uint32_t>(color);
-  const unsigned channels[] = {c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu};
-  std::string text = "#";
-  for (const unsigned v : channels) {
-    text += kHex[v >> 4];
-    text += kHex[v & 15u];
-  }
-  return text;
-}
-
 SvgCanvas::SvgCanvas(QIODevice& device, int width, int height, TColor background,
                      Placement placement)
     : VectorCanvas(width, height), device_(device) {
-  const auto size = [&] {
-    buffer_ += " width=\"";
-    appendInt(buffer_, width);
-    buffer_ += "\" height=\"";
-    appendInt(buffer_, height);
-    buffer_ += '"';
-  };
   // Whole-pixel areas: no antialiased seams between neighbours.
   if (placement.standalone) {
-    buffer_ +=
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    size();
-    buffer_ += " viewBox=\"0 0 ";
-    appendInt(buffer_, width);
-    buffer_ += ' ';
-    appendInt(buffer_, height);
-    buffer_ += "\" shape-rendering=\"crispEdges\">\n";
-    closing_ = "</svg>\n";
+    buffer_ = svgDocumentStart(width, height, true);
+    closing_ = kSvgDocumentEnd;
   } else {
-    // A group rather than a nested <svg>, which SVG Tiny readers (Qt's
-    // among them) do not place; every area is clipped here already.
-    buffer_ += "<g transform=\"translate(";
-    appendInt(buffer_, placement.x);
-    buffer_ += ' ';
-    appendInt(buffer_, placement.y);
-    buffer_ += ")\" shape-rendering=\"crispEdges\">\n";
-    closing_ = "</g>\n";
+    // Every area is clipped here already.
+    buffer_ = svgGroupStart(placement.x, placement.y);
+    closing_ = kSvgGroupEnd;
   }
-  buffer_ += "<rect";
-  size();
-  buffer_ += " fill=\"" + svgColor(background) + "\"/>\n";
+  buffer_ += svgBackground(width, height, background);
 }
 
 SvgCanvas::~SvgCanvas() = default;

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <string>
+#include <string_view>
 
 #include "vector/VectorCanvas.h"
 
@@ -40,13 +41,10 @@ class SvgCanvas final : public VectorCanvas {
 
   QIODevice& device_;
   std::string buffer_;
-  const char* closing_ = "";
+  std::string_view closing_;
   bool ok_ = true;
   bool finished_ = false;
   bool pathOpen_ = false;
   TColor pathColor_ = 0;
   int pathAreas_ = 0;
 };
-
-// "#rrggbb" of a colour.
-[[nodiscard]] std::string svgColor(TColor color);

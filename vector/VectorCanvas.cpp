@@ -246,7 +246,6 @@ void VectorCanvas::flushPending() {
   for (const auto& entry : order) {
     paintEllipse(entry.second, pendingPaint_);
   }
-  writtenEllipses_ += static_cast<std::int64_t>(order.size());
 }
 
 void VectorCanvas::breakRuns() {

@@ -54,8 +54,6 @@ class VectorCanvas : public TCanvas {
 
   [[nodiscard]] int width() const noexcept { return width_; }
   [[nodiscard]] int height() const noexcept { return height_; }
-  // Ellipse calls written so far, after the dropping of hidden ones.
-  [[nodiscard]] std::int64_t writtenEllipses() const noexcept { return writtenEllipses_; }
 
  protected:
   VectorCanvas(int width, int height) noexcept;
@@ -103,7 +101,6 @@ class VectorCanvas : public TCanvas {
   Paint pendingPaint_{};
   std::optional<Call> lastEllipse_;
   std::uint64_t ellipseSerial_ = 0;
-  std::int64_t writtenEllipses_ = 0;
   // Shapes of the small ellipses by width, height and pen width.
   std::map<std::tuple<int, int, int>, PixelShape> smallShapes_;
 };

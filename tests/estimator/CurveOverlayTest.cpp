@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 #include "EstimatorSupport.h"
@@ -380,13 +382,35 @@ TEST(CurveOverlay, AllThreadsStartedGiveNoError) {
   EXPECT_FALSE(overlay->threadError());
 }
 
+// The cores this thread may run on, as the scheduler says.
+int affinityCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  return CPU_COUNT(&set);
+}
+
 TEST(CurveOverlay, ThreadCountDefaultsToTheCores) {
   setCurveThreads(3);
   EXPECT_EQ(curveThreads(), 3);
   setCurveThreads(0);
-  EXPECT_GE(curveThreads(), 1);
+  EXPECT_EQ(curveThreads(), affinityCount());
   setCurveThreads(-5);
-  EXPECT_GE(curveThreads(), 1);
+  EXPECT_EQ(curveThreads(), affinityCount());
+
+  // Narrowed to one core, on a thread of its own so that the rest of the
+  // suite keeps its cores: the default follows the affinity, not the
+  // machine's core count.
+  int narrowed = 0;
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    narrowed = curveThreads();
+  }).join();
+  EXPECT_EQ(narrowed, 1);
+  setCurveThreads(0);
 }
 
 // ---- whole data-view runs --------------------------------------------------

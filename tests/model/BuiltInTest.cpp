@@ -1,6 +1,5 @@
-// The document's model written as an expression, run by the program under
-// the paving's own arithmetic, gives exactly the paving's intervals and
-// verdicts.
+// The document's model written as an expression, run by the program, gives
+// exactly the paving's intervals and verdicts, under either rounding.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -79,13 +78,18 @@ TEST(ModelBuiltIn, MeasurementsAreThePavingsMeasurements) {
 }
 
 void predictionsAreTheBuiltInIntervals(const Program& program) {
-  IntervalEvaluator<NearestArithmetic> evaluator(program);
+  IntervalEvaluator<NearestArithmetic> nearest(program);
+  IntervalEvaluator<OutwardArithmetic> outward(program);
   for (const box& x : randomBoxes(20000, false)) {
-    evaluator.load(x.item(1), x.item(2));
+    nearest.load(x.item(1), x.item(2));
+    outward.load(x.item(1), x.item(2));
+    const OutwardPrediction builtInOutward(x);
     for (int k = 1; k <= 6; ++k) {
-      const Prediction& y = evaluator.at(Interval(static_cast<double>(k)));
-      ASSERT_TRUE(sameFields(y.value, builtInPrediction(x.item(1), x.item(2), k)))
-          << "k " << k << " on " << fields(x.item(1)) << " x " << fields(x.item(2));
+      const Interval t(static_cast<double>(k));
+      ASSERT_TRUE(sameFields(nearest.at(t).value, builtInPrediction(x.item(1), x.item(2), k)))
+          << "nearest, k " << k << " on " << fields(x.item(1)) << " x " << fields(x.item(2));
+      ASSERT_TRUE(sameFields(outward.at(t).value, builtInOutward.at(k)))
+          << "outward, k " << k << " on " << fields(x.item(1)) << " x " << fields(x.item(2));
     }
   }
 }
@@ -150,12 +154,13 @@ TEST(ModelBuiltIn, VerdictsAreTheBuiltInTests) {
       knobs.rule = rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
       runSivia(PlotFrame(), est::makeBox(0, 0.001, 0, 0.001), q, 0, knobs);
       ModelTest<NearestArithmetic> test(p, q, rule);
+      ModelTest<OutwardArithmetic> outward(p, q, rule);
       std::size_t boxes = 0;
       std::size_t differ = 0;
       const auto visit = [&](const box& x) {
         const TriBool want = testBox(x);
         ++boxes;
-        if (test(x) != want && ++differ <= 3) {
+        if ((test(x) != want || outward(x) != testBoxOutward(x)) && ++differ <= 3) {
           ADD_FAILURE() << "the verdicts differ on " << fields(x.item(1)) << " x "
                         << fields(x.item(2));
         }

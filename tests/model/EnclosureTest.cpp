@@ -255,8 +255,16 @@ TEST(ModelEnclosure, PowersOfIntervalsHoldingZero) {
     IntervalEvaluator<OutwardArithmetic> outward(program);
     outward.load(p1, p2);
     const Prediction y = outward.at(Interval(0.0));
-    EXPECT_EQ(y.value.inf(), c.lower);
-    EXPECT_EQ(y.value.sup(), c.upper);
+    // The exact bounds, within a few steps outward; 0 and the unbounded
+    // ones exactly.
+    const auto near = [](double got, double exact, double direction) {
+      if (exact == 0 || std::isinf(exact)) {
+        return got == exact;
+      }
+      return (got - exact) * direction >= 0 && std::fabs(got - exact) <= 1e-14 * std::fabs(exact);
+    };
+    EXPECT_TRUE(near(y.value.inf(), c.lower, -1)) << shown(y.value);
+    EXPECT_TRUE(near(y.value.sup(), c.upper, 1)) << shown(y.value);
     EXPECT_EQ(y.total, c.total);
     if (c.lower == 0) {
       IntervalEvaluator<NearestArithmetic> nearest(program);

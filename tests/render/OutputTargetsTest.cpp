@@ -1,12 +1,16 @@
 // The renderer binary against every kind of target: what it writes, its
 // exit status and its message, and that nothing else changed.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -118,7 +122,11 @@ TEST_P(BinaryTarget, StatusMessageAndNothingElseChanged) {
   }
   ASSERT_FALSE(expectedTrace().empty());
   const targets::Scratch scratch;
-  ASSERT_TRUE(targets::prepare(scratch, row)) << row.setup;
+  const int prepared = targets::prepare(scratch, row);
+  if (prepared == 77) {
+    GTEST_SKIP() << "the system refused: " << row.setup;
+  }
+  ASSERT_EQ(prepared, 0) << row.setup;
   auto before = targets::snapshot(scratch.path());
 
   std::optional<targets::FifoReader> reader;
@@ -129,7 +137,15 @@ TEST_P(BinaryTarget, StatusMessageAndNothingElseChanged) {
   if (row.second != nullptr) {
     args.insert(args.end(), {"--output", scratch / row.second});
   }
-  const BinaryRun run = runBinary(args, row.out, scratch / "full");
+  std::function<void()> asNobody;
+  if (targets::writesAsNobody(row)) {
+    asNobody = [] {
+      if (!targets::becomeNobody()) {
+        ::_exit(126);
+      }
+    };
+  }
+  const BinaryRun run = runBinary(args, row.out, scratch / "full", asNobody);
 
   switch (row.outcome) {
     case Outcome::Replaced:
@@ -148,7 +164,7 @@ TEST_P(BinaryTarget, StatusMessageAndNothingElseChanged) {
       const std::string name = std::string(row.target) == "-" ? std::string("standard output")
                                                               : "'" + (scratch / row.target) + "'";
       EXPECT_EQ(run.err,
-                "sivia-render: cannot write " + name + ": " + std::strerror(row.error) + "\n");
+                "sivia-render: " + targets::expectedMessage(row, scratch.path(), name) + "\n");
       break;
     }
   }
@@ -161,7 +177,17 @@ TEST_P(BinaryTarget, StatusMessageAndNothingElseChanged) {
     ASSERT_TRUE(after.count(receiver)) << "nothing at " << receiver;
     const std::string& got = after.at(receiver);
     EXPECT_TRUE(got.substr(got.find(": ") + 2) == expectedTrace()) << "not the trace";
+    if (before.count(receiver)) {
+      EXPECT_EQ(got.substr(0, got.find(": ")), before[receiver].substr(0, got.find(": ")))
+          << "mode or owner changed";
+    }
     before[receiver] = got;
+    if (row.second != nullptr) {
+      ASSERT_TRUE(after.count(row.second)) << "nothing at " << row.second;
+      const std::string& picture = after.at(row.second);
+      EXPECT_EQ(picture.substr(picture.find(": ") + 2, 4), "\x89PNG") << "not the picture";
+      before[row.second] = picture;
+    }
   }
   EXPECT_EQ(targets::changes(before, after), "");
 }
@@ -225,6 +251,168 @@ TEST(BinaryLimits, FileSizeLimitIsReportedAndKeepsTheOldFile) {
   EXPECT_EQ(run.status, kRenderWriteFailed) << run.err;
   EXPECT_EQ(run.err, "sivia-render: cannot write '" + (scratch / "old.png") +
                          "': " + std::strerror(EFBIG) + "\n");
+  EXPECT_EQ(targets::changes(before, targets::snapshot(scratch.path())), "");
+}
+
+// --- signals -------------------------------------------------------------
+
+// How a run is cut short.
+enum class Cut {
+  WhileWriting,   // the signal, while the trace waits for its reader
+  ReaderGone,     // the trace's reader closes its end: SIGPIPE
+  StdoutGone,     // standard output's reader closes its end: SIGPIPE
+  WaitingOnFifo,  // the signal, while opening a FIFO nobody reads
+};
+
+struct SignalRow {
+  const char* name;
+  int signal;
+  Cut cut;
+};
+
+void PrintTo(const SignalRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+const SignalRow kSignalRows[] = {
+    {"Interrupt", SIGINT, Cut::WhileWriting},
+    {"Terminate", SIGTERM, Cut::WhileWriting},
+    {"HangUp", SIGHUP, Cut::WhileWriting},
+    {"Quit", SIGQUIT, Cut::WhileWriting},
+    {"BrokenFifo", SIGPIPE, Cut::ReaderGone},
+    {"BrokenStandardOutput", SIGPIPE, Cut::StdoutGone},
+    {"TerminatedWaitingOnFifo", SIGTERM, Cut::WaitingOnFifo},
+    // Nothing can run on SIGKILL: the temporaries have no names to leave.
+    {"KilledWaitingOnFifo", SIGKILL, Cut::WaitingOnFifo},
+};
+
+// Whether the process blocks in a system call that opens a file.
+bool blockedInOpen(pid_t pid) {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/syscall").c_str(), "r");
+  if (file == nullptr) {
+    return false;
+  }
+  long number = -1;
+  const bool read = std::fscanf(file, "%ld", &number) == 1;
+  std::fclose(file);
+  return read && number == SYS_openat;
+}
+
+// Waits for a byte from a FIFO that the process writes; false when the
+// process ends first (it is then reaped by the caller's waitpid).
+bool firstByte(int fd, pid_t pid) {
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 10) == 1 && (ready.revents & POLLIN) != 0) {
+      char byte = 0;
+      return ::read(fd, &byte, 1) == 1;
+    }
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return false;
+    }
+  }
+}
+
+class BinarySignal : public testing::TestWithParam<SignalRow> {};
+
+INSTANTIATE_TEST_SUITE_P(Each, BinarySignal, testing::ValuesIn(kSignalRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run cut short by a signal dies by it, says nothing, replaces nothing and
+// leaves nothing behind, whichever of its threads the signal reaches.
+TEST_P(BinarySignal, DiesByItAndLeavesTheFolderAsItWas) {
+  const SignalRow& row = GetParam();
+  const targets::Scratch scratch;
+  ASSERT_TRUE(scratch.shell("printf 'old picture\\n' > old.png && mkfifo fifo"));
+  const auto before = targets::snapshot(scratch.path());
+  const std::string trace = row.cut == Cut::StdoutGone ? std::string("-") : scratch / "fifo";
+  std::vector<std::string> argv = {SIVIA_RENDER_BINARY, "--view",    "data",
+                                   "--outliers",        "2",         "--output",
+                                   scratch / "old.png", "--summary", scratch / "sum.json",
+                                   "--trace",           trace};
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) {
+    pointers.push_back(arg.data());
+  }
+  pointers.push_back(nullptr);
+  int outPipe[2];
+  int errPipe[2];
+  ASSERT_EQ(::pipe(outPipe), 0);
+  ASSERT_EQ(::pipe(errPipe), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(outPipe[1], 1);
+    ::dup2(errPipe[1], 2);
+    for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+      ::close(fd);
+    }
+    // As a shell starts a command: every signal with its default action.
+    for (const int handled : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+      std::signal(handled, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execv(pointers[0], pointers.data());
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  char byte = 0;
+  int reader = -1;
+  switch (row.cut) {
+    case Cut::WhileWriting:
+    case Cut::ReaderGone:
+      // Every output is open once the trace's first byte arrives.
+      reader = ::open((scratch / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(reader, 0);
+      ASSERT_TRUE(firstByte(reader, pid)) << "the run ended before its trace began";
+      if (row.cut == Cut::ReaderGone) {
+        ::close(reader);
+        reader = -1;
+      } else {
+        ::kill(pid, row.signal);
+      }
+      break;
+    case Cut::StdoutGone:
+      ASSERT_EQ(::read(outPipe[0], &byte, 1), 1);
+      ::close(outPipe[0]);
+      outPipe[0] = -1;
+      break;
+    case Cut::WaitingOnFifo:
+      for (int i = 0; i < 1000 && !blockedInOpen(pid); ++i) {
+        ::usleep(10000);
+      }
+      ::kill(pid, row.signal);
+      break;
+  }
+  // A run that outlives its signal is killed, so that the test ends.
+  int status = 0;
+  for (int i = 0; i < 2000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    ::usleep(10000);
+  }
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "still running 20 s after the signal";
+  }
+  if (reader >= 0) {
+    ::close(reader);
+  }
+  if (outPipe[0] >= 0) {
+    ::close(outPipe[0]);
+  }
+  const std::string err = drain(errPipe[0]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal)
+      << (WIFSIGNALED(status) ? std::string("killed by ") + ::strsignal(WTERMSIG(status))
+                              : "exit " + std::to_string(WEXITSTATUS(status)))
+      << "; " << err;
+  EXPECT_EQ(err, "");
   EXPECT_EQ(targets::changes(before, targets::snapshot(scratch.path())), "");
 }
 

@@ -4,7 +4,10 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -34,6 +37,7 @@
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
 #include "results/BoxExport.h"
+#include "support/OutputTargets.h"
 
 namespace {
 
@@ -651,17 +655,46 @@ TEST_F(WriteFailure, FullStandardOutputKeepsTheOldPicture) {
   expectNothingChanged();
 }
 
+struct Process {
+  int status = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+Process runBinary(const QStringList& args, const QProcessEnvironment& extra = QProcessEnvironment(),
+                  const QStringList& unset = {}, QStringList wrapper = {});
+
+// Root writes into read-only folders: as root, the run is nobody's.
 TEST_F(WriteFailure, ReadOnlyFolderKeepsTheOldPicture) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root writes into read-only folders";
-  }
   const QString folder = path(QStringLiteral("folder"));
   writeFile(QStringLiteral("folder/kept.png"), "kept");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    for (const QString& name : {dir_.path(), folder, folder + QStringLiteral("/kept.png")}) {
+      ASSERT_EQ(::chown(QFile::encodeName(name).constData(), targets::kNobody, targets::kNobody),
+                0);
+    }
+  }
   ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-  const Outcome run = runRender({QStringLiteral("--output"), folder + QStringLiteral("/kept.png")});
+  const QStringList args = {QStringLiteral("--output"), folder + QStringLiteral("/kept.png")};
+  int status = -1;
+  std::string err;
+  if (root) {
+    const Process run =
+        runBinary(args, {}, {},
+                  {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                   QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")});
+    status = run.status;
+    err = run.err.toStdString();
+  } else {
+    const Outcome run = runRender(args);
+    status = run.status;
+    err = run.err;
+  }
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  EXPECT_EQ(run.status, kRenderWriteFailed);
-  EXPECT_NE(run.err.find("kept.png"), std::string::npos) << run.err;
+  EXPECT_EQ(status, kRenderWriteFailed) << err;
+  EXPECT_NE(err.find("kept.png"), std::string::npos) << err;
+  EXPECT_NE(err.find(std::strerror(EACCES)), std::string::npos) << err;
   EXPECT_EQ(fileContents(folder + QStringLiteral("/kept.png")), QByteArray("kept"));
 }
 
@@ -1089,17 +1122,11 @@ TEST(RenderInfo, VersionIsTheProjectVersion) {
 
 // --- the executable ---------------------------------------------------------
 
-struct Process {
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
 // Runs the built binary with no display of any kind in its environment,
 // and the variables of extra, through the command wrapper when one is given
 // (prlimit, setpriv).
-Process runBinary(const QStringList& args, const QProcessEnvironment& extra = QProcessEnvironment(),
-                  const QStringList& unset = {}, QStringList wrapper = {}) {
+Process runBinary(const QStringList& args, const QProcessEnvironment& extra,
+                  const QStringList& unset, QStringList wrapper) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     env.remove(QString::fromLatin1(name));

@@ -4,12 +4,15 @@
 // of it, for the output module and for the renderer alike. Every row runs in
 // a scratch folder of its own that holds an old file, a folder and whatever
 // the row adds; afterwards nothing in it may have changed but the target's
-// content, as the row says.
+// content, as the row says. Rows about permissions run as nobody in a child
+// process when the tests run as root, so that they run in CI too.
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,14 +40,26 @@ enum class Outcome {
 // scratch folder's "full" device node.
 enum class Stdout { Pipe, Closed, FullDevice };
 
+// Who prepares the folder and who writes.
+enum class Runs {
+  AsAnyone,
+  AsRoot,        // the setup needs root (mknod, chown, chattr)
+  Unprivileged,  // permission checks bind no root: as root, both as nobody
+  AgainstRoot,   // root prepares, nobody writes: needs root
+};
+
+inline constexpr uid_t kNobody = 65534;
+
 struct Row {
   const char* name;
   // Prepares the scratch folder (as a shell script run in it) before the
-  // snapshot is taken.
+  // snapshot is taken; exit status 77 skips the row.
   const char* setup;
   // The target path, relative to the scratch folder ("-" is standard output).
   const char* target;
-  // A second output naming the same file, or nullptr.
+  // A second output: for Refused, one naming the same file; otherwise one
+  // that is written before the target is put in place (a picture, for the
+  // renderer), replaced with it or, when the target fails, left as it was.
   const char* second;
   Outcome outcome;
   // For Replaced: the regular file that receives the content; for Failed:
@@ -52,18 +67,37 @@ struct Row {
   const char* receiver;
   int error;
   Stdout out = Stdout::Pipe;
-  bool needsRoot = false;     // mknod
-  bool needsNonRoot = false;  // permission checks do not bind root
+  Runs runs = Runs::AsAnyone;
+  // For Failed: what the message says before the errno's text, '@' standing
+  // for the scratch folder.
+  const char* reason = "";
 };
 
 inline void PrintTo(const Row& row, std::ostream* os) {
   *os << row.name;
 }
 
+// A name of 255 bytes, as long as a file system takes.
+inline const char* longName() {
+  static const std::string name(255, 'n');
+  return name.c_str();
+}
+
 inline const std::vector<Row>& rows() {
+  static const std::string touchLong = std::string("touch ") + longName();
   static const std::vector<Row> kRows = {
       {"NewFile", "", "new.out", nullptr, Outcome::Replaced, "new.out", 0},
       {"ExistingFile", "", "old.out", nullptr, Outcome::Replaced, "old.out", 0},
+      // A mode the umask would not give: the old file's is kept.
+      {"ExistingFileMode0600", "chmod 600 old.out", "old.out", nullptr, Outcome::Replaced,
+       "old.out", 0},
+      {"ExistingFileOfAnotherUser", "chown 65534:65534 old.out", "old.out", nullptr,
+       Outcome::Replaced, "old.out", 0, Stdout::Pipe, Runs::AsRoot},
+      {"LongNewName", "", longName(), nullptr, Outcome::Replaced, longName(), 0},
+      {"LongExistingName", touchLong.c_str(), longName(), nullptr, Outcome::Replaced, longName(),
+       0},
+      {"TwoDifferentFiles", "printf 'other\\n' > other.png", "old.out", "other.png",
+       Outcome::Replaced, "old.out", 0},
       {"SymlinkToFile", "ln -s old.out link", "link", nullptr, Outcome::Replaced, "old.out", 0},
       {"SymlinkChain", "ln -s old.out a && ln -s a b", "b", nullptr, Outcome::Replaced, "old.out",
        0},
@@ -78,21 +112,59 @@ inline const std::vector<Row>& rows() {
       {"SameNewFileTwice", "ln -s new.out link", "link", "new.out", Outcome::Refused, nullptr, 0},
       {"FifoWithReader", "mkfifo fifo", "fifo", nullptr, Outcome::Streamed, nullptr, 0},
       {"CharacterDevice", "mknod null c 1 3", "null", nullptr, Outcome::Streamed, nullptr, 0,
-       Stdout::Pipe, true},
+       Stdout::Pipe, Runs::AsRoot},
       {"FullDevice", "mknod full c 1 7", "full", nullptr, Outcome::Failed, nullptr, ENOSPC,
-       Stdout::Pipe, true},
+       Stdout::Pipe, Runs::AsRoot},
       {"FullStandardOutput", "mknod full c 1 7", "-", nullptr, Outcome::Failed, nullptr, ENOSPC,
-       Stdout::FullDevice, true},
+       Stdout::FullDevice, Runs::AsRoot},
       {"ClosedStandardOutput", "", "-", nullptr, Outcome::Failed, nullptr, EBADF, Stdout::Closed},
       {"Folder", "", "folder", nullptr, Outcome::Failed, nullptr, EISDIR},
       {"FolderWithSlash", "", "folder/", nullptr, Outcome::Failed, nullptr, EISDIR},
       {"MissingFolder", "", "missing/new.out", nullptr, Outcome::Failed, nullptr, ENOENT},
       {"ThroughAFile", "", "old.out/new.out", nullptr, Outcome::Failed, nullptr, ENOTDIR},
       {"SymlinkLoop", "ln -s loop loop", "loop", nullptr, Outcome::Failed, nullptr, ELOOP},
+      // A file this user may not write is not replaced, as a shell's
+      // redirection would refuse it.
+      {"ReadOnlyFile", "chmod 444 old.out", "old.out", nullptr, Outcome::Failed, nullptr, EACCES,
+       Stdout::Pipe, Runs::Unprivileged},
+      // A folder that takes no temporary file refuses, however writable the
+      // file in it: written in place, a failure would destroy it.
       {"ReadOnlyFolder", "mkdir locked && echo kept > locked/kept.out && chmod 555 locked",
-       "locked/kept.out", nullptr, Outcome::Failed, nullptr, EACCES, Stdout::Pipe, false, true},
+       "locked/kept.out", nullptr, Outcome::Failed, nullptr, EACCES, Stdout::Pipe,
+       Runs::Unprivileged, "cannot create a file in folder '@/locked': "},
+      // Someone else's writable file in a sticky folder cannot be replaced:
+      // the picture, in place already, gets its old content back.
+      {"StickyFolderOtherUsersFile",
+       "mkdir sticky && chmod 1777 sticky && printf 'theirs\\n' > sticky/theirs.out && "
+       "chmod 666 sticky/theirs.out && printf 'mine\\n' > sticky/mine.png && "
+       "chown 65534:65534 sticky/mine.png",
+       "sticky/theirs.out", "sticky/mine.png", Outcome::Failed, nullptr, EPERM, Stdout::Pipe,
+       Runs::AgainstRoot, "cannot replace another user's file in sticky folder '@/sticky': "},
+      {"ImmutableFile", "chattr +i old.out || exit 77", "old.out", "other.png", Outcome::Failed,
+       nullptr, EPERM, Stdout::Pipe, Runs::AsRoot},
   };
   return kRows;
+}
+
+// Whether the row writes as nobody, in a child process of its own.
+inline bool writesAsNobody(const Row& row) {
+  return ::geteuid() == 0 && (row.runs == Runs::Unprivileged || row.runs == Runs::AgainstRoot);
+}
+
+// In a child process: becomes nobody for good. False when refused.
+inline bool becomeNobody() {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+         ::setresuid(kNobody, kNobody, kNobody) == 0;
+}
+
+// The row's message for a failure, with the scratch folder in its reason.
+inline std::string expectedMessage(const Row& row, const std::string& scratch,
+                                   const std::string& targetName) {
+  std::string reason = row.reason;
+  if (const std::size_t at = reason.find('@'); at != std::string::npos) {
+    reason.replace(at, 1, scratch);
+  }
+  return "cannot write " + targetName + ": " + reason + std::strerror(row.error);
 }
 
 // A scratch folder, removed with everything in it (read-only parts too).
@@ -108,7 +180,7 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
   ~Scratch() {
-    shell("chmod -R u+rwx . 2>/dev/null; true");
+    shell("find . -type f -exec chattr -i {} + 2>/dev/null; chmod -R u+rwx . 2>/dev/null; true");
     std::system(("rm -rf '" + path_ + "'").c_str());
   }
 
@@ -117,9 +189,27 @@ class Scratch {
     return name == "-" ? name : path_ + "/" + name;
   }
 
-  // Runs a script in the folder; true when it succeeded.
-  bool shell(const std::string& script) const {
-    return std::system(("cd '" + path_ + "' && " + script).c_str()) == 0;
+  // Runs a script in the folder, as nobody if asked; true when it succeeded.
+  bool shell(const std::string& script, bool asNobody = false) const {
+    return run(script, asNobody) == 0;
+  }
+
+  // The script's exit status, -1 when it did not run to its end.
+  [[nodiscard]] int run(const std::string& script, bool asNobody = false) const {
+    const std::string command = "cd '" + path_ + "' && " + script;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (asNobody && !becomeNobody()) {
+        ::_exit(126);
+      }
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+      return -1;
+    }
+    return WEXITSTATUS(status);
   }
 
  private:
@@ -161,7 +251,8 @@ inline std::map<std::string, std::string> snapshot(const std::string& root) {
           } else {
             content = "<unreadable>";
           }
-          what = "file mode " + std::to_string(st.st_mode & 07777) + ": " + content;
+          what = "file mode " + std::to_string(st.st_mode & 07777) + " owner " +
+                 std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + ": " + content;
         } else if (S_ISLNK(st.st_mode)) {
           char target[4096];
           const ssize_t n = ::readlink(full.c_str(), target, sizeof target);
@@ -206,20 +297,34 @@ inline std::string changes(const std::map<std::string, std::string>& before,
 
 // Why the row cannot run as this user, or nullptr.
 inline const char* skipReason(const Row& row) {
-  if (row.needsRoot && ::geteuid() != 0) {
-    return "mknod needs root";
-  }
-  if (row.needsNonRoot && ::geteuid() == 0) {
-    return "root writes into read-only folders";
+  if ((row.runs == Runs::AsRoot || row.runs == Runs::AgainstRoot) && ::geteuid() != 0) {
+    return "the setup needs root";
   }
   return nullptr;
 }
 
 // The folder as every row starts: an old file and a folder, then the row's
-// own setup. False when a step failed.
-inline bool prepare(const Scratch& scratch, const Row& row) {
-  return scratch.shell("printf 'old content\\n' > old.out && mkdir folder") &&
-         (*row.setup == '\0' || scratch.shell(row.setup));
+// own setup, prepared by nobody where nobody writes alone. The exit status
+// of the first step that failed, 0 when all went well.
+inline int prepare(const Scratch& scratch, const Row& row) {
+  const bool nobody = writesAsNobody(row) && row.runs == Runs::Unprivileged;
+  if (nobody && ::chown(scratch.path().c_str(), kNobody, kNobody) != 0) {
+    return -1;
+  }
+  if (row.runs == Runs::AgainstRoot && ::chmod(scratch.path().c_str(), 0755) != 0) {
+    return -1;
+  }
+  if (const int status = scratch.run("printf 'old content\\n' > old.out && mkdir folder", nobody)) {
+    return status;
+  }
+  return *row.setup == '\0' ? 0 : scratch.run(row.setup, nobody);
+}
+
+// The mode a new file gets under the process's umask.
+inline std::string newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return "file mode " + std::to_string(0666 & ~mask);
 }
 
 // Reads a FIFO to its end on a thread of its own while the write goes on.

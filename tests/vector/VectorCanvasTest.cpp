@@ -20,7 +20,8 @@
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
 #include "support/Pictures.h"
-#include "vector/PdfCanvas.h"
+#include "vector/PainterCanvas.h"
+#include "vector/PdfPage.h"
 #include "vector/SvgCanvas.h"
 
 namespace {

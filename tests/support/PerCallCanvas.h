@@ -7,11 +7,11 @@
 #include "platform/Canvas.h"
 #include "platform/RasterCanvas.h"
 
-// The raster canvas with nothing skipped or queued: every call is painted
-// by a fresh RasterCanvas that gets this canvas's pen, brush and current
-// position, so no call can be taken for a repeat of the one before. The reference that
-// the fast canvas must match byte for byte, and its time the cost of
-// painting every dot.
+// Every call painted by a fresh RasterCanvas that gets this canvas's pen,
+// brush and current position, so that nothing carries over from one call to
+// the next: the reference that the raster canvas, which keeps its state,
+// must match byte for byte, and in the benchmarks the cost of painting every
+// dot on its own.
 class PerCallCanvas final : public TCanvas {
  public:
   explicit PerCallCanvas(QImage image) noexcept : image_(std::move(image)) {}

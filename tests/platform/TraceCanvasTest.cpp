@@ -3,12 +3,9 @@
 #include <climits>
 #include <cstdio>
 #include <initializer_list>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/TeeCanvas.h"
 #include "platform/TraceCanvas.h"
@@ -41,21 +38,26 @@ std::string firstDifference(const std::string& got, const std::string& want) {
   return "";
 }
 
-std::string readAll(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char chunk[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    text.append(chunk, n);
-  }
-  return text;
-}
+// Keeps what it is given; refuses every write from the refuseFrom-th on.
+class StringSink final : public TraceSink {
+ public:
+  explicit StringSink(int refuseFrom = -1) : refuseFrom_(refuseFrom) {}
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+  bool write(const char* data, std::size_t size) override {
+    if (writes_++ == refuseFrom_ || (refuseFrom_ >= 0 && writes_ > refuseFrom_)) {
+      return false;
+    }
+    text.append(data, size);
+    return true;
+  }
+
+  std::string text;
+  [[nodiscard]] int writes() const noexcept { return writes_; }
+
+ private:
+  int refuseFrom_;
+  int writes_ = 0;
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 TEST(TraceCanvas, WritesOneLinePerAccess) {
   std::string out = "earlier\n";
@@ -190,7 +192,7 @@ class PrintfCanvas final : public TCanvas {
   }
 };
 
-TEST(TraceCanvas, StringAndFileSinksMatchPrintfAcrossBufferRefills) {
+TEST(TraceCanvas, StringAndSinkMatchPrintfAcrossBufferRefills) {
   PrintfCanvas expected;
   drawMany(expected);
   ASSERT_GT(expected.text.size(), std::size_t{4} << 16);
@@ -202,65 +204,54 @@ TEST(TraceCanvas, StringAndFileSinksMatchPrintfAcrossBufferRefills) {
   }
   EXPECT_EQ(firstDifference(viaString, expected.text), "");
 
-  const File file(std::tmpfile());
-  ASSERT_NE(file, nullptr);
+  StringSink sink;
   {
-    TraceCanvas trace(file.get());
+    TraceCanvas trace(sink);
     drawMany(trace);
     trace.flush();
     EXPECT_TRUE(trace.ok());
   }
-  EXPECT_EQ(firstDifference(readAll(file.get()), expected.text), "");
+  EXPECT_GT(sink.writes(), 1) << "the buffer was refilled";
+  EXPECT_EQ(firstDifference(sink.text, expected.text), "");
 }
 
-TEST(TraceCanvas, DestructionDeliversToTheFile) {
-  const File file(std::tmpfile());
-  ASSERT_NE(file, nullptr);
+TEST(TraceCanvas, DestructionDeliversToTheSink) {
+  StringSink sink;
   {
-    TraceCanvas trace(file.get());
+    TraceCanvas trace(sink);
     trace.Ellipse(1, 2, 3, 4);
+    EXPECT_EQ(sink.text, "");
   }
-  EXPECT_EQ(readAll(file.get()), "Ellipse 1 2 3 4\n");
+  EXPECT_EQ(sink.text, "Ellipse 1 2 3 4\n");
 }
 
-TEST(TraceCanvas, OkTurnsFalseWhenTheFileRefusesTheText) {
-  struct Sink {
+TEST(TraceCanvas, OkTurnsFalseWhenTheSinkRefusesTheText) {
+  struct Case {
     const char* name;
-    const char* path;
-    const char* mode;
+    int refuseFrom;
     int lines;
   };
-  char readOnly[] = "/tmp/trace_readonly_XXXXXX";
-  const int fd = mkstemp(readOnly);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  const Sink sinks[] = {
-      // fwrite fails at once.
-      {"read-only handle", readOnly, "r", 1},
-      // One line sits in the stdio buffer: only fflush fails.
-      {"full device, one line", "/dev/full", "w", 1},
-      // More than the stdio buffer: fwrite itself fails.
-      {"full device, many lines", "/dev/full", "w", 5000},
+  const Case cases[] = {
+      {"the first write, one line", 0, 1},
+      // More than the buffer: the refusal comes after a drain that went through.
+      {"the second write, many lines", 1, 5000},
   };
-  for (const Sink& sink : sinks) {
-    SCOPED_TRACE(sink.name);
-    const File file(std::fopen(sink.path, sink.mode));
-    if (file == nullptr) {
-      ADD_FAILURE() << "cannot open " << sink.path;
-      continue;
-    }
-    TraceCanvas trace(file.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringSink sink(c.refuseFrom);
+    TraceCanvas trace(sink);
     EXPECT_TRUE(trace.ok());
-    for (int i = 0; i < sink.lines; ++i) {
+    for (int i = 0; i < c.lines; ++i) {
       trace.Rectangle(i, i, -i, -i);
     }
     trace.flush();
     EXPECT_FALSE(trace.ok());
+    const int writes = sink.writes();
     trace.MoveTo(0, 0);
     trace.flush();
     EXPECT_FALSE(trace.ok()) << "a failure is not forgotten";
+    EXPECT_EQ(sink.writes(), writes) << "nothing is written after a failure";
   }
-  std::remove(readOnly);
 }
 
 // Logs each access with the name of the canvas that saw it.

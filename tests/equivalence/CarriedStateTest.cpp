@@ -1,7 +1,8 @@
-// The data view on the raster canvas against the same view with every call
-// painted by a fresh canvas, which carries nothing from one call to the
-// next. A tee also counts the dots that repeat the one before: a canvas
-// that skipped them would still have to give the same picture.
+// The data view on the raster canvas, which keeps its pen, brush and
+// position from call to call, against the same view with every call painted
+// by a fresh canvas, which carries nothing over. A tee also counts the dots
+// that repeat the one before, so that the run is known to hold the repeats
+// where carried state could show.
 
 #include <QImage>
 #include <QString>
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/PerCallCanvas.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "platform/Canvas.h"
@@ -19,11 +19,13 @@
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
 #include "platform/TeeCanvas.h"
+#include "support/Images.h"
+#include "support/PerCallCanvas.h"
 
 namespace {
 
 // Counts the Ellipse calls that repeat the one before with the same pen and
-// brush: the calls the fast canvas may drop.
+// brush.
 class RepeatCounter final : public TCanvas {
  public:
   void Rectangle(int, int, int, int) override { previousWasEllipse_ = false; }
@@ -53,29 +55,6 @@ class RepeatCounter final : public TCanvas {
   bool previousWasEllipse_ = false;
 };
 
-// "" when the images are equal, else how many pixels differ and the first.
-std::string pixelDifference(const QImage& fast, const QImage& reference) {
-  if (fast.size() != reference.size() || fast.format() != reference.format()) {
-    return "images of different size or format";
-  }
-  long long count = 0;
-  std::string first;
-  for (int y = 0; y < fast.height(); ++y) {
-    const auto* a = reinterpret_cast<const QRgb*>(fast.constScanLine(y));
-    const auto* b = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
-    for (int x = 0; x < fast.width(); ++x) {
-      if (a[x] != b[x]) {
-        if (count++ == 0) {
-          first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): fast " +
-                  QString::number(a[x], 16).toStdString() + ", every call painted " +
-                  QString::number(b[x], 16).toStdString();
-        }
-      }
-    }
-  }
-  return count == 0 ? "" : std::to_string(count) + " pixels differ, " + first;
-}
-
 long long pixelsOf(const QImage& image, TColor color) {
   long long n = 0;
   for (int y = 0; y < image.height(); ++y) {
@@ -98,9 +77,9 @@ void PrintTo(const PictureCase& c, std::ostream* os) {
   *os << c.name << ", q = " << c.q << ", " << c.width << " x " << c.height;
 }
 
-class FastCanvasPicture : public ::testing::TestWithParam<PictureCase> {};
+class RasterCanvasPicture : public ::testing::TestWithParam<PictureCase> {};
 
-TEST_P(FastCanvasPicture, DataViewEqualsEveryCallPainted) {
+TEST_P(RasterCanvasPicture, DataViewEqualsEveryCallPainted) {
   const PictureCase& c = GetParam();
   box prior(2, true);
   setPrior(prior);
@@ -110,23 +89,23 @@ TEST_P(FastCanvasPicture, DataViewEqualsEveryCallPainted) {
   QImage face(c.width, c.height, QImage::Format_RGB32);
   face.fill(toQRgb(clBtnFace));
 
-  // The fast canvas also feeds a counter of the dots it may drop.
-  RasterCanvas fastCanvas(face.copy());
+  // The raster canvas also feeds the counter of repeated dots.
+  RasterCanvas rasterCanvas(face.copy());
   RepeatCounter counter;
-  TeeCanvas tee(fastCanvas, counter);
-  OffscreenSurface fastSurface(tee, c.width, c.height);
-  runDataView(fastSurface, prior, c.q);
+  TeeCanvas tee(rasterCanvas, counter);
+  OffscreenSurface rasterSurface(tee, c.width, c.height);
+  runDataView(rasterSurface, prior, c.q);
 
   PerCallCanvas referenceCanvas(face.copy());
   OffscreenSurface referenceSurface(referenceCanvas, c.width, c.height);
   runDataView(referenceSurface, prior, c.q);
 
-  const QImage fast = fastCanvas.image();
-  EXPECT_EQ(pixelDifference(fast, referenceCanvas.image()), "");
-  // The comparison proves something only if there were repeats to drop and
-  // curves to see.
+  const QImage raster = rasterCanvas.image();
+  EXPECT_EQ(pixelDifference(raster, referenceCanvas.image()), "");
+  // The comparison proves something only if there were repeats and curves
+  // to see.
   EXPECT_GT(counter.repeats, counter.ellipses / 2) << "of " << counter.ellipses << " dots";
-  EXPECT_GT(pixelsOf(fast, clGray), 0) << "no curve pixel";
+  EXPECT_GT(pixelsOf(raster, clGray), 0) << "no curve pixel";
 }
 
 const PictureCase kPictureCases[] = {
@@ -135,7 +114,7 @@ const PictureCase kPictureCases[] = {
     {"OneOutlierWindowSize", 1, 680, 441},
 };
 
-INSTANTIATE_TEST_SUITE_P(DataView, FastCanvasPicture, ::testing::ValuesIn(kPictureCases),
+INSTANTIATE_TEST_SUITE_P(DataView, RasterCanvasPicture, ::testing::ValuesIn(kPictureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

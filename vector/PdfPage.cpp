@@ -1,20 +1,8 @@
-#include "vector/PdfCanvas.h"
+#include "vector/PdfPage.h"
 
-#include <QColor>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-
-#include "platform/RasterCanvas.h"
-
-PainterCanvas::PainterCanvas(QPainter& painter, int width, int height, TColor background)
-    : VectorCanvas(width, height), painter_(painter) {
-  fill({0, 0, width, height}, background);
-}
-
-void PainterCanvas::fill(const PixelRect& area, TColor color) {
-  painter_.fillRect(QRect(area.x, area.y, area.w, area.h), QColor::fromRgb(toQRgb(color)));
-}
 
 bool writePdf(QIODevice& device, QSize size, const QString& title,
               const std::function<void(QPainter&)>& draw) {

@@ -13,13 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/PerCallCanvas.h"
 #include "estimator/CurveOverlay.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "platform/Colors.h"
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
+#include "support/Images.h"
+#include "support/PerCallCanvas.h"
 
 namespace {
 
@@ -27,27 +28,6 @@ QImage faceImage(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(toQRgb(clBtnFace));
   return image;
-}
-
-// "" when equal, else how many pixels differ and the first.
-std::string pixelDifference(const QImage& actual, const QImage& expected) {
-  if (actual.size() != expected.size() || actual.format() != expected.format()) {
-    return "images of different size or format";
-  }
-  long long count = 0;
-  std::string first;
-  for (int y = 0; y < actual.height(); ++y) {
-    const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
-    const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-    for (int x = 0; x < actual.width(); ++x) {
-      if (a[x] != e[x] && count++ == 0) {
-        first = "first at (" + std::to_string(x) + ", " + std::to_string(y) +
-                "): " + QString::number(a[x], 16).toStdString() + ", one call at a time " +
-                QString::number(e[x], 16).toStdString();
-      }
-    }
-  }
-  return count == 0 ? "" : std::to_string(count) + " pixels differ, " + first;
 }
 
 long long curvePixels(const QImage& image) {
