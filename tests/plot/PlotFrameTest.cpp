@@ -141,6 +141,39 @@ TEST(PlotFrameTest, RangeConstructorTakesXThenYAndOrdersThem) {
   EXPECT_EQ(frame.form, &traced.surface());
 }
 
+// The world point that worldOf gives for a pixel's centre is drawn in that
+// very pixel, for the window's two frames, a far one and a few sizes: the
+// tooltip names what lies under the pointer.
+TEST(PlotFrameTest, WorldOfAPixelIsDrawnInThatPixel) {
+  const struct {
+    double x1, x2, y1, y2;
+    int width, height;
+  } cases[] = {{-2, 8, 0.01, 3, 680, 441},
+               {-1, 8, -2, 4, 680, 441},
+               {-1, 8, -2, 4, 37, 1000},
+               {99.9999, 100, 1, 1.0001, 300, 200}};
+  for (const auto& c : cases) {
+    trace::TracedSurface traced(c.width, c.height);
+    const PlotFrame frame(traced.surface(), c.x1, c.x2, c.y1, c.y2);
+    const PlotFrame::Mapping m = frame.mapping(c.width, c.height);
+    (void)traced.take();
+    for (int column = 0; column < c.width; column += 7) {
+      for (int row = 0; row < c.height; row += 5) {
+        const auto [x, y] = PlotFrame::worldOf(m, column, row);
+        frame.drawSegment(x, y, x, y, clBlack, psSolid, 1);
+        const std::string expected =
+            "MoveTo " + std::to_string(column) + ' ' + std::to_string(row) + '\n';
+        const std::string drawn = traced.take();
+        ASSERT_NE(drawn.find(expected), std::string::npos)
+            << "pixel " << column << ", " << row << " of " << c.width << "x" << c.height
+            << " over [" << c.x1 << ", " << c.x2 << "] x [" << c.y1 << ", " << c.y2 << "]: world "
+            << x << ", " << y << " drawn as\n"
+            << drawn;
+      }
+    }
+  }
+}
+
 // The mapping is taken from the client size at each call, by the frame and
 // by every copy of it, since a copy shares the surface.
 TEST(PlotFrameTest, ResizingChangesOnlyLaterCalls) {
