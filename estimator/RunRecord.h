@@ -19,11 +19,11 @@ enum class Rule : std::uint8_t {
   AtMost,   // at most q: at least 6 - q inside (the relaxed intersection)
 };
 
-// The class of a settled box, as the parameter view paints it.
+// The class of a settled box; estimator/Paint.h says how each is painted.
 enum class BoxClass : std::uint8_t {
-  Feasible,    // grey with a black outline (red with purple for the whole prior)
-  Infeasible,  // silver with a white outline (blue with olive for the whole prior)
-  Boundary,    // white: below the resolution, never tested
+  Feasible,
+  Infeasible,
+  Boundary,  // below the resolution, never tested
 };
 
 // A box by its exact double bounds, p1 first.

@@ -43,6 +43,11 @@ constexpr Labelled kDataLabels[] = {
     {Paint::UnconfirmedCurves, "model curves of unconfirmed feasible boxes"},
 };
 
+std::span<const Labelled> labelsOf(View view) {
+  return view == View::Parameters ? std::span<const Labelled>(kParametersLabels)
+                                  : std::span<const Labelled>(kDataLabels);
+}
+
 LegendEntry entryOf(const Labelled& l) {
   const Colours c = paintOf(l.paint);
   return {QString::fromLatin1(l.label), c.brush, c.pen};
@@ -57,8 +62,7 @@ bool isMark(Paint paint) {
 // certification, so that the figure of any other run keeps its size.
 std::vector<LegendEntry> legendRoom(View view, bool certified) {
   std::vector<LegendEntry> room;
-  for (const Labelled& l : view == View::Parameters ? std::span<const Labelled>(kParametersLabels)
-                                                    : std::span<const Labelled>(kDataLabels)) {
+  for (const Labelled& l : labelsOf(view)) {
     if (certified || !isMark(l.paint)) {
       room.push_back(entryOf(l));
     }
@@ -99,8 +103,7 @@ std::vector<LegendEntry> viewLegend(View view, const RunRecord& record,
                                     const Certification* certification) {
   const std::vector<Paint> drawn = paintsDrawn(view, summarize(record), record, certification);
   std::vector<LegendEntry> legend;
-  for (const Labelled& l : view == View::Parameters ? std::span<const Labelled>(kParametersLabels)
-                                                    : std::span<const Labelled>(kDataLabels)) {
+  for (const Labelled& l : labelsOf(view)) {
     if (std::find(drawn.begin(), drawn.end(), l.paint) != drawn.end()) {
       legend.push_back(entryOf(l));
     }
