@@ -6,7 +6,7 @@
 #include "estimator/BuiltInModel.h"
 #include "estimator/Verdict.h"
 #include "platform/NumberText.h"
-#include "plot/Repere.h"
+#include "plot/Mapping.h"
 
 namespace {
 
@@ -97,10 +97,10 @@ QString pictureTooltip(const PictureInfo& info, QPoint pixel) {
     return {};
   }
   const BoxBounds& f = info.frame;
-  const PlotFrame::Mapping mapping =
-      PlotFrame::mappingOf(Interval(f.p1Inf, f.p1Sup), Interval(f.p2Inf, f.p2Sup),
-                           info.size.width(), info.size.height());
-  const auto [x, y] = PlotFrame::worldOf(mapping, pixel.x(), pixel.y());
+  const FrameMapping mapping(Interval(f.p1Inf, f.p1Sup), Interval(f.p2Inf, f.p2Sup),
+                             info.size.width(), info.size.height());
+  const double x = mapping.xAt(pixel.x());
+  const double y = mapping.yAt(pixel.y());
   if (info.view == View::Data) {
     return QStringLiteral("t = %1, y = %2").arg(rounded(x), rounded(y));
   }

@@ -154,10 +154,14 @@ void TForm1::runFromText(View view) {
   shown_.view = view;
   shown_.size = QSize(ClientWidth(), ClientHeight());
   shown_.frame = view == View::Parameters ? boundsOf(gPrior) : kDataFrame;
-  RunKnobs knobs;
-  knobs.record = &shown_.record;
-  lastRun_ = Run{view, q, QSize(ClientWidth(), ClientHeight())};
-  runView(view, *this, gPrior, q, knobs);
+  RunRequest request;
+  request.view = view;
+  request.q = q;
+  request.prior = boundsOf(gPrior);
+  request.threads = curveThreads_;
+  request.size = {ClientWidth(), ClientHeight()};
+  lastRun_ = request;
+  runView(*this, request, RunOutputs(&shown_.record));
 }
 
 void TForm1::FormClick(QObject* /*sender*/) {
@@ -215,7 +219,7 @@ QString TForm1::saveRun(const QString& fileName, bool figure) {
     return tr("Cannot save the picture to '%1': the name must end in %2")
         .arg(fileName, QLatin1StringView(kPictureExtensions));
   }
-  const Run run = *lastRun_;
+  const RunRequest run = *lastRun_;
   OutputFile file(QFile::encodeName(fileName).toStdString());
   QString problem;
   if (file.open()) {
@@ -226,15 +230,10 @@ QString TForm1::saveRun(const QString& fileName, bool figure) {
     RunRecord record;
     FigureRun facts;
     facts.record = &record;
-    problem = writePicture(device, viewPicture(run.view, run.q, run.size, *format, figure, facts),
-                           [&](TCanvas& canvas) {
-                             OffscreenSurface surface(canvas, run.size.width(), run.size.height());
-                             box prior(2, true);
-                             setPrior(prior);
-                             RunKnobs knobs;
-                             knobs.record = &record;
-                             runView(run.view, surface, prior, run.q, knobs);
-                           });
+    problem = writePicture(device, viewPicture(run, *format, figure, facts), [&](TCanvas& canvas) {
+      OffscreenSurface surface(canvas, run.size.width, run.size.height);
+      runView(surface, run, RunOutputs(&record));
+    });
     QGuiApplication::restoreOverrideCursor();
     if (problem.isEmpty() && file.commit()) {
       return {};

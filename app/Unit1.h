@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/Tooltip.h"
+#include "estimator/Request.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "platform/Exception.h"
@@ -57,6 +58,9 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // What a tooltip at a pixel of the client area says; empty where it
   // shows none.
   [[nodiscard]] QString tooltipAt(QPoint pixel) const;
+  // Threads that draw a data run's curves from the next run on; 0, the
+  // default, one per core. Fewer make a run last long enough to watch.
+  void setCurveThreads(int threads) noexcept { curveThreads_ = threads; }
 
   [[nodiscard]] TCanvas& Canvas() override { return canvas_; }
   [[nodiscard]] int ClientWidth() const override { return width(); }
@@ -83,12 +87,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   RasterCanvas canvas_;
   QShortcut save_;
   // What the last run drew: a save draws it again.
-  struct Run {
-    View view;
-    int q;
-    QSize size;
-  };
-  std::optional<Run> lastRun_;
+  std::optional<RunRequest> lastRun_;
+  int curveThreads_ = 0;
   bool leftPressed_ = false;
   // Where the keyboard focus was when a run hid the controls.
   QPointer<QWidget> focusBeforeHiding_;

@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,7 +23,6 @@
 #include "bench/HandDigits.h"
 #include "certify/Certify.h"
 #include "estimator/Curve.h"
-#include "estimator/CurveOverlay.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
@@ -29,6 +30,8 @@
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
 #include "platform/TraceFormat.h"
+#include "plot/CurveOverlay.h"
+#include "plot/Mapping.h"
 #include "results/BoxExport.h"
 
 #ifdef SIVIA_BENCH_RASTER
@@ -97,18 +100,16 @@ const Paving& paving(int q) {
 }
 
 // The arithmetic of the data view's curves: every sample of every accepted
-// box through ModelCurve::dot, on the data frame at the window's size, with
-// the four corners summed instead of drawn.
+// box mapped as the frame maps a dot, on the data frame at the window's
+// size, with the four corners summed instead of drawn.
 std::int64_t sampleArithmetic(const Paving& paving) {
-  PlotFrame frame;  // the data frame's ranges; nothing is drawn through it
-  frame.xRange = Interval(-1, 8);
-  frame.yRange = Interval(-2, 4);
-  const PlotFrame::Mapping mapping = frame.mapping(kWidth, kHeight);
+  const FrameMapping mapping(Interval(-1, 8), Interval(-2, 4), kWidth, kHeight);
   std::int64_t sum = 0;
   for (const Paving::Midpoint& m : paving.accepted) {
     const ModelCurve curve(m.c1, m.c2);
     for (int l = 0; l < kCurveSamples; ++l) {
-      const PixelArea dot = curve.dot(mapping, l);
+      const ModelCurve::Point point = curve.point(l);
+      const PixelArea dot = mapping.dot(point.t, point.y, 1);
       sum += std::int64_t{dot.x1} + dot.y1 + dot.x2 + dot.y2;
     }
   }
@@ -120,6 +121,69 @@ double secondsOf(auto&& work) {
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// What drawPoint and drawBox pay per call to place a point: the float
+// factors alone (all a call computed before frames far from 0 were mapped in
+// double) against the placement, which also checks that the factors hold.
+// Both over the samples of one curve on the data frame at the window's size,
+// alternately in each iteration, the order swapped every time.
+// The Ellipse call of a dot of radius 1 from the float factors alone, as
+// drawPoint computed it before frames far from 0 were mapped in double.
+PixelArea floatsOnlyDot(const PlotFrame& frame, int width, int height, double x, double y) {
+  const float sx = static_cast<float>(width / frame.xRange.width());
+  const float ox = static_cast<float>(-static_cast<double>(sx) * frame.xRange.inf());
+  const float sy = static_cast<float>(height / -frame.yRange.width());
+  const float oy = static_cast<float>(-static_cast<double>(sy) * frame.yRange.sup());
+  const double p = static_cast<double>(sx) * x + ox;
+  const double q = static_cast<double>(sy) * y + oy;
+  return {FrameMapping::pixel(p - 1), FrameMapping::pixel(q - 1), FrameMapping::pixel(p + 1),
+          FrameMapping::pixel(q + 1)};
+}
+
+void BM_FramePlacement(benchmark::State& state) {
+  PlotFrame frame;
+  frame.xRange = Interval(-1, 8);
+  frame.yRange = Interval(-2, 4);
+  const ModelCurve curve(2.5, 0.6);
+  double floatsOnly = 0;
+  double placed = 0;
+  bool placedFirst = false;
+  for (auto _ : state) {
+    const auto runFloats = [&] {
+      floatsOnly += secondsOf([&] {
+        for (int l = 0; l < kCurveSamples; ++l) {
+          const ModelCurve::Point p = curve.point(l);
+          int width = kWidth;  // read afresh at every call, as from the surface
+          benchmark::DoNotOptimize(width);
+          benchmark::DoNotOptimize(floatsOnlyDot(frame, width, kHeight, p.t, p.y));
+        }
+      });
+    };
+    const auto runPlaced = [&] {
+      placed += secondsOf([&] {
+        for (int l = 0; l < kCurveSamples; ++l) {
+          const ModelCurve::Point p = curve.point(l);
+          int width = kWidth;
+          benchmark::DoNotOptimize(width);
+          benchmark::DoNotOptimize(frame.placement(width, kHeight).dot(p.t, p.y, 1));
+        }
+      });
+    };
+    if (placedFirst) {
+      runPlaced();
+      runFloats();
+    } else {
+      runFloats();
+      runPlaced();
+    }
+    placedFirst = !placedFirst;
+  }
+  const double calls = static_cast<double>(state.iterations()) * kCurveSamples;
+  state.counters["floats_ns"] = 1e9 * floatsOnly / calls;
+  state.counters["placed_ns"] = 1e9 * placed / calls;
+  state.counters["placed_ratio"] = placed / floatsOnly;
+}
+BENCHMARK(BM_FramePlacement);
 
 void setDataCounters(benchmark::State& state, int q) {
   const Paving& p = paving(q);
@@ -184,12 +248,12 @@ box priorBox() {
 }
 
 // The calls of one whole view, counted once per view and q.
-const CountingCanvas& viewCalls(void (*view)(DrawingSurface&, const box&, int), int q) {
-  static std::map<std::pair<void (*)(DrawingSurface&, const box&, int), int>, CountingCanvas> cache;
+const CountingCanvas& viewCalls(View view, int q) {
+  static std::map<std::pair<View, int>, CountingCanvas> cache;
   auto [it, added] = cache.try_emplace({view, q});
   if (added) {
     OffscreenSurface surface(it->second, kWidth, kHeight);
-    view(surface, priorBox(), q);
+    runView(surface, requestFor(view, q, boundsOf(priorBox())));
   }
   return it->second;
 }
@@ -205,11 +269,12 @@ void BM_Floor(benchmark::State& state) {
 BENCHMARK(BM_Floor)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 // "Data" on canvas at the window's size, against the floor of the same q.
-void dataAgainstFloor(benchmark::State& state, TCanvas& canvas) {
+void dataAgainstFloor(benchmark::State& state, TCanvas& canvas, int threads = 0) {
   const int q = static_cast<int>(state.range(0));
-  const box prior = priorBox();
+  RunRequest request = requestFor(View::Data, q, boundsOf(priorBox()));
+  request.threads = threads;
   OffscreenSurface surface(canvas, kWidth, kHeight);
-  runAgainstFloor(state, q, [&] { runDataView(surface, prior, q); });
+  runAgainstFloor(state, q, [&] { runView(surface, request); });
 }
 
 // The frame and the estimator on their own: every call reaches a canvas
@@ -245,7 +310,7 @@ void BM_DataTraceToNull(benchmark::State& state) {
   runAgainstFloor(state, q, [&] {
     TraceCanvas canvas(lines);
     OffscreenSurface surface(canvas, kWidth, kHeight);
-    runDataView(surface, prior, q);
+    runView(surface, requestFor(View::Data, q, boundsOf(prior)));
     canvas.flush();
     ok = ok && canvas.ok();
   });
@@ -253,7 +318,7 @@ void BM_DataTraceToNull(benchmark::State& state) {
   if (!ok) {
     state.SkipWithError("writing the trace failed");
   }
-  state.counters["lines"] = static_cast<double>(viewCalls(runDataView, q).lines());
+  state.counters["lines"] = static_cast<double>(viewCalls(View::Data, q).lines());
 }
 BENCHMARK(BM_DataTraceToNull)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -298,7 +363,7 @@ void BM_TraceNumbers(benchmark::State& state) {
   static TraceNumbers numbers;
   if (numbers.ints.empty()) {
     OffscreenSurface surface(numbers, kWidth, kHeight);
-    runDataView(surface, priorBox(), 1);
+    runView(surface, requestFor(View::Data, 1, boundsOf(priorBox())));
   }
   const bool colours = state.range(0) == 1;
   const std::vector<std::int32_t>& values = colours ? numbers.colours : numbers.ints;
@@ -384,13 +449,12 @@ void BM_Certify(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
   const box prior = priorBox();
   RunRecord record;
-  RunKnobs recording;
-  recording.record = &record;
+  const RunRequest request = requestFor(View::Parameters, q, boundsOf(prior));
   double paving = 0;
   double checking = 0;
   Certification last;
   for (auto _ : state) {
-    paving += secondsOf([&] { runSivia(PlotFrame(), prior, q, 0, recording); });
+    paving += secondsOf([&] { runSivia(PlotFrame(), request, ModeNone, RunOutputs(&record)); });
     checking += secondsOf([&] { last = certify(record); });
   }
   const auto n = static_cast<double>(state.iterations());
@@ -410,10 +474,9 @@ BENCHMARK(BM_Certify)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 // pieces, alternately in each iteration; the sink only counts the bytes.
 void BM_BoxExport(benchmark::State& state) {
   RunRecord record;
-  RunKnobs recording;
-  recording.resolution = 0.0005;
-  recording.record = &record;
-  runSivia(PlotFrame(), priorBox(), 4, 0, recording);
+  RunRequest request = requestFor(View::Parameters, 4, boundsOf(priorBox()));
+  request.resolution = 0.0005;
+  runSivia(PlotFrame(), request, ModeNone, RunOutputs(&record));
   const Certification certification = certify(record);
   std::size_t bytes = 0;
   std::size_t largestPiece = 0;
@@ -452,10 +515,8 @@ BENCHMARK(BM_BoxExport)->Unit(benchmark::kMillisecond);
 // on state.range(1) threads.
 void BM_DataRaster(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(1));
-  setCurveThreads(threads);
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
-  dataAgainstFloor(state, canvas);
-  setCurveThreads(0);
+  dataAgainstFloor(state, canvas, threads);
 }
 BENCHMARK(BM_DataRaster)
     ->ArgNames({"q", "threads"})
@@ -464,13 +525,70 @@ BENCHMARK(BM_DataRaster)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// Where the one-thread data view's time goes, the variants interleaved in
+// one process, each iteration in a rotated order: the whole view on the
+// raster canvas, the paving alone (no mode: every test, no drawing), the
+// floor (the engine's sample arithmetic, saturating truncation) and a bare
+// loop over the same samples with plain truncation.
+std::int64_t bareLoop(const Paving& paving) {
+  const float sx = static_cast<float>(kWidth / 9.0);
+  const float ox = static_cast<float>(-static_cast<double>(sx) * -1.0);
+  const float sy = static_cast<float>(kHeight / -6.0);
+  const float oy = static_cast<float>(-static_cast<double>(sy) * 4.0);
+  std::int64_t sum = 0;
+  for (const Paving::Midpoint& m : paving.accepted) {
+    const double scale = 1 / std::sqrt(6.283 * m.c2);
+    for (int l = 0; l < kCurveSamples; ++l) {
+      const double t = l * 0.001;
+      const double y = std::exp(((t - m.c1) * (-0.5)) * (t - m.c1) / m.c2) * scale;
+      const double p = static_cast<double>(sx) * t + ox;
+      const double q = static_cast<double>(sy) * y + oy;
+      sum += std::int64_t{static_cast<int>(p - 1)} + static_cast<int>(q - 1) +
+             static_cast<int>(p + 1) + static_cast<int>(q + 1);
+    }
+  }
+  return sum;
+}
+
+void BM_DataOneThreadBreakdown(benchmark::State& state) {
+  const int q = static_cast<int>(state.range(0));
+  const Paving& p = paving(q);
+  const box prior = priorBox();
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  RunRequest oneThread = requestFor(View::Data, q, boundsOf(prior));
+  oneThread.threads = 1;
+  std::array<double, 4> seconds{};
+  const std::array<std::function<void()>, 4> variants = {
+      [&] { runView(surface, oneThread); }, [&] { runSivia(PlotFrame(), prior, q, ModeNone); },
+      [&] { benchmark::DoNotOptimize(sampleArithmetic(p)); },
+      [&] { benchmark::DoNotOptimize(bareLoop(p)); }};
+  std::size_t first = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      const std::size_t k = (first + i) % variants.size();
+      seconds[k] += secondsOf(variants[k]);
+    }
+    first = (first + 1) % variants.size();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["view_ms"] = 1000 * seconds[0] / n;
+  state.counters["paving_ms"] = 1000 * seconds[1] / n;
+  state.counters["floor_ms"] = 1000 * seconds[2] / n;
+  state.counters["bare_ms"] = 1000 * seconds[3] / n;
+  state.counters["view_over_bare"] = seconds[0] / seconds[3];
+  state.counters["floor_over_bare"] = seconds[2] / seconds[3];
+  state.counters["drawing_over_floor"] = (seconds[0] - seconds[1]) / seconds[2];
+}
+BENCHMARK(BM_DataOneThreadBreakdown)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The reference: one Ellipse per sample through the frame, each painted by
 // the raster canvas as it comes.
 void BM_DataPerCall(benchmark::State& state) {
   PerCallRaster canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   dataAgainstFloor(state, canvas);
   const int q = static_cast<int>(state.range(0));
-  state.counters["dots"] = static_cast<double>(viewCalls(runDataView, q).ellipses);
+  state.counters["dots"] = static_cast<double>(viewCalls(View::Data, q).ellipses);
 }
 BENCHMARK(BM_DataPerCall)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -515,8 +633,9 @@ BENCHMARK(BM_RenderData)
 // on state.range(1) threads (0: the default, one per core it may run on).
 void BM_WindowData(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
-  setCurveThreads(static_cast<int>(state.range(1)));
+  const int threads = static_cast<int>(state.range(1));
   TForm1 form;
+  form.setCurveThreads(threads);
   form.show();
   QCoreApplication::processEvents();
   form.Edit1->setText(QString::number(q));
@@ -524,8 +643,7 @@ void BM_WindowData(benchmark::State& state) {
     form.DataClick(form.Data);
     QCoreApplication::processEvents();
   });
-  state.counters["threads"] = curveThreads();
-  setCurveThreads(0);
+  state.counters["threads"] = CurveOverlay::threadsFor(threads);
 }
 BENCHMARK(BM_WindowData)
     ->ArgNames({"q", "threads"})
@@ -543,12 +661,12 @@ void BM_Parameters(benchmark::State& state) {
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
   for (auto _ : state) {
-    runParametersView(surface, prior, q);
+    runView(surface, requestFor(View::Parameters, q, boundsOf(prior)));
   }
   const Paving& p = paving(q);
   state.counters["tested"] = static_cast<double>(p.tested);
   state.counters["accepted"] = static_cast<double>(p.accepted.size());
-  state.counters["rectangles"] = static_cast<double>(viewCalls(runParametersView, q).rectangles);
+  state.counters["rectangles"] = static_cast<double>(viewCalls(View::Parameters, q).rectangles);
 }
 BENCHMARK(BM_Parameters)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
@@ -560,18 +678,18 @@ void BM_ParametersRounding(benchmark::State& state) {
   const box prior = priorBox();
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
-  RunKnobs nearest;
-  RunKnobs rounded;
+  const RunRequest nearest = requestFor(View::Parameters, q, boundsOf(prior));
+  RunRequest rounded = nearest;
   rounded.rounding = Rounding::Outward;
   double nearestSeconds = 0;
   double outwardSeconds = 0;
   bool outwardFirst = false;
   for (auto _ : state) {
     const auto runNearest = [&] {
-      nearestSeconds += secondsOf([&] { runParametersView(surface, prior, q, nearest); });
+      nearestSeconds += secondsOf([&] { runView(surface, nearest); });
     };
     const auto runOutward = [&] {
-      outwardSeconds += secondsOf([&] { runParametersView(surface, prior, q, rounded); });
+      outwardSeconds += secondsOf([&] { runView(surface, rounded); });
     };
     if (outwardFirst) {
       runOutward();
@@ -592,23 +710,20 @@ BENCHMARK(BM_ParametersRounding)->Arg(4)->Unit(benchmark::kMillisecond);
 // One view with and without a run record, alternately in each iteration (the
 // order swapped every time), on the window's raster. The measured time is
 // the pair's; the counters give each variant's mean and their ratio.
-void recorderCost(benchmark::State& state, View view) {
+void recorderCost(benchmark::State& state, View view, int threads = 0) {
   const int q = static_cast<int>(state.range(0));
-  const box prior = priorBox();
+  RunRequest request = requestFor(view, q, boundsOf(priorBox()));
+  request.threads = threads;
   RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
   OffscreenSurface surface(canvas, kWidth, kHeight);
   RunRecord record;
-  RunKnobs recording;
-  recording.record = &record;
   double plain = 0;
   double recorded = 0;
   bool recordFirst = false;
   for (auto _ : state) {
-    const auto runPlain = [&] {
-      plain += secondsOf([&] { runView(view, surface, prior, q, {}); });
-    };
+    const auto runPlain = [&] { plain += secondsOf([&] { runView(surface, request); }); };
     const auto runRecorded = [&] {
-      recorded += secondsOf([&] { runView(view, surface, prior, q, recording); });
+      recorded += secondsOf([&] { runView(surface, request, RunOutputs(&record)); });
     };
     if (recordFirst) {
       runRecorded();
@@ -635,9 +750,7 @@ BENCHMARK(BM_RecorderParameters)->Arg(4)->Unit(benchmark::kMillisecond);
 // On the main thread alone, so that the pair differs by the recorder and
 // not by how the curve threads were scheduled.
 void BM_RecorderData(benchmark::State& state) {
-  setCurveThreads(1);
-  recorderCost(state, View::Data);
-  setCurveThreads(0);
+  recorderCost(state, View::Data, 1);
 }
 BENCHMARK(BM_RecorderData)->Arg(4)->Unit(benchmark::kMillisecond);
 

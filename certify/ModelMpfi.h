@@ -23,6 +23,7 @@ struct MpfiEnclosure {
 
 class MpfiEvaluator {
  public:
+  // The program must outlive the evaluator.
   MpfiEvaluator(const Program& program, int precisionBits);
   MpfiEvaluator(const MpfiEvaluator&) = delete;
   MpfiEvaluator& operator=(const MpfiEvaluator&) = delete;
@@ -56,6 +57,7 @@ class MpfiEvaluator {
 // of the box certainly fits, TriFalse only when none can.
 class MpfiModelTest {
  public:
+  // The problem must outlive the test.
   MpfiModelTest(const Problem& problem, long long q, Counting rule, int precisionBits);
 
   [[nodiscard]] TriBool operator()(double p1Lower, double p1Upper, double p2Lower, double p2Upper);

@@ -3,14 +3,15 @@
 #include <cmath>
 
 #include "estimator/BuiltInModel.h"
-#include "plot/Repere.h"
+#include "plot/CurveFamily.h"
 
 // Samples of a curve: t = 0, 0.001, ..., 10.
 inline constexpr int kCurveSamples = 10001;
 
 // The model curve of the parameter vector (c1, c2) in plain double
-// arithmetic: the one place of the sample arithmetic, for the frame's
-// per-call path, the overlay engine and the benchmarks' floor.
+// arithmetic: the one place of the sample arithmetic, for the curves the
+// data view draws (ModelCurves), the certification's marks and the
+// benchmarks' floor.
 class ModelCurve {
  public:
   struct Point {
@@ -31,15 +32,25 @@ class ModelCurve {
     return {t, std::exp(((t - c1_) * kMinusHalf.value) * (t - c1_) / c2_) * scale_};
   }
 
-  // The Ellipse call that drawPoint(t, y, color, 1) makes of sample l under
-  // the mapping.
-  [[nodiscard]] PixelArea dot(const PlotFrame::Mapping& m, int l) const noexcept {
-    const Point p = point(l);
-    return PlotFrame::pointArea(m, p.t, p.y, 1);
-  }
-
  private:
   double c1_;
   double c2_;
   double scale_;
 };
+
+// The model's curves as the frame draws them: c1 and c2 are ModelCurve's.
+class ModelCurves final : public CurveFamily {
+ public:
+  [[nodiscard]] int samples() const noexcept override { return kCurveSamples; }
+  [[nodiscard]] double time(int l) const noexcept override { return ModelCurve::time(l); }
+  void values(double c1, double c2, int first, int end, double* y) const noexcept override {
+    const ModelCurve curve(c1, c2);
+    for (int l = first; l < end; ++l) {
+      *y++ = curve.point(l).y;
+    }
+  }
+};
+
+// The one family, so that a frame's engine recognises its curves; it holds
+// no state.
+inline constexpr ModelCurves kModelCurves{};

@@ -5,19 +5,13 @@
 #include <functional>
 #include <vector>
 
+#include "estimator/Request.h"
 #include "interval/Box.h"
 #include "interval/Interval.h"
-#include "interval/Outward.h"
 
 // What one run settled, as data: the summary, the box export, the
 // certification, the window's tooltip and the figures all read this one
 // record instead of recomputing the paving.
-
-// Which parameter vectors the run characterises.
-enum class Rule : std::uint8_t {
-  Exactly,  // exactly q of the six predictions outside their measurements
-  AtMost,   // at most q: at least 6 - q inside (the relaxed intersection)
-};
 
 // The class of a settled box; estimator/Paint.h says how each is painted.
 enum class BoxClass : std::uint8_t {
@@ -26,18 +20,16 @@ enum class BoxClass : std::uint8_t {
   Boundary,  // below the resolution, never tested
 };
 
-// A box by its exact double bounds, p1 first.
-struct BoxBounds {
-  double p1Inf = 0;
-  double p1Sup = 0;
-  double p2Inf = 0;
-  double p2Sup = 0;
-
-  friend bool operator==(const BoxBounds&, const BoxBounds&) = default;
-};
-
 [[nodiscard]] inline BoxBounds boundsOf(const box& x) noexcept {
   return {x.item(1).inf(), x.item(1).sup(), x.item(2).inf(), x.item(2).sup()};
+}
+
+// The box (p1, p2) of those bounds.
+[[nodiscard]] inline box boxOf(const BoxBounds& b) {
+  box x(2, true);
+  x.item(1) = Interval(b.p1Inf, b.p1Sup);
+  x.item(2) = Interval(b.p2Inf, b.p2Sup);
+  return x;
 }
 
 // One box as the parameter view paints it, in paint order.
@@ -58,7 +50,7 @@ struct Decision {
   TriBool verdict;
 };
 
-// Filled by the paver and the run when gRecord points at one; in every mode
+// Filled by the paver and the run that are handed one; in every mode
 // the same boxes, since the paving does not depend on the mode.
 class RunRecord {
  public:
@@ -76,7 +68,8 @@ class RunRecord {
   // The run's parameters.
   BoxBounds prior;
   int outliers = 0;
-  int mode = 0;
+  View view = View::Parameters;  // the view asked for, also of a run that draws nothing
+  int mode = 0;                  // what the run drew: ModeNone, ModeParameters or ModeData
   double resolution = 0;
   Rule rule = Rule::Exactly;
   Rounding rounding = Rounding::Nearest;  // the inclusion test's arithmetic

@@ -16,36 +16,14 @@ PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior) {
   return {form, kDataFrame.p1Inf, kDataFrame.p1Sup, kDataFrame.p2Inf, kDataFrame.p2Sup};
 }
 
-void runParametersView(DrawingSurface& form, const box& prior, int q) {
-  runParametersView(form, prior, q, RunKnobs{});
-}
-
-void runParametersView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs) {
-  const PlotFrame frame = viewFrame(View::Parameters, form, prior);
-  frame.drawBox(prior, clWhite, clWhite, bsSolid);
-  runSivia(frame, prior, q, ModeParameters, knobs);
-}
-
-void runDataView(DrawingSurface& form, const box& prior, int q) {
-  runDataView(form, prior, q, RunKnobs{});
-}
-
-void runDataView(DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs) {
-  const PlotFrame frame = viewFrame(View::Data, form, prior);
-  frame.clear();
-  runSivia(frame, prior, q, ModeData, knobs);
-}
-
-void runView(View view, DrawingSurface& form, int q) {
-  box prior(2, true);
-  setPrior(prior);
-  runView(view, form, prior, q, RunKnobs{});
-}
-
-void runView(View view, DrawingSurface& form, const box& prior, int q, const RunKnobs& knobs) {
-  if (view == View::Parameters) {
-    runParametersView(form, prior, q, knobs);
+void runView(DrawingSurface& form, const RunRequest& request, const RunOutputs& outputs) {
+  const box prior = boxOf(request.prior);
+  const PlotFrame frame = viewFrame(request.view, form, prior);
+  if (request.view == View::Parameters) {
+    frame.drawBox(prior, clWhite, clWhite, bsSolid);
+    runSivia(frame, request, ModeParameters, outputs);
   } else {
-    runDataView(form, prior, q, knobs);
+    frame.clear();
+    runSivia(frame, request, ModeData, outputs);
   }
 }

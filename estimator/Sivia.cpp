@@ -3,65 +3,45 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
-#include <optional>
 
 #include "estimator/BuiltInModel.h"
 #include "estimator/Curve.h"
-#include "estimator/CurveOverlay.h"
 #include "estimator/Paint.h"
 #include "estimator/Verdict.h"
 #include "interval/Arithmetic.h"
 #include "interval/Outward.h"
+#include "plot/CurveOverlay.h"
 
 PlotFrame gFrame;
 box gData(kMeasurementCount, true);
 int gOutliers = 0;
-int gMode = 0;
-double gResolution = kResolution;
-Rule gRule = Rule::Exactly;
-RunRecord* gRecord = nullptr;
+int gMode = ModeNone;
 
 namespace {
 
-// The engine that takes the curves of the paving under way, when its canvas
-// paints batches of dots.
-CurveOverlay* gOverlay = nullptr;
-
 // The model curve of the parameter vector (c1, c2), sampled over t in
-// [0, 10]: one drawPoint per sample, or the same dots through the engine.
+// [0, 10]: one drawPoint per sample, or the same dots through the frame's
+// overlay engine.
 void drawCurve(double c1, double c2) {
-  if (gOverlay != nullptr) {
-    gOverlay->add(c1, c2);
-    return;
-  }
-  const ModelCurve curve(c1, c2);
-  for (int l = 0; l < kCurveSamples; ++l) {
-    const ModelCurve::Point p = curve.point(l);
-    gFrame.drawPoint(p.t, p.y, paintOf(Paint::Curves).pen, 1);
-  }
+  gFrame.drawCurve(kModelCurves, c1, c2, paintOf(Paint::Curves).pen);
 }
 
-// sivia on the prior, with the curves of a data view through the engine
-// where the canvas takes batches: all on the canvas when it returns.
-TriBool paveDrawingCurves(const box& prior, const RunKnobs& knobs) {
-  std::optional<CurveOverlay> overlay;
+TriBool paveRequest(const box& prior, const RunRequest& request, RunRecord* record);
+
+// The paving of the request's prior, with the curves of a data view through
+// the frame's overlay engine where the canvas paints batches: all on the
+// canvas when it returns.
+TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const RunOutputs& outputs) {
   if (gMode == ModeData) {
-    const int wanted = curveThreads();
-    overlay = CurveOverlay::open(gFrame, paintOf(Paint::Curves).pen, wanted);
-    if (overlay && overlay->threads() < wanted && knobs.threadsShort) {
-      knobs.threadsShort(overlay->threads(), wanted, overlay->threadError());
+    const int wanted = CurveOverlay::threadsFor(request.threads);
+    const CurveOverlay* engine =
+        gFrame.beginCurves(kModelCurves, paintOf(Paint::Curves).pen, wanted);
+    if (engine != nullptr && engine->threads() < wanted && outputs.threadsShort) {
+      outputs.threadsShort(engine->threads(), wanted, engine->threadError());
     }
   }
-  struct Handover {
-    explicit Handover(std::optional<CurveOverlay>& o) { gOverlay = o ? &*o : nullptr; }
-    Handover(const Handover&) = delete;
-    Handover& operator=(const Handover&) = delete;
-    ~Handover() { gOverlay = nullptr; }
-  } handover(overlay);
-  const TriBool v = sivia(prior, knobs.rounding == Rounding::Outward ? testBoxOutward : testBox);
-  if (overlay) {
-    overlay->finish();
-  }
+  const TriBool v = paveRequest(prior, request, outputs.record);
+  gFrame.endCurves();
   return v;
 }
 
@@ -93,8 +73,8 @@ const EnclosedSet& enclosedMeasurements() {
 
 // The run's verdict on the counts of one box; an accepted box draws its
 // midpoint's curve in the data view.
-TriBool decide(const box& X, int nCertain, int nPossible) {
-  const TriBool v = verdictOf(nCertain, nPossible, gOutliers, gRule);
+TriBool decide(const box& X, Rule rule, int nCertain, int nPossible) {
+  const TriBool v = verdictOf(nCertain, nPossible, gOutliers, rule);
   if (v == TriTrue && gMode == ModeData) {
     drawCurve(X.item(1).mid(), X.item(2).mid());
   }
@@ -112,6 +92,10 @@ void drawMeasurementPlot() {
 }  // namespace
 
 TriBool testBox(const box& X) {
+  return testBox(X, Rule::Exactly);
+}
+
+TriBool testBox(const box& X, Rule rule) {
   const Interval& x1 = X.item(1);
   const Interval& x2 = X.item(2);
   // Neither depends on k; the operand order below is binding, since interval
@@ -135,7 +119,7 @@ TriBool testBox(const box& X) {
       ++nPossible;
     }
   }
-  return decide(X, nCertain, nPossible);
+  return decide(X, rule, nCertain, nPossible);
 }
 
 OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(2)) {
@@ -154,7 +138,7 @@ Interval OutwardPrediction::at(int k) const {
   return outward::mul(r_, e);
 }
 
-TriBool testBoxOutward(const box& X) {
+TriBool testBoxOutward(const box& X, Rule rule) {
   const OutwardPrediction prediction(X);
   const EnclosedSet& measurements = enclosedMeasurements();
   int nCertain = 0;
@@ -169,7 +153,7 @@ TriBool testBoxOutward(const box& X) {
       ++nPossible;
     }
   }
-  return decide(X, nCertain, nPossible);
+  return decide(X, rule, nCertain, nPossible);
 }
 
 namespace {
@@ -216,19 +200,31 @@ BoxClass classOf(TriBool v) {
   return v == TriTrue ? BoxClass::Feasible : BoxClass::Infeasible;
 }
 
-TriBool pave(const box& X, BoxTest test, int depth) {
-  if (X.maxWidth() < gResolution) {
+// What one paving reads besides the module state, handed down the recursion
+// so that nothing of a run outlives it. Test is a callable on a box: a
+// BoxTest, or the run's test under its rule, called directly.
+template <class Test>
+struct Paving {
+  Test test;
+  double resolution = kResolution;
+  RunRecord* record = nullptr;  // receives every settled box; null: nobody records
+};
+
+template <class Test>
+TriBool pave(const box& X, const Paving<Test>& p, int depth) {
+  RunRecord* const record = p.record;
+  if (X.maxWidth() < p.resolution) {
     if (gMode == ModeParameters) {
       paint(X, Paint::Boundary);
     }
-    if (gRecord != nullptr) {
-      recordBoundary(*gRecord, X, depth);
+    if (record != nullptr) {
+      recordBoundary(*record, X, depth);
     }
     return TriMaybe;
   }
-  const TriBool v = test(X);
-  if (gRecord != nullptr) {
-    recordTest(*gRecord, X, depth, v);
+  const TriBool v = p.test(X);
+  if (record != nullptr) {
+    recordTest(*record, X, depth, v);
   }
   if (v == TriTrue || v == TriFalse) {
     return v;  // a decided box is painted by its caller
@@ -238,10 +234,10 @@ TriBool pave(const box& X, BoxTest test, int depth) {
   bisect(X, left, right);
   // Where each half's deciding tests begin in the record: a depth-first
   // paving keeps those of one subtree together.
-  const std::size_t first = gRecord != nullptr ? gRecord->decisions.size() : 0;
-  const TriBool vl = pave(left, test, depth + 1);
-  const std::size_t middle = gRecord != nullptr ? gRecord->decisions.size() : 0;
-  const TriBool vr = pave(right, test, depth + 1);
+  const std::size_t first = record != nullptr ? record->decisions.size() : 0;
+  const TriBool vl = pave(left, p, depth + 1);
+  const std::size_t middle = record != nullptr ? record->decisions.size() : 0;
+  const TriBool vr = pave(right, p, depth + 1);
   if (vl == vr) {
     return vl;
   }
@@ -259,57 +255,72 @@ TriBool pave(const box& X, BoxTest test, int depth) {
       paint(right, Paint::Infeasible);
     }
   }
-  if (gRecord != nullptr) {
+  if (record != nullptr) {
     // The order in which the parameter view paints them.
-    const std::size_t end = gRecord->decisions.size();
+    const std::size_t end = record->decisions.size();
     if (vl == TriTrue) {
-      settle(*gRecord, left, BoxClass::Feasible, depth + 1, first, middle);
+      settle(*record, left, BoxClass::Feasible, depth + 1, first, middle);
     }
     if (vr == TriTrue) {
-      settle(*gRecord, right, BoxClass::Feasible, depth + 1, middle, end);
+      settle(*record, right, BoxClass::Feasible, depth + 1, middle, end);
     }
     if (vl == TriFalse) {
-      settle(*gRecord, left, BoxClass::Infeasible, depth + 1, first, middle);
+      settle(*record, left, BoxClass::Infeasible, depth + 1, first, middle);
     }
     if (vr == TriFalse) {
-      settle(*gRecord, right, BoxClass::Infeasible, depth + 1, middle, end);
+      settle(*record, right, BoxClass::Infeasible, depth + 1, middle, end);
     }
   }
   return TriMaybe;
 }
 
+template <class Test>
+TriBool paveWith(const box& X, Test test, double resolution, RunRecord* record) {
+  return pave(X, Paving<Test>{test, resolution, record}, 0);
+}
+
+TriBool paveRequest(const box& prior, const RunRequest& request, RunRecord* record) {
+  const Rule rule = request.rule;
+  if (request.rounding == Rounding::Outward) {
+    return paveWith(
+        prior, [rule](const box& X) { return testBoxOutward(X, rule); }, request.resolution,
+        record);
+  }
+  return paveWith(
+      prior, [rule](const box& X) { return testBox(X, rule); }, request.resolution, record);
+}
+
 }  // namespace
 
 TriBool sivia(const box& X, BoxTest test) {
-  return pave(X, test, 0);
+  return paveWith(X, test, kResolution, nullptr);
 }
 
-void runSivia(const PlotFrame& frame, const box& prior, int q, int mode) {
-  runSivia(frame, prior, q, mode, RunKnobs{});
-}
+namespace {
 
-void runSivia(const PlotFrame& frame, const box& prior, int q, int mode, const RunKnobs& knobs) {
+// The run of request on prior, the box of its bounds.
+void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, int mode,
+           const RunOutputs& outputs) {
   const auto start = std::chrono::steady_clock::now();
   gFrame = frame;
-  gOutliers = q;
+  gOutliers = request.q;
   gMode = mode;
-  gResolution = knobs.resolution;
-  gRule = knobs.rule;
-  gRecord = knobs.record;
-  if (gRecord != nullptr) {
-    gRecord->clear();
-    gRecord->prior = boundsOf(prior);
-    gRecord->outliers = q;
-    gRecord->mode = mode;
-    gRecord->resolution = knobs.resolution;
-    gRecord->rule = knobs.rule;
-    gRecord->rounding = knobs.rounding;
+  RunRecord* const record = outputs.record;
+  if (record != nullptr) {
+    record->clear();
+    record->prior = request.prior;
+    record->outliers = request.q;
+    record->view = request.view;
+    record->mode = mode;
+    record->resolution = request.resolution;
+    record->rule = request.rule;
+    record->rounding = request.rounding;
   }
   writeMeasurements();
   if (gMode == ModeData) {
     drawMeasurementPlot();
   }
-  const TriBool v = paveDrawingCurves(prior, knobs);
+  const TriBool v = paveDrawingCurves(prior, request, outputs);
   if (gMode == ModeParameters) {
     if (v == TriTrue) {
       paint(prior, Paint::WholeFeasible);
@@ -317,15 +328,28 @@ void runSivia(const PlotFrame& frame, const box& prior, int q, int mode, const R
       paint(prior, Paint::WholeInfeasible);
     }
   }
-  if (gRecord != nullptr && gRecord->keepBoxes && v != TriMaybe) {
-    gRecord->boxes.push_back({classOf(v), boundsOf(prior), 0, true, 0, gRecord->decisions.size()});
+  if (record != nullptr && record->keepBoxes && v != TriMaybe) {
+    record->boxes.push_back({classOf(v), boundsOf(prior), 0, true, 0, record->decisions.size()});
   }
   if (gMode == ModeData) {
     drawMeasurementPlot();
   }
-  if (gRecord != nullptr) {
-    gRecord->seconds =
+  if (record != nullptr) {
+    record->seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    gRecord = nullptr;  // a later paving outside a run records nothing
   }
+}
+
+}  // namespace
+
+void runSivia(const PlotFrame& frame, const box& prior, int q, int mode) {
+  RunRequest request;
+  request.q = q;
+  request.prior = boundsOf(prior);
+  runOn(frame, prior, request, mode, {});
+}
+
+void runSivia(const PlotFrame& frame, const RunRequest& request, int mode,
+              const RunOutputs& outputs) {
+  runOn(frame, boxOf(request.prior), request, mode, outputs);
 }

@@ -3,11 +3,13 @@
 #include <functional>
 #include <system_error>
 
+#include "estimator/Request.h"
 #include "estimator/RunRecord.h"
 #include "interval/Box.h"
 #include "interval/Interval.h"
 #include "plot/Repere.h"
 
+inline constexpr int ModeNone = 0;        // pave and record, draw nothing
 inline constexpr int ModeParameters = 1;  // paint the paving of the parameter plane
 inline constexpr int ModeData = 2;        // draw the measurements and the feasible curves
 
@@ -17,16 +19,13 @@ extern box gData;         // six measurements; component k was taken at time k
 extern int gOutliers;     // q: exactly this many measurements must be contradicted
 extern int gMode;         // any value other than the two modes draws nothing
 
-// The knobs of a run, rewritten with the rest of the state; their defaults
-// are the window's constants.
-extern double gResolution;  // boxes narrower than this are not tested
-extern Rule gRule;          // which outlier counts are feasible
-extern RunRecord* gRecord;  // receives every settled box; null: nobody records
-
 // Classifies a parameter box (p1, p2) against the six measurements with
 // exactly gOutliers outliers. In ModeData an accepted box also draws the
 // model curve of its midpoint. Makes no heap allocation.
 [[nodiscard]] TriBool testBox(const box& X);
+// The same under the given rule. Not a defaulted argument: the one-argument
+// test is also the paver's default BoxTest.
+[[nodiscard]] TriBool testBox(const box& X, Rule rule);
 
 // The model's prediction at time k over a parameter box (p1, p2), with the
 // operations of testBox in its order, every bound rounded outward and 6.283
@@ -46,25 +45,22 @@ class OutwardPrediction {
 // bounds enclosed from their decimals, and no marker value: TriTrue only when
 // every parameter vector of the box fits for the real numbers, TriFalse only
 // when none does. In ModeData an accepted box draws the same curve.
-[[nodiscard]] TriBool testBoxOutward(const box& X);
+[[nodiscard]] TriBool testBoxOutward(const box& X, Rule rule = Rule::Exactly);
 
 // The inclusion test the paver asks; testBox unless a caller substitutes one.
 using BoxTest = TriBool (*)(const box&);
 
-// Paves X by bisection down to the resolution and returns its verdict. In
-// ModeParameters it paints each largest box of uniform verdict when its
-// sibling disagrees, and every box below the resolution white.
+// Paves X by bisection down to the window's resolution and returns its
+// verdict. In ModeParameters it paints each largest box of uniform verdict
+// when its sibling disagrees, and every box below the resolution white.
 [[nodiscard]] TriBool sivia(const box& X, BoxTest test = testBox);
 
-inline constexpr double kResolution = 0.005;
+// Where a run reports besides its drawing; each is optional.
+struct RunOutputs {
+  RunOutputs() = default;
+  explicit RunOutputs(RunRecord* into) noexcept : record(into) {}
 
-// What a run may change beyond q and the mode. The defaults draw exactly
-// what the window draws.
-struct RunKnobs {
-  double resolution = kResolution;
-  Rule rule = Rule::Exactly;
-  Rounding rounding = Rounding::Nearest;  // Outward: the run paves with testBoxOutward
-  RunRecord* record = nullptr;            // cleared, then filled by the run
+  RunRecord* record = nullptr;  // cleared, then filled by the run
   // Told, once, when the data view's curve threads could not all be
   // started: how many draw (the calling thread included), how many were
   // asked for and why the next one failed. The run goes on with those.
@@ -72,6 +68,10 @@ struct RunKnobs {
 };
 
 // One whole run: stores the frame, q and the mode, writes the measurement
-// set, paves the prior and draws the view.
+// set, paves the prior and draws the view, with the window's rule and
+// resolution.
 void runSivia(const PlotFrame& frame, const box& prior, int q, int mode);
-void runSivia(const PlotFrame& frame, const box& prior, int q, int mode, const RunKnobs& knobs);
+// The run that request asks for (its view is left to the mode, which may be
+// ModeNone), reporting to outputs.
+void runSivia(const PlotFrame& frame, const RunRequest& request, int mode,
+              const RunOutputs& outputs = {});

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "estimator/BuiltInModel.h"
-#include "estimator/RunRecord.h"
+#include "estimator/Request.h"
 #include "interval/Interval.h"
 
 // The rule that turns one box's counts into its verdict: the paving's test,

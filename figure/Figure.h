@@ -67,10 +67,32 @@ class FigureLayout {
   // glyph outlines, labelled with the text, so no viewer substitutes a font.
   [[nodiscard]] std::string svgElements(const FigureContent& content) const;
 
-  // The tick values of an axis: multiples of a 1, 2 or 5 step.
+  // The tick values of an axis: multiples of a 1, 2 or 5 step, about target
+  // of them. None where such multiples are not distinct doubles (a range
+  // narrow for its distance from 0, or a step below the normal doubles).
   [[nodiscard]] static std::vector<double> ticks(double from, double to, int target);
-  // A tick value with as many decimals as its step needs, minus sign U+2212.
+  // A tick value with as many decimals as its step needs, in scientific
+  // notation where that would be more than kMaxDecimals; minus sign U+2212.
   [[nodiscard]] static QString tickLabel(double value, double step);
+
+  // An axis's ticks with their labels.
+  struct AxisTicks {
+    std::vector<double> values;
+    std::vector<QString> labels;
+  };
+  // ticks() labelled by tickLabel(); nothing when two labels would read the
+  // same.
+  [[nodiscard]] static AxisTicks labelledTicks(double from, double to, int target);
+  // The two ends of the range, each labelled by the shortest decimal that
+  // reads back as it: distinct for every range, however narrow.
+  [[nodiscard]] static AxisTicks endTicks(double from, double to);
+  static constexpr int kMaxDecimals = 10;
+
+  // The ticks the layout chose for each axis: as many round ones as have
+  // labels apart from each other along the axis, down to one; the range's
+  // ends where no round ticks can be told apart.
+  [[nodiscard]] const AxisTicks& xTicks() const noexcept { return xTicks_; }
+  [[nodiscard]] const AxisTicks& yTicks() const noexcept { return yTicks_; }
 
  private:
   struct Area {
@@ -90,10 +112,17 @@ class FigureLayout {
 
   [[nodiscard]] QFont font(int pixelSize) const;
   [[nodiscard]] Scene scene(const FigureContent& content) const;
+  // The best ticks of an axis spanning length pixels: along it (x) or up it.
+  [[nodiscard]] AxisTicks fitTicks(const FigureAxis& axis, int length, bool along) const;
+  // Caption lines broken at spaces to the figure's width.
+  [[nodiscard]] QStringList wrapped(const QStringList& caption) const;
 
   FigureFrame frame_;
   QString family_;
   QSize size_;
   QRect plot_;
   int legendLeft_ = 0;
+  int legendBottom_ = 0;  // with the margin below it
+  AxisTicks xTicks_;
+  AxisTicks yTicks_;
 };

@@ -163,12 +163,13 @@ QStringList recordCaption(const RunRecord& record, const Certification* certific
   return lines;
 }
 
-FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
+FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
+  const View view = request.view;
   FigureRequest figure;
   figure.view = view;
-  figure.frame.plot = plot;
+  figure.frame.plot = QSize(request.size.width, request.size.height);
   if (view == View::Parameters) {
-    const BoxBounds prior = run.prior.value_or(kPrior);
+    const BoxBounds& prior = request.prior;
     figure.frame.x = {QStringLiteral("p1"), prior.p1Inf, prior.p1Sup};
     figure.frame.y = {QStringLiteral("p2"), prior.p2Inf, prior.p2Sup};
   } else {
@@ -177,9 +178,9 @@ FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
   }
   figure.frame.title =
       QStringLiteral("\u201C%1\u201D, q = %2 \u00B7 rule: %3 \u00B7 resolution %4")
-          .arg(viewName(view), QString::number(q).replace(u'-', QChar(0x2212)),
-               QLatin1StringView(ruleWords(run.rule)) + QStringLiteral(" q outliers"),
-               QString::fromStdString(numberText(run.resolution)));
+          .arg(viewName(view), QString::number(request.q).replace(u'-', QChar(0x2212)),
+               QLatin1StringView(ruleWords(request.rule)) + QStringLiteral(" q outliers"),
+               QString::fromStdString(numberText(request.resolution)));
   figure.frame.possibleLegend = legendRoom(view, static_cast<bool>(run.certification));
   if (run.record != nullptr) {
     figure.frame.captionLines = run.certification ? 4 : 2;
@@ -191,16 +192,17 @@ FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run) {
   return figure;
 }
 
-PictureRequest viewPicture(View view, int q, QSize size, PictureFormat format, bool figure,
+PictureRequest viewPicture(const RunRequest& request, PictureFormat format, bool figure,
                            const FigureRun& run) {
-  PictureRequest request;
-  request.format = format;
-  request.size = size;
-  request.title = QStringLiteral("sivia: %1, q = %2").arg(viewName(view), QString::number(q));
+  PictureRequest picture;
+  picture.format = format;
+  picture.size = QSize(request.size.width, request.size.height);
+  picture.title =
+      QStringLiteral("sivia: %1, q = %2").arg(viewName(request.view), QString::number(request.q));
   if (figure) {
-    request.figure = viewFigure(view, q, size, run);
+    picture.figure = viewFigure(request, run);
   }
-  return request;
+  return picture;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "certify/Certify.h"
+#include "estimator/Request.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "figure/Figure.h"
@@ -33,11 +34,8 @@ struct FigureRequest {
   std::function<FigureContent()> content;
 };
 
-// What a figure tells of its run besides the view and q.
+// What a figure tells of its run besides the request.
 struct FigureRun {
-  std::optional<BoxBounds> prior;  // the parameter view's axes; the window's prior without
-  Rule rule = Rule::Exactly;
-  double resolution = kResolution;
   // Filled by the run: the legend's classes, the caption's counts and
   // areas. Without one the figure has neither.
   const RunRecord* record = nullptr;
@@ -45,9 +43,10 @@ struct FigureRun {
   std::function<const Certification*()> certification;
 };
 
-// The figure of a view run with q outliers on a plot of the given size:
-// its axes, title (view, q, rule, resolution), legend room and caption.
-[[nodiscard]] FigureRequest viewFigure(View view, int q, QSize plot, const FigureRun& run = {});
+// The figure of the run that request asks for, its plot of the request's
+// size: its axes (the prior's in the parameter view), title (view, q, rule,
+// resolution), legend room and caption.
+[[nodiscard]] FigureRequest viewFigure(const RunRequest& request, const FigureRun& run = {});
 
 // The caption of a run from its record: counts, tests and depth; the
 // guaranteed bounds of the feasible set's area; the certification if any.
@@ -65,10 +64,10 @@ struct PictureRequest {
   std::optional<FigureRequest> figure;  // plain without
 };
 
-// The picture of a view run with q outliers on a client area of the given
-// size, plain or as the view's figure: what the renderer and the window's
-// save both write.
-[[nodiscard]] PictureRequest viewPicture(View view, int q, QSize size, PictureFormat format,
+// The picture of the run that request asks for on a client area of the
+// request's size, plain or as the view's figure: what the renderer and the
+// window's save both write.
+[[nodiscard]] PictureRequest viewPicture(const RunRequest& request, PictureFormat format,
                                          bool figure, const FigureRun& run = {});
 
 // Draws run on the picture's canvas (what the window's client area shows

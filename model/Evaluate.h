@@ -164,6 +164,7 @@ class IntervalEvaluator {
 // sqrt below 0, division by 0).
 class DoubleEvaluator {
  public:
+  // The program must outlive the evaluator.
   explicit DoubleEvaluator(const Program& program);
 
   // Runs the instructions that do not read t, for the point (p1, p2).

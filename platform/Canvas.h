@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/Colors.h"
 
@@ -52,6 +53,23 @@ class TPen {
   int width_ = 1;
 };
 
+// The corners of an Ellipse or Rectangle call, in pixels.
+struct PixelArea {
+  int x1;
+  int y1;
+  int x2;
+  int y2;
+  friend bool operator==(const PixelArea&, const PixelArea&) = default;
+};
+
+// Columns left..right-1 and rows top..bottom-1 of a picture.
+struct PixelClip {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+
 // The drawing seam: a canvas with a brush and a pen and four pixel
 // operations on 32-bit int coordinates (origin top left, y downwards).
 // A new canvas has a solid white brush and a solid black pen of width 1.
@@ -74,6 +92,27 @@ class TCanvas {
   // A line with the pen from the current position to (x, y), which becomes
   // the current position.
   virtual void LineTo(int x, int y) = 0;
+
+  // Batches of Ellipse calls, for a canvas that can paint them in parts of
+  // the picture on several threads, pixel for pixel as one call after the
+  // other would (the raster canvas); a canvas that takes its calls one by
+  // one keeps the defaults and is never given a batch.
+  //
+  // A batch: beginBatch, then paintEllipses from any threads, at the same
+  // time only for disjoint clips, then endBatch once they have all
+  // returned. beginBatch and endBatch run on the canvas's own thread, and
+  // nothing else touches the canvas from beginBatch to endBatch.
+  [[nodiscard]] virtual bool paintsBatches() const { return false; }
+  // The picture's size in pixels: calls outside it paint nothing.
+  [[nodiscard]] virtual int batchWidth() const { return 0; }
+  [[nodiscard]] virtual int batchHeight() const { return 0; }
+  // Takes the pen and brush now in force for the whole batch.
+  virtual void beginBatch() {}
+  // Paints the calls in order as Ellipse would, but only their pixels in
+  // the clip.
+  virtual void paintEllipses(std::span<const PixelArea> /*calls*/, const PixelClip& /*clip*/) {}
+  // Counts as one drawing call of the canvas.
+  virtual void endBatch() {}
 
  protected:
   TCanvas() noexcept : Brush(*this), Pen(*this) {}

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "platform/Canvas.h"
-#include "platform/EllipseBatch.h"
 
 // The image pixel of a colour: 0x00BBGGRR to opaque 0xFFRRGGBB.
 [[nodiscard]] QRgb toQRgb(TColor color) noexcept;
@@ -16,7 +15,7 @@
 // in the brush; Ellipse is inscribed in the same area; LineTo excludes its
 // target pixel. Everything is clipped to the image. It also takes batches
 // of Ellipse calls, painted in parts of the picture from several threads.
-class RasterCanvas final : public TCanvas, public EllipseBatchTarget {
+class RasterCanvas final : public TCanvas {
  public:
   // Draws into image; one that is not 32-bit RGB is left alone.
   explicit RasterCanvas(QImage image = QImage());
@@ -37,6 +36,7 @@ class RasterCanvas final : public TCanvas, public EllipseBatchTarget {
   // may draw too; its calls come after the one that called it.
   void setProgressHook(std::function<void()> hook);
 
+  [[nodiscard]] bool paintsBatches() const override { return true; }
   [[nodiscard]] int batchWidth() const override;
   [[nodiscard]] int batchHeight() const override;
   void beginBatch() override;

@@ -1,9 +1,17 @@
 #include "plot/Repere.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "plot/CurveOverlay.h"
+
 PlotFrame::PlotFrame(DrawingSurface& form, double x1, double x2, double y1, double y2) noexcept
     : yRange(y1, y2), xRange(x1, x2), form(&form) {}
 
 void PlotFrame::clear() const {
+  finishCurves();
   TCanvas& canvas = form->Canvas();
   canvas.Brush.setColor(clWhite);
   canvas.Pen.setColor(clWhite);
@@ -17,42 +25,75 @@ void PlotFrame::drawBox(const box& b, TColor brushColor, TColor penColor,
   if (b.empty) {
     return;
   }
+  finishCurves();
   TCanvas& canvas = form->Canvas();
   canvas.Brush.setStyle(brushStyle);
   canvas.Brush.setColor(brushColor);
   canvas.Pen.setColor(penColor);
-  const Mapping m = mapping();
+  const FrameMapping m = placement();
   const Interval& b1 = b.item(1);
   const Interval& b2 = b.item(2);
-  const double sx = m.sx;
-  const double ox = m.ox;
-  const double sy = m.sy;
-  const double oy = m.oy;
-  canvas.Rectangle(pixel(sx * b1.inf() + ox), pixel(sy * b2.inf() + oy),
-                   pixel(sx * b1.sup() + ox + 1), pixel(sy * b2.sup() + oy - 1));
+  canvas.Rectangle(m.columnPixel(b1.inf()), m.rowPixel(b2.inf()), m.columnPixel(b1.sup(), 1),
+                   m.rowPixel(b2.sup(), -1));
 }
 
 void PlotFrame::drawPoint(double x, double y, TColor color, int radius) const {
+  finishCurves();
   TCanvas& canvas = form->Canvas();
   canvas.Pen.setColor(color);
-  const PixelArea a = pointArea(mapping(), x, y, radius);
+  const PixelArea a = placement().dot(x, y, radius);
   canvas.Ellipse(a.x1, a.y1, a.x2, a.y2);
 }
 
 void PlotFrame::drawSegment(double x1, double y1, double x2, double y2, TColor color,
                             TPenStyle penStyle, int penWidth) const {
+  finishCurves();
   TCanvas& canvas = form->Canvas();
   canvas.Pen.setColor(color);
   canvas.Pen.setStyle(penStyle);
   canvas.Pen.setWidth(penWidth);
-  const Mapping m = mapping();
-  const double sx = m.sx;
-  const double ox = m.ox;
-  const double sy = m.sy;
-  const double oy = m.oy;
-  canvas.MoveTo(pixel(sx * x1 + ox), pixel(sy * y1 + oy));
-  canvas.LineTo(pixel(sx * x2 + ox), pixel(sy * y2 + oy));
+  const FrameMapping m = placement();
+  canvas.MoveTo(m.columnPixel(x1), m.rowPixel(y1));
+  canvas.LineTo(m.columnPixel(x2), m.rowPixel(y2));
   canvas.Pen.setWidth(1);
+}
+
+void PlotFrame::drawCurve(const CurveFamily& family, double c1, double c2, TColor color) const {
+  if (curves_ && curves_->draws(family, color)) {
+    curves_->add(c1, c2);
+    return;
+  }
+  finishCurves();
+  std::array<double, 256> values;
+  const int samples = family.samples();
+  for (int first = 0; first < samples; first += static_cast<int>(values.size())) {
+    const int count = std::min(static_cast<int>(values.size()), samples - first);
+    family.values(c1, c2, first, first + count, values.data());
+    for (int i = 0; i < count; ++i) {
+      drawPoint(family.time(first + i), values[static_cast<std::size_t>(i)], color, 1);
+    }
+  }
+}
+
+const CurveOverlay* PlotFrame::beginCurves(const CurveFamily& family, TColor color, int threads) {
+  endCurves();
+  std::optional<CurveOverlay> engine =
+      CurveOverlay::open(form->Canvas(), placement(), family, color, threads);
+  if (engine) {
+    curves_ = std::make_shared<CurveOverlay>(std::move(*engine));
+  }
+  return curves_.get();
+}
+
+void PlotFrame::endCurves() {
+  finishCurves();
+  curves_.reset();
+}
+
+void PlotFrame::finishCurves() const {
+  if (curves_) {
+    curves_->finish();
+  }
 }
 
 void PlotFrame::drawMeasurements(const box& values, const box& times, TColor color,

@@ -1,16 +1,20 @@
 #pragma once
 
-#include <climits>
+#include <memory>
 
 #include "interval/Box.h"
 #include "interval/Interval.h"
 #include "platform/Colors.h"
-#include "platform/EllipseBatch.h"
 #include "platform/Surface.h"
+#include "plot/CurveFamily.h"
+#include "plot/Mapping.h"
+
+class CurveOverlay;
 
 // Ties the world rectangle xRange x yRange to a surface's client area (world
 // y upwards) and draws on its canvas. The pixel mapping is computed afresh
-// from the current client size at every call, with float factors and
+// from the current client size at every call, with float factors where they
+// place every point as the exact mapping would (in double elsewhere) and
 // truncation toward zero, so a frame stays right when the surface is resized.
 class PlotFrame {
  public:
@@ -35,57 +39,36 @@ class PlotFrame {
   // values box flagged empty draws nothing.
   void drawMeasurements(const box& values, const box& times, TColor color, double eps) const;
 
-  // The mapping for a client area of width x height pixels: column sx*x + ox
-  // and row sy*y + oy, from factors stored as floats.
-  struct Mapping {
-    float sx;
-    float ox;
-    float sy;
-    float oy;
-  };
-  [[nodiscard]] Mapping mapping(int width, int height) const noexcept {
-    return mappingOf(xRange, yRange, width, height);
+  // The curve (c1, c2) of the family: drawPoint(time(l), value, color, 1)
+  // for each sample l in turn, or the same dots through the engine that
+  // beginCurves started for that family and colour.
+  void drawCurve(const CurveFamily& family, double c1, double c2, TColor color) const;
+  // From here to endCurves, on a canvas that paints batches, the curves of
+  // the family in that colour go to an overlay engine on threads threads
+  // (CurveOverlay::threadsFor), with the mapping of the client size now;
+  // every other drawing call of the frame, and of its copies, first lets
+  // the engine finish. Returns the engine, or null when the canvas takes
+  // its calls one by one.
+  const CurveOverlay* beginCurves(const CurveFamily& family, TColor color, int threads);
+  // Every curve handed in is on the canvas, and the engine is gone.
+  void endCurves();
+
+  // Where the primitives put world points for a client area of width x
+  // height pixels, and for the current client size.
+  [[nodiscard]] FrameMapping placement(int width, int height) const noexcept {
+    return {xRange, yRange, width, height};
   }
-  // The mapping of a frame over x and y, without the frame.
-  [[nodiscard]] static Mapping mappingOf(const Interval& x, const Interval& y, int width,
-                                         int height) noexcept {
-    Mapping m{};
-    const double w = width;
-    m.sx = static_cast<float>(w / x.width());
-    m.ox = static_cast<float>(-static_cast<double>(m.sx) * x.inf());
-    const double h = height;
-    m.sy = static_cast<float>(h / -y.width());
-    m.oy = static_cast<float>(-static_cast<double>(m.sy) * y.sup());
-    return m;
+  [[nodiscard]] FrameMapping placement() const {
+    return placement(form->ClientWidth(), form->ClientHeight());
   }
 
-  // The world point at the centre of a pixel: the inverse of the mapping,
-  // through the same float factors, so that it maps back into that pixel.
-  struct WorldPoint {
-    double x;
-    double y;
-  };
-  [[nodiscard]] static WorldPoint worldOf(const Mapping& m, int column, int row) noexcept {
-    return {(column + 0.5 - m.ox) / static_cast<double>(m.sx),
-            (row + 0.5 - m.oy) / static_cast<double>(m.sy)};
-  }
-
-  // The Ellipse call of drawPoint for the world point under the mapping.
-  [[nodiscard]] static PixelArea pointArea(const Mapping& m, double x, double y,
-                                           int radius) noexcept {
-    const double p = static_cast<double>(m.sx) * x + m.ox;
-    const double q = static_cast<double>(m.sy) * y + m.oy;
-    const double r = radius;
-    return {pixel(p - r), pixel(q - r), pixel(p + r), pixel(q + r)};
-  }
-
-  // Truncation toward zero to a 32-bit int; beyond the int range it
-  // saturates to INT_MIN or INT_MAX, and NaN gives 0.
-  [[nodiscard]] static int pixel(double v) noexcept {
-    if (v > -2147483649.0 && v < 2147483648.0) {
-      return static_cast<int>(v);
-    }
-    return v > 0 ? INT_MAX : v < 0 ? INT_MIN : 0;
+  // Whether placement(width, height) keeps the float factors: every point of
+  // the ranges within FrameMapping::kFloatTolerance of its exact place, the
+  // roundings of the drawing's own double arithmetic included. False for a
+  // range far from 0 for its width (a column lost to the float offset's
+  // rounding) and for factors that overflow a float.
+  [[nodiscard]] bool keepsFloatMapping(int width, int height) const noexcept {
+    return placement(width, height).inFloat();
   }
 
   Interval yRange;
@@ -93,7 +76,8 @@ class PlotFrame {
   DrawingSurface* form = nullptr;
 
  private:
-  [[nodiscard]] Mapping mapping() const {
-    return mapping(form->ClientWidth(), form->ClientHeight());
-  }
+  void finishCurves() const;
+
+  // Shared by the copies made while it runs.
+  std::shared_ptr<CurveOverlay> curves_;
 };

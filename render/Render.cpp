@@ -27,7 +27,7 @@
 
 #include "certify/Certify.h"
 #include "certify/Marks.h"
-#include "estimator/CurveOverlay.h"
+#include "estimator/Request.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
@@ -60,17 +60,9 @@ constexpr double kRatioTolerance = 1e-12;  // relative; the inputs' rounding is 
 constexpr int kMaxThreads = 256;
 
 struct Options {
-  View view = View::Parameters;
-  int outliers = 0;
-  int width = 680;  // the window's client area
-  int height = 441;
+  RunRequest run;  // the defaults are the window's
   std::optional<QString> output;
-  std::optional<QString> trace;  // "-" is standard output
-  // Knobs for exploring; the defaults are the window's.
-  double resolution = kResolution;
-  std::optional<BoxBounds> prior;
-  Rule rule = Rule::Exactly;
-  Rounding rounding = Rounding::Nearest;
+  std::optional<QString> trace;    // "-" is standard output
   std::optional<QString> summary;  // JSON; "-" is standard output
   std::optional<QString> boxes;    // .csv or .json
   bool certify = false;
@@ -192,8 +184,7 @@ Parsed parseSize(std::FILE* err, const QString& text, Options& options) {
     return badUsage(err, QStringLiteral("size ") + quoted(text) + QStringLiteral(" out of range"),
                     QLatin1StringView(kSize.accepted));
   }
-  options.width = width;
-  options.height = height;
+  options.run.size = {width, height};
   return options;
 }
 
@@ -212,7 +203,7 @@ Parsed parseResolution(std::FILE* err, const QString& text, Options& options) {
                                                               : QStringLiteral(" out of range")),
                     QLatin1StringView(kResolutionOption.accepted));
   }
-  options.resolution = eps.value;
+  options.run.resolution = eps.value;
   return options;
 }
 
@@ -248,7 +239,7 @@ Parsed parsePrior(std::FILE* err, const QString& text, Options& options) {
   if (!(bounds[2] > 0)) {
     return bad(" reaches p2 <= 0, where the model divides by p2");
   }
-  options.prior = BoxBounds{bounds[0], bounds[1], bounds[2], bounds[3]};
+  options.run.prior = BoxBounds{bounds[0], bounds[1], bounds[2], bounds[3]};
   return options;
 }
 
@@ -375,9 +366,9 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   if (const std::optional<QString> given = valueOf(parser, kView)) {
     const QString& view = *given;
     if (view == QLatin1StringView("parameters")) {
-      options.view = View::Parameters;
+      options.run.view = View::Parameters;
     } else if (view == QLatin1StringView("data")) {
-      options.view = View::Data;
+      options.run.view = View::Data;
     } else {
       return badUsage(err, QStringLiteral("unknown view ") + quoted(view),
                       QLatin1StringView(kView.accepted));
@@ -393,7 +384,7 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
           QStringLiteral("outlier count ") + quoted(text) + QStringLiteral(" is not an integer"),
           QLatin1StringView(kOutliers.accepted));
     }
-    options.outliers = *q;
+    options.run.q = *q;
   }
   if (const std::optional<QString> given = valueOf(parser, kSize)) {
     if (Parsed sized = parseSize(err, *given, options); std::holds_alternative<int>(sized)) {
@@ -424,7 +415,7 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
       return badUsage(err, QStringLiteral("invalid thread count ") + quoted(text),
                       QLatin1StringView(kThreads.accepted));
     }
-    options.threads = *threads;
+    options.run.threads = *threads;
   }
   if (const std::optional<QString> given = valueOf(parser, kResolutionOption)) {
     if (Parsed parsed = parseResolution(err, *given, options);
@@ -440,9 +431,9 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   if (const std::optional<QString> given = valueOf(parser, kRule)) {
     const QString& rule = *given;
     if (rule == QLatin1StringView("exactly")) {
-      options.rule = Rule::Exactly;
+      options.run.rule = Rule::Exactly;
     } else if (rule == QLatin1StringView("at-most")) {
-      options.rule = Rule::AtMost;
+      options.run.rule = Rule::AtMost;
     } else {
       return badUsage(err, QStringLiteral("unknown rule ") + quoted(rule),
                       QLatin1StringView(kRule.accepted));
@@ -451,9 +442,9 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   if (const std::optional<QString> given = valueOf(parser, kRounding)) {
     const QString& rounding = *given;
     if (rounding == QLatin1StringView("nearest")) {
-      options.rounding = Rounding::Nearest;
+      options.run.rounding = Rounding::Nearest;
     } else if (rounding == QLatin1StringView("outward")) {
-      options.rounding = Rounding::Outward;
+      options.run.rounding = Rounding::Outward;
     } else {
       return badUsage(err, QStringLiteral("unknown rounding ") + quoted(rounding),
                       QLatin1StringView(kRounding.accepted));
@@ -481,12 +472,12 @@ Parsed parse(const QStringList& args, int out, std::FILE* err) {
   // for ever and keep every box. The bounds and the resolution are decimals
   // rounded to doubles, so a ratio at the limit in decimal (30 / 0.0003) may
   // come out a few ulps above it: that is still the limit.
-  const BoxBounds prior = options.prior.value_or(kPrior);
-  if (std::max(prior.p1Sup - prior.p1Inf, prior.p2Sup - prior.p2Inf) / options.resolution >
+  const BoxBounds prior = options.run.prior;
+  if (std::max(prior.p1Sup - prior.p1Inf, prior.p2Sup - prior.p2Inf) / options.run.resolution >
       kMaxResolutionsPerSide * (1 + kRatioTolerance)) {
     return badUsage(err,
                     QStringLiteral("resolution %1 too fine for the prior")
-                        .arg(QString::fromStdString(numberText(options.resolution))),
+                        .arg(QString::fromStdString(numberText(options.run.resolution))),
                     QStringLiteral("at most 100000 resolutions along each side of the prior"));
   }
   options.certify = parser.isSet(QString::fromLatin1(kCertify));
@@ -512,13 +503,6 @@ class OutputSink final : public TraceSink {
  private:
   OutputFile& file_;
 };
-
-// The prior of the run: the window's unless --prior gave one.
-box priorOf(const Options& options) {
-  box prior(2, true);
-  setPrior(prior, options.prior.value_or(kPrior));
-  return prior;
-}
 
 // One line on a terminal's standard error, rewritten in place, once a run
 // has taken a second; nothing on anything else.
@@ -603,20 +587,15 @@ using CertificationOf = std::function<const Certification*()>;
 // the trace could not be written.
 bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRecord& record,
           const CertificationOf& certification,
-          const decltype(RunKnobs::threadsShort)& threadsShort) {
-  RunKnobs knobs;
-  knobs.resolution = options.resolution;
-  knobs.rule = options.rule;
-  knobs.rounding = options.rounding;
-  knobs.threadsShort = threadsShort;
+          const decltype(RunOutputs::threadsShort)& threadsShort) {
+  RunOutputs outputs;
+  outputs.threadsShort = threadsShort;
   // A run that keeps no boxes and shows no progress records nothing: the
   // picture alone needs no more memory than the picture.
-  knobs.record = record.keepBoxes || record.progress ? &record : nullptr;
-  const box prior = priorOf(options);
+  outputs.record = record.keepBoxes || record.progress ? &record : nullptr;
   if (picture == nullptr && traceFile == nullptr) {
-    // The paving does not depend on the mode; the record keeps the view's.
-    runSivia(PlotFrame(), prior, options.outliers, 0, knobs);
-    record.mode = modeOf(options.view);
+    // The paving does not depend on the mode; the record keeps the view.
+    runSivia(PlotFrame(), options.run, ModeNone, outputs);
     return true;
   }
 
@@ -635,11 +614,10 @@ bool draw(const Options& options, TCanvas* picture, OutputFile* traceFile, RunRe
     canvas = &*tracer;
   }
 
-  OffscreenSurface surface(*canvas, options.width, options.height);
-  setCurveThreads(options.threads);
-  runView(options.view, surface, prior, options.outliers, knobs);
+  OffscreenSurface surface(*canvas, options.run.size.width, options.run.size.height);
+  runView(surface, options.run, outputs);
   if (certification) {
-    drawUnconfirmed(options.view, surface, prior, record, *certification());
+    drawUnconfirmed(options.run.view, surface, boxOf(options.run.prior), record, *certification());
   }
 
   if (!tracer) {
@@ -775,19 +753,13 @@ int render(const Options& options, int out, std::FILE* err) {
   } else {
     // The picture's bytes go out as the run draws (SVG, PDF) or after it.
     FigureRun figure;
-    figure.prior = options.prior;
-    figure.rule = options.rule;
-    figure.resolution = options.resolution;
     figure.record = &record;
     figure.certification = certified;
     bool ran = false;
     bool traced = false;
     OutputDevice device(*png);
     const QString problem = writePicture(
-        device,
-        viewPicture(options.view, options.outliers, QSize(options.width, options.height), format,
-                    options.figure, figure),
-        [&](TCanvas& canvas) {
+        device, viewPicture(options.run, format, options.figure, figure), [&](TCanvas& canvas) {
           ran = true;
           traced =
               draw(options, &canvas, trace ? &*trace : nullptr, record, certified, threadsShort);

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "platform/NumberText.h"
 #include "results/BoxExport.h"
@@ -84,8 +82,7 @@ QJsonObject resultsObject(const RunRecord& record, const RunSummary& summary,
 
 QJsonObject parametersObject(const RunRecord& record) {
   const BoxBounds& p = record.prior;
-  const std::optional<View> drawn = viewOf(record.mode);
-  const char* view = drawn ? viewKeyword(*drawn) : "none";
+  const char* view = viewKeyword(record.view);
   QJsonObject parameters{{"view", view},
                          {"outliers", record.outliers},
                          {"rule", ruleName(record.rule)},

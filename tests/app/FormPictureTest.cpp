@@ -17,7 +17,6 @@
 #include <cstring>
 
 #include "FormTestSupport.h"
-#include "estimator/CurveOverlay.h"
 
 namespace {
 
@@ -140,9 +139,8 @@ class FormPictureTest : public QObject {
     RunWatcher watcher(*form);
     // The longest of the short runs: curves for a few thousand boxes, on one
     // thread so that it lasts some hundred milliseconds on any machine.
-    setCurveThreads(1);
+    form->setCurveThreads(1);
     watcher.run(View::Data, QStringLiteral("2"));
-    setCurveThreads(0);
     QVERIFY2(!watcher.paintTimes.empty(), "no repaint while the run drew");
     for (std::size_t i = 0; i < watcher.paintCursors.size(); ++i) {
       QVERIFY2(watcher.paintCursors[i] == Qt::WaitCursor, qPrintable(QString::number(i)));

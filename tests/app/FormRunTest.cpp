@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "FormTestSupport.h"
-#include "estimator/CurveOverlay.h"
 
 Q_DECLARE_METATYPE(View)
 
@@ -160,9 +159,8 @@ class FormRunTest : public QObject {
   void dataRunBuildsUpAndEndsAsTheRenderersPicture() {
     ShownForm form;
     PaintWatcher watcher(*form);
-    setCurveThreads(2);
+    form->setCurveThreads(2);
     runView(*form, View::Data, QStringLiteral("4"));
-    setCurveThreads(0);
     const std::vector<QImage> duringTheRun = watcher.shown;
     const QImage finished = form->picture();
     QVERIFY2(duringTheRun.size() >= 2,

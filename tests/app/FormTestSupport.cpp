@@ -18,7 +18,7 @@ QImage referencePicture(View view, int q, QSize size) {
   image.fill(toRgb(clBtnFace));
   RasterCanvas canvas(std::move(image));
   OffscreenSurface surface(canvas, size.width(), size.height());
-  runView(view, surface, q);
+  runView(surface, requestFor(view, q));
   return canvas.image();
 }
 

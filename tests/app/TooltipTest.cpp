@@ -270,11 +270,7 @@ class TooltipTest : public QObject {
     std::string trace;
     TraceCanvas canvas(trace);
     OffscreenSurface surface(canvas, size.width(), size.height());
-    RunKnobs knobs;
-    knobs.record = &record;
-    box prior(2, true);
-    setPrior(prior);
-    runView(View::Parameters, surface, prior, 2, knobs);
+    runView(surface, requestFor(View::Parameters, 2), RunOutputs(&record));
     const SettledBox* largest = nullptr;
     for (const SettledBox& s : record.boxes) {
       const auto area = [](const BoxBounds& b) {
@@ -322,11 +318,7 @@ class TooltipTest : public QObject {
       std::string trace;
       TraceCanvas canvas(trace);
       OffscreenSurface surface(canvas, 680, 441);
-      RunKnobs knobs;
-      knobs.record = &record;
-      box prior(2, true);
-      setPrior(prior);
-      runView(View::Parameters, surface, prior, 2, knobs);
+      runView(surface, requestFor(View::Parameters, 2), RunOutputs(&record));
     }
     QVERIFY(record.boxes.size() > 100);
     const QRegularExpression named(QStringLiteral("box[^:]*: (p1 in .*), depth"));

@@ -20,10 +20,9 @@ struct MarkedRun {
 
 MarkedRun traceRun(trace::TracedSurface& traced, View view, int q, double resolution) {
   MarkedRun run;
-  RunKnobs knobs;
-  knobs.resolution = resolution;
-  knobs.record = &run.record;
-  runView(view, traced.surface(), est::prior(), q, knobs);
+  RunRequest request = requestFor(view, q);
+  request.resolution = resolution;
+  runView(traced.surface(), request, RunOutputs(&run.record));
   run.lines = traced.takeLines();
   return run;
 }

@@ -31,10 +31,6 @@ std::string show(const BoxBounds& b) {
   return s.str();
 }
 
-box boxOf(const BoxBounds& b) {
-  return est::makeBox(b.p1Inf, b.p1Sup, b.p2Inf, b.p2Sup);
-}
-
 double steps(double v, int n) {
   for (; n > 0; --n) {
     v = outward::nextUp(v);
@@ -119,12 +115,10 @@ TEST(OutwardTest, EveryVerdictIsTheRigorousOne) {
   for (const Rule rule : {Rule::Exactly, Rule::AtMost}) {
     for (int q = 0; q <= 6; ++q) {
       RigorousTest exact(builtInMeasurements(), q, rule, 200);
-      RunKnobs knobs;
-      knobs.rule = rule;
-      runSivia(PlotFrame(), est::makeBox(0, 0.001, 0, 0.001), q, 0, knobs);
+      runSivia(PlotFrame(), est::makeBox(0, 0.001, 0, 0.001), q, ModeNone);
       std::size_t decided = 0;
       for (const BoxBounds& b : boxes) {
-        const TriBool v = testBoxOutward(boxOf(b));
+        const TriBool v = testBoxOutward(boxOf(b), rule);
         if (v != TriMaybe) {
           ++decided;
           ASSERT_EQ(exact.verdict(b), v) << "q " << q << " over " << show(b);
@@ -137,11 +131,10 @@ TEST(OutwardTest, EveryVerdictIsTheRigorousOne) {
 
 RunRecord craftedRun(Rounding rounding) {
   RunRecord record;
-  RunKnobs knobs;
-  knobs.resolution = kCraftedResolution;
-  knobs.rounding = rounding;
-  knobs.record = &record;
-  runSivia(PlotFrame(), boxOf(kCrafted), 4, 0, knobs);
+  RunRequest request = requestFor(View::Parameters, 4, kCrafted);
+  request.resolution = kCraftedResolution;
+  request.rounding = rounding;
+  runSivia(PlotFrame(), request, ModeNone, RunOutputs(&record));
   return record;
 }
 
@@ -189,11 +182,10 @@ TEST(OutwardTest, DefaultRunsAreConfirmedAndPavedAsToNearest) {
     for (int q = 0; q <= 7; ++q) {
       SCOPED_TRACE("q = " + std::to_string(q) + (rule == Rule::AtMost ? " at most" : ""));
       RunRecord rounded;
-      RunKnobs knobs;
-      knobs.rule = rule;
-      knobs.rounding = Rounding::Outward;
-      knobs.record = &rounded;
-      runSivia(PlotFrame(), est::prior(), q, 0, knobs);
+      RunRequest request = requestFor(View::Parameters, q);
+      request.rule = rule;
+      request.rounding = Rounding::Outward;
+      runSivia(PlotFrame(), request, ModeNone, RunOutputs(&rounded));
       EXPECT_TRUE(certify(rounded).allConfirmed());
       const RunRecord nearest = est::recordedPaving(q, rule);
       EXPECT_EQ(differingBoxes(nearest, rounded), 0u)

@@ -94,11 +94,11 @@ TEST_P(RasterCanvasPicture, DataViewEqualsEveryCallPainted) {
   RepeatCounter counter;
   TeeCanvas tee(rasterCanvas, counter);
   OffscreenSurface rasterSurface(tee, c.width, c.height);
-  runDataView(rasterSurface, prior, c.q);
+  runView(rasterSurface, requestFor(View::Data, c.q, boundsOf(prior)));
 
   PerCallCanvas referenceCanvas(face.copy());
   OffscreenSurface referenceSurface(referenceCanvas, c.width, c.height);
-  runDataView(referenceSurface, prior, c.q);
+  runView(referenceSurface, requestFor(View::Data, c.q, boundsOf(prior)));
 
   const QImage raster = rasterCanvas.image();
   EXPECT_EQ(pixelDifference(raster, referenceCanvas.image()), "");

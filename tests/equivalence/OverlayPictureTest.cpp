@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "estimator/CurveOverlay.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "platform/Colors.h"
@@ -58,7 +57,7 @@ TEST_P(OverlayPicture, EveryThreadCountPaintsTheCallsOneByOnePicture) {
 
   PerCallRaster reference(faceImage(c.width, c.height));
   OffscreenSurface referenceSurface(reference, c.width, c.height);
-  runDataView(referenceSurface, prior, c.q);
+  runView(referenceSurface, requestFor(View::Data, c.q, boundsOf(prior)));
   const QImage expected = reference.image();
   if (c.width > 1) {
     ASSERT_GT(curvePixels(expected), 0) << "no curve to compare";
@@ -73,9 +72,9 @@ TEST_P(OverlayPicture, EveryThreadCountPaintsTheCallsOneByOnePicture) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");
     RasterCanvas canvas(faceImage(c.width, c.height));
     OffscreenSurface surface(canvas, c.width, c.height);
-    setCurveThreads(threads);
-    runDataView(surface, prior, c.q);
-    setCurveThreads(0);
+    RunRequest request = requestFor(View::Data, c.q, boundsOf(prior));
+    request.threads = threads;
+    runView(surface, request);
     EXPECT_EQ(pixelDifference(canvas.image(), expected), "");
   }
 }

@@ -14,14 +14,12 @@ namespace {
 // certainly outside: at most q outliers fit from q = 4 on and never below.
 TEST(AtMostTest, BoxWithTwoCertainMeasurementsFitsFromFourOutliersOn) {
   est::loadState(PlotFrame(), 0, ModeParameters);
-  gRule = Rule::AtMost;
   const box x = est::makeBox(7.9, 8, 0.01, 0.02);
   for (int q = -1; q <= 8; ++q) {
     SCOPED_TRACE("q = " + std::to_string(q));
     gOutliers = q;
-    EXPECT_EQ(testBox(x), q >= 4 ? TriTrue : TriFalse);
+    EXPECT_EQ(testBox(x, Rule::AtMost), q >= 4 ? TriTrue : TriFalse);
   }
-  gRule = Rule::Exactly;
 }
 
 // The settled boxes of one class, found by point through a coarse grid.

@@ -42,11 +42,11 @@ inline box prior() {
   return b;
 }
 
-// Runs an empty run (mode 0, a prior below the resolution: no test, no
+// Runs an empty run (ModeNone, a prior below the resolution: no test, no
 // drawing) so that the run writes the measurement set and the frame, then
 // sets q and the mode.
 inline void loadState(const PlotFrame& frame, int q, int mode) {
-  runSivia(frame, makeBox(0, 0.001, 0, 0.001), q, 0);
+  runSivia(frame, makeBox(0, 0.001, 0, 0.001), q, ModeNone);
   gMode = mode;
 }
 
@@ -203,11 +203,11 @@ inline std::string firstDifference(const std::vector<TestedBox>& a,
 // A paving of the prior with its run record, drawing nothing.
 inline RunRecord recordedPaving(int q, Rule rule = Rule::Exactly, double resolution = kResolution) {
   RunRecord record;
-  RunKnobs knobs;
-  knobs.rule = rule;
-  knobs.resolution = resolution;
-  knobs.record = &record;
-  runSivia(PlotFrame(), prior(), q, 0, knobs);
+  RunRequest request;
+  request.q = q;
+  request.rule = rule;
+  request.resolution = resolution;
+  runSivia(PlotFrame(), request, ModeNone, RunOutputs(&record));
   return record;
 }
 

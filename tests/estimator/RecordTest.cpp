@@ -65,9 +65,7 @@ RunRecord recordedRun(View view, int q, TCanvas* canvas = nullptr) {
   RunRecord record;
   est::DigestCanvas digest;
   OffscreenSurface surface(canvas != nullptr ? *canvas : digest, kWidth, kHeight);
-  RunKnobs knobs;
-  knobs.record = &record;
-  runView(view, surface, est::prior(), q, knobs);
+  runView(surface, requestFor(view, q), RunOutputs(&record));
   return record;
 }
 
@@ -79,9 +77,7 @@ TEST_P(RecordTest, BoxesAndClassesAreTheRectanglesOfTheTrace) {
   const int q = GetParam();
   trace::TracedSurface traced(kWidth, kHeight);
   RunRecord record;
-  RunKnobs knobs;
-  knobs.record = &record;
-  runView(View::Parameters, traced.surface(), est::prior(), q, knobs);
+  runView(traced.surface(), requestFor(View::Parameters, q), RunOutputs(&record));
   const std::vector<trace::Paint> paints = trace::paints(traced.takeLines());
   const std::vector<std::vector<long long>> corners = cornersOf(record);
 
@@ -109,7 +105,7 @@ TEST_P(RecordTest, RecordingLeavesEveryTraceUnchanged) {
     est::DigestCanvas plain;
     {
       OffscreenSurface surface(plain, kWidth, kHeight);
-      runView(view, surface, q);
+      runView(surface, requestFor(view, q));
     }
     est::DigestCanvas recorded;
     (void)recordedRun(view, q, &recorded);
@@ -194,17 +190,15 @@ TEST(RecordWholePriorTest, RecordsTheRunsParametersAndResetsItself) {
   record.tests = 99;
   est::DigestCanvas canvas;
   OffscreenSurface surface(canvas, kWidth, kHeight);
-  RunKnobs knobs;
-  knobs.record = &record;
-  runView(View::Data, surface, est::prior(), 3, knobs);
+  runView(surface, requestFor(View::Data, 3), RunOutputs(&record));
   EXPECT_EQ(record.outliers, 3);
+  EXPECT_EQ(record.view, View::Data);
   EXPECT_EQ(record.mode, ModeData);
   EXPECT_EQ(record.resolution, kResolution);
   EXPECT_EQ(record.rule, Rule::Exactly);
   EXPECT_EQ(record.prior, (BoxBounds{-2, 8, 0.01, 3}));
   EXPECT_EQ(record.maxDepth, 21);
   EXPECT_GT(record.seconds, 0);
-  EXPECT_EQ(gRecord, nullptr) << "a paving after the run must not write into the record";
   const std::uint64_t tests = record.tests;
   (void)sivia(est::prior());
   EXPECT_EQ(record.tests, tests);
@@ -215,9 +209,7 @@ TEST(RecordWholePriorTest, CountsWithoutKeepingBoxes) {
   const RunRecord full = recordedRun(View::Parameters, 3);
   RunRecord counts;
   counts.keepBoxes = false;
-  RunKnobs knobs;
-  knobs.record = &counts;
-  runSivia(PlotFrame(), est::prior(), 3, 0, knobs);
+  runSivia(PlotFrame(), requestFor(View::Parameters, 3), ModeNone, RunOutputs(&counts));
   EXPECT_TRUE(counts.boxes.empty());
   EXPECT_TRUE(counts.decisions.empty());
   EXPECT_EQ(counts.tests, full.tests);

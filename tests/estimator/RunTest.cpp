@@ -55,7 +55,7 @@ TEST(ParametersViewTest, RejectedPriorIsOneBlueRectangleOverTheWhitePrior) {
   for (const int q : {0, 6, 7, -1, INT_MAX, INT_MIN}) {
     SCOPED_TRACE("q = " + std::to_string(q));
     trace::TracedSurface traced(kWidth, kHeight);
-    runParametersView(traced.surface(), est::prior(), q);
+    runView(traced.surface(), requestFor(View::Parameters, q));
     EXPECT_EQ(traced.take(), expected);
   }
 }
@@ -64,7 +64,7 @@ TEST(ParametersViewTest, RejectedPriorIsOneBlueRectangleOverTheWhitePrior) {
 TEST(ParametersViewTest, TwoOutliersPaintThePaving) {
   const box prior = est::prior();
   trace::TracedSurface traced(kWidth, kHeight);
-  runParametersView(traced.surface(), prior, 2);
+  runView(traced.surface(), requestFor(View::Parameters, 2, boundsOf(prior)));
   const std::vector<std::string> lines = traced.takeLines();
 
   // The same paving, recorded without drawing.
@@ -131,7 +131,7 @@ TEST(DataViewTest, RejectedPriorShowsOnlyTheMeasurementsTwice) {
   for (const int q : {0, 6, 7, -1}) {
     SCOPED_TRACE("q = " + std::to_string(q));
     trace::TracedSurface traced(kWidth, kHeight);
-    runDataView(traced.surface(), est::prior(), q);
+    runView(traced.surface(), requestFor(View::Data, q));
     EXPECT_EQ(traced.take(), kClear + measurementPlot() + measurementPlot());
   }
 }
@@ -143,7 +143,7 @@ TEST(DataViewTest, CurvesLieBetweenTheTwoMeasurementPlots) {
   const box prior = est::prior();
   est::EventCanvas events;
   OffscreenSurface surface(events, kWidth, kHeight);
-  runDataView(surface, prior, q);
+  runView(surface, requestFor(View::Data, q, boundsOf(prior)));
 
   est::loadState(PlotFrame(surface, -1, 8, -2, 4), q, 0);
   est::gTested.clear();
@@ -188,9 +188,9 @@ TEST(RunTest, OtherModesDrawNothing) {
 std::vector<std::string> runTrace(bool parametersView, int q) {
   trace::TracedSurface traced(kWidth, kHeight);
   if (parametersView) {
-    runParametersView(traced.surface(), est::prior(), q);
+    runView(traced.surface(), requestFor(View::Parameters, q));
   } else {
-    runDataView(traced.surface(), est::prior(), q);
+    runView(traced.surface(), requestFor(View::Data, q));
   }
   return traced.takeLines();
 }
@@ -198,7 +198,7 @@ std::vector<std::string> runTrace(bool parametersView, int q) {
 std::pair<std::uint64_t, std::size_t> dataViewDigest(int q) {
   est::DigestCanvas digest;
   OffscreenSurface surface(digest, kWidth, kHeight);
-  runDataView(surface, est::prior(), q);
+  runView(surface, requestFor(View::Data, q));
   return {digest.digest, digest.calls};
 }
 

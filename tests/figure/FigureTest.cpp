@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -32,9 +34,16 @@ using pictures::compare;
 
 constexpr QSize kWindow(680, 441);
 
+// The window's request of view with q outliers on a client area of size.
+RunRequest sized(View view, int q, QSize size) {
+  RunRequest request = requestFor(view, q);
+  request.size = {size.width(), size.height()};
+  return request;
+}
+
 void runOn(TCanvas& canvas, View view, int q, QSize size) {
   OffscreenSurface surface(canvas, size.width(), size.height());
-  runView(view, surface, q);
+  runView(surface, requestFor(view, q));
 }
 
 // As the renderer and the window draw it: the caption from the run's record.
@@ -45,14 +54,10 @@ QByteArray pictureBytes(View view, int q, QSize size, PictureFormat format, bool
   RunRecord record;
   FigureRun facts;
   facts.record = &record;
-  const QString problem =
-      writePicture(buffer, viewPicture(view, q, size, format, figure, facts), [&](TCanvas& canvas) {
+  const QString problem = writePicture(
+      buffer, viewPicture(sized(view, q, size), format, figure, facts), [&](TCanvas& canvas) {
         OffscreenSurface surface(canvas, size.width(), size.height());
-        box prior(2, true);
-        setPrior(prior);
-        RunKnobs knobs;
-        knobs.record = &record;
-        runView(view, surface, prior, q, knobs);
+        runView(surface, requestFor(view, q), RunOutputs(&record));
       });
   EXPECT_EQ(problem.toStdString(), "");
   return bytes;
@@ -65,7 +70,7 @@ QRect plotOf(View view, int q, QSize size) {
   RunRecord record;
   FigureRun facts;
   facts.record = &record;
-  return FigureLayout(viewFigure(view, q, size, facts).frame, family).plot();
+  return FigureLayout(viewFigure(sized(view, q, size), facts).frame, family).plot();
 }
 
 // ---- Ticks -----------------------------------------------------------------
@@ -111,6 +116,27 @@ const TickCase kTickCases[] = {
      25000,
      {"0", "2000", "4000", "6000", "8000", "10000", "12000", "14000", "16000", "18000", "20000",
       "22000", "24000"}},
+    // More decimals where the range is far from 0 for its width.
+    {"FarFromZero",
+     999999.9999999,
+     1000000,
+     {"999999.99999990", "999999.99999991", "999999.99999992", "999999.99999993", "999999.99999994",
+      "999999.99999995", "999999.99999996", "999999.99999997", "999999.99999998", "999999.99999999",
+      "1000000.00000000"}},
+    {"ScientificBeyondTenDecimals",
+     1e-12,
+     1.5e-12,
+     {"1.00e" + kMinus + "12", "1.05e" + kMinus + "12", "1.10e" + kMinus + "12",
+      "1.15e" + kMinus + "12", "1.20e" + kMinus + "12", "1.25e" + kMinus + "12",
+      "1.30e" + kMinus + "12", "1.35e" + kMinus + "12", "1.40e" + kMinus + "12",
+      "1.45e" + kMinus + "12", "1.50e" + kMinus + "12"}},
+    // Multiples of a step that neighbouring doubles cannot tell apart (they
+    // gave 1000000 twice), and steps below the normal doubles: no round
+    // ticks, and no infinity cast to an integer on the way.
+    {"StepsBeyondTheDoubles", 999999.999999999, 1000000, {}},
+    {"OneUlpWide", 999999.9999999999, 1000000, {}},
+    {"TinyWidth", 1e-300, 1.0000000000000002e-300, {}},
+    {"Subnormal", 5e-324, 1e-323, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Axes, Ticks, testing::ValuesIn(kTickCases),
@@ -171,18 +197,15 @@ TEST_P(Legend, ShowsExactlyTheClassesTheRunDrew) {
   const LegendCase& c = GetParam();
   ColourCensus census;
   OffscreenSurface surface(census, kWindow.width(), kWindow.height());
-  box prior(2, true);
-  setPrior(prior, c.prior);
+  RunRequest request = requestFor(c.view, c.q, c.prior);
+  request.rule = c.rule;
+  request.resolution = c.resolution;
   RunRecord record;
-  RunKnobs knobs;
-  knobs.rule = c.rule;
-  knobs.resolution = c.resolution;
-  knobs.record = &record;
-  runView(c.view, surface, prior, c.q, knobs);
+  runView(surface, request, RunOutputs(&record));
   std::optional<Certification> certification;
   if (c.certify) {
     certification = certify(record);
-    (void)drawUnconfirmed(c.view, surface, prior, record, *certification);
+    (void)drawUnconfirmed(c.view, surface, boxOf(c.prior), record, *certification);
   }
 
   const std::vector<LegendEntry> legend =
@@ -391,7 +414,8 @@ TEST_P(Figure, SvgIsXmlWithThePlainPlotAndTheTitles) {
   FigureRun facts;
   facts.record = &record;
   const QSize total =
-      FigureLayout(viewFigure(c.view, c.q, c.size, facts).frame, loadFigureFont(&error)).size();
+      FigureLayout(viewFigure(sized(c.view, c.q, c.size), facts).frame, loadFigureFont(&error))
+          .size();
   const pictures::Agreement agreement =
       compare(plain, pictures::renderSvg(svg, total), plot.x(), plot.y());
   EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
@@ -418,7 +442,8 @@ TEST_P(Figure, PdfIsOnePageOfTheFigureSizeWithTheAxisTitles) {
   FigureRun facts;
   facts.record = &record;
   const QSize total =
-      FigureLayout(viewFigure(c.view, c.q, c.size, facts).frame, loadFigureFont(&error)).size();
+      FigureLayout(viewFigure(sized(c.view, c.q, c.size), facts).frame, loadFigureFont(&error))
+          .size();
   const QString info = pictures::popplerOutput("pdfinfo", {file}).value_or("pdfinfo failed");
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression(
@@ -536,6 +561,130 @@ const FormatCase kFormatCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, RenderFormat, testing::ValuesIn(kFormatCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Text that can be read, at every size and prior -------------------------
+
+// One text of an SVG figure: what it says and the box around its outline's
+// points (control points included, so a little generous).
+struct TextBox {
+  QString text;
+  QRectF box;
+};
+
+std::vector<TextBox> textBoxes(const QByteArray& svg) {
+  std::vector<TextBox> boxes;
+  const QRegularExpression element(QStringLiteral("<path aria-label=\"([^\"]*)\" d=\"([^\"]*)\""));
+  const QRegularExpression number(QStringLiteral("-?[0-9.]+"));
+  for (auto m = element.globalMatch(QString::fromUtf8(svg)); m.hasNext();) {
+    const QRegularExpressionMatch found = m.next();
+    std::vector<double> xy;
+    for (auto n = number.globalMatch(found.captured(2)); n.hasNext();) {
+      xy.push_back(n.next().captured().toDouble());
+    }
+    if (xy.size() < 2) {
+      continue;  // a space has no outline
+    }
+    double left = xy[0], right = xy[0], top = xy[1], bottom = xy[1];
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+      left = std::min(left, xy[i]);
+      right = std::max(right, xy[i]);
+      top = std::min(top, xy[i + 1]);
+      bottom = std::max(bottom, xy[i + 1]);
+    }
+    boxes.push_back({found.captured(1), QRectF(QPointF(left, top), QPointF(right, bottom))});
+  }
+  return boxes;
+}
+
+struct ReadableCase {
+  const char* prior;
+  QSize size;
+  int q;
+  const char* resolution;
+};
+
+class Readable : public testing::TestWithParam<ReadableCase> {};
+
+// Every text inside the figure and clear of every other, and each axis's
+// tick labels distinct: at the smallest sizes, and for priors far from 0,
+// narrow to one double or subnormal, with the longest caption (--certify).
+TEST_P(Readable, TextsInsideApartAndTicksDistinct) {
+  const ReadableCase& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("f.svg"));
+  const RenderRun run = render({QStringLiteral("--prior=") + QLatin1StringView(c.prior), "--size",
+                                QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()),
+                                "--outliers", QString::number(c.q), "--resolution", c.resolution,
+                                "--certify", "--figure", "--output", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const QByteArray svg = readAll(file);
+  const QRegularExpressionMatch size =
+      QRegularExpression(QStringLiteral("<svg [^>]*width=\"(\\d+)\" height=\"(\\d+)\""))
+          .match(QString::fromUtf8(svg));
+  ASSERT_TRUE(size.hasMatch());
+  const QRectF figure(0, 0, size.captured(1).toDouble(), size.captured(2).toDouble());
+  const std::vector<TextBox> texts = textBoxes(svg);
+  ASSERT_GE(texts.size(), 6u);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_TRUE(figure.contains(texts[i].box))
+        << "'" << texts[i].text.toStdString() << "' reaches out of the figure";
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      EXPECT_FALSE(texts[i].box.intersects(texts[j].box))
+          << "'" << texts[i].text.toStdString() << "' overlaps '" << texts[j].text.toStdString()
+          << "'";
+    }
+  }
+
+  QString error;
+  const QString family = loadFigureFont(&error);
+  ASSERT_FALSE(family.isEmpty()) << error.toStdString();
+  const QStringList ends = QString::fromLatin1(c.prior).split(u',');
+  RunRequest request = sized(View::Parameters, c.q, c.size);
+  request.prior =
+      BoxBounds{ends[0].section(u':', 0, 0).toDouble(), ends[0].section(u':', 1).toDouble(),
+                ends[1].section(u':', 0, 0).toDouble(), ends[1].section(u':', 1).toDouble()};
+  const FigureLayout layout(viewFigure(request).frame, family);
+  for (const FigureLayout::AxisTicks* axis : {&layout.xTicks(), &layout.yTicks()}) {
+    ASSERT_FALSE(axis->labels.empty());
+    const std::set<QString> distinct(axis->labels.begin(), axis->labels.end());
+    EXPECT_EQ(distinct.size(), axis->labels.size())
+        << QStringList(axis->labels.begin(), axis->labels.end()).join(u' ').toStdString();
+  }
+}
+
+const char* const kReadablePriors[] = {
+    "-2:8,0.01:3",
+    "999999.9999999:1000000,1:2",
+    "999999.999999999:1000000,1:2",
+    "999999.9999999999:1000000,1:2",
+    "-100000:900000,0.000001:1000000",
+    "-2:8,1e-300:1.0000000000000002e-300",
+    "5e-324:1e-323,1:2",
+};
+const QSize kReadableSizes[] = {{1, 1}, {160, 100}, {40, 400}, {2000, 20}, {680, 441}};
+
+std::vector<ReadableCase> readableCases() {
+  std::vector<ReadableCase> cases;
+  for (const char* prior : kReadablePriors) {
+    for (const QSize size : kReadableSizes) {
+      cases.push_back({prior, size, 0, "10"});
+    }
+  }
+  // The longest caption: a paving, certified.
+  cases.push_back({"-2:8,0.01:3", {1, 1}, 2, "0.005"});
+  cases.push_back({"-2:8,0.01:3", {160, 100}, 2, "0.005"});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(PriorsAndSizes, Readable, testing::ValuesIn(readableCases()),
+                         [](const auto& info) {
+                           const ReadableCase& c = info.param;
+                           std::string name =
+                               std::to_string(info.index) + "_" + std::to_string(c.size.width()) +
+                               "x" + std::to_string(c.size.height()) + "_q" + std::to_string(c.q);
+                           return name;
+                         });
 
 // ---- Caption ---------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 // 2 or (with --certify) 3, writes nothing but the files it names, and leaves no temporary behind.
 // Every file name the parser would take is forced into a scratch folder of
 // this process, and the picture work is kept small so that a run is quick.
+// Figures in every format, at the smallest sizes and for priors far from 0
+// or narrower than a float scale, run under the sanitizers too.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -43,12 +45,15 @@ class Bytes {
 
 // Known options, near misses and the forms the parser treats specially.
 constexpr std::string_view kOptions[] = {
-    "--view",    "--outliers", "--size",     "--output",     "--trace",  "--help",  "--help-all",
-    "--version", "-h",         "-?",         "-v",           "-hv",      "--",      "-",
-    "--bogus",   "-x",         "--Output",   "--out",        "---view",  "--view=", "--size=",
-    "-view",     "--=x",       "--help=1",   "--trace-",     "--output", "--trace", "--summary",
-    "--boxes",   "--certify",  "--threads",  "--resolution", "--prior",  "--rule",  "--certify=1",
-    "--boxes=",  "--rounding", "--rounding="};
+    "--view",    "--outliers",   "--size",      "--output", "--trace",
+    "--help",    "--help-all",   "--version",   "-h",       "-?",
+    "-v",        "-hv",          "--",          "-",        "--bogus",
+    "-x",        "--Output",     "--out",       "---view",  "--view=",
+    "--size=",   "-view",        "--=x",        "--help=1", "--trace-",
+    "--output",  "--trace",      "--summary",   "--boxes",  "--certify",
+    "--threads", "--resolution", "--prior",     "--rule",   "--certify=1",
+    "--boxes=",  "--rounding",   "--rounding=", "--figure", "--figure=1",
+    "--prior="};
 
 // A prior whose verdict rounding to nearest gets wrong: --certify ends
 // with status 3. A few boxes at any resolution, so never coarsened.
@@ -129,9 +134,24 @@ constexpr std::string_view kValues[] = {"parameters",
                                         "@missing",
                                         "../escape",
                                         "/tmp/absolute",
-                                        kUnconfirmedPrior};
+                                        kUnconfirmedPrior,
+                                        "99.9999:100,1:1.0001",  // far from 0
+                                        "999999.9999999:1000000,1:2",
+                                        "999999.9999999999:1000000,1:2",
+                                        "-2:8,999999.9999:1000000",
+                                        "-2:8,1e-300:1.0000000000000002e-300",  // tiny width
+                                        "5e-324:1e-323,1:2",
+                                        "-1000000:-999999,1e-300:1e-299",
+                                        "2x2",
+                                        "160x100",
+                                        "1x64",
+                                        "64x1",
+                                        "fig.svg",
+                                        "fig.pdf",
+                                        "fig.png"};
 
-constexpr std::string_view kValueOptions[] = {"view", "outliers", "size", "output", "trace"};
+constexpr std::string_view kValueOptions[] = {"view",  "outliers", "size",      "output",
+                                              "trace", "prior",    "resolution"};
 
 constexpr int kMaxTokens = 16;
 constexpr long long kMaxSide = 64;

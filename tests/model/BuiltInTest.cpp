@@ -9,6 +9,7 @@
 
 #include "estimator/Curve.h"
 #include "estimator/EstimatorSupport.h"
+#include "estimator/BuiltInModel.h"
 #include "estimator/Sivia.h"
 #include "interval/Arithmetic.h"
 #include "model/Evaluate.h"
@@ -73,6 +74,8 @@ TEST(ModelBuiltIn, MeasurementsAreThePavingsMeasurements) {
     SCOPED_TRACE("measurement " + std::to_string(k));
     const Measurement& m = p.measurements[k - 1];
     EXPECT_EQ(m.t.nearest, k);
+    EXPECT_EQ(m.lower.text, kMeasurements[k - 1].lower.text);
+    EXPECT_EQ(m.upper.text, kMeasurements[k - 1].upper.text);
     EXPECT_TRUE(sameFields(Interval(m.lower.nearest, m.upper.nearest), gData.item(k)));
   }
 }
@@ -150,17 +153,16 @@ TEST(ModelBuiltIn, VerdictsAreTheBuiltInTests) {
   for (const Counting rule : {Counting::Exactly, Counting::AtMost}) {
     for (int q = 0; q <= 7; ++q) {
       SCOPED_TRACE("q " + std::to_string(q) + (rule == Counting::AtMost ? " at most" : ""));
-      RunKnobs knobs;
-      knobs.rule = rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
-      runSivia(PlotFrame(), est::makeBox(0, 0.001, 0, 0.001), q, 0, knobs);
+      const Rule under = rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
+      runSivia(PlotFrame(), est::makeBox(0, 0.001, 0, 0.001), q, ModeNone);
       ModelTest<NearestArithmetic> test(p, q, rule);
       ModelTest<OutwardArithmetic> outward(p, q, rule);
       std::size_t boxes = 0;
       std::size_t differ = 0;
       const auto visit = [&](const box& x) {
-        const TriBool want = testBox(x);
+        const TriBool want = testBox(x, under);
         ++boxes;
-        if ((test(x) != want || outward(x) != testBoxOutward(x)) && ++differ <= 3) {
+        if ((test(x) != want || outward(x) != testBoxOutward(x, under)) && ++differ <= 3) {
           ADD_FAILURE() << "the verdicts differ on " << fields(x.item(1)) << " x "
                         << fields(x.item(2));
         }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,36 @@ const PrimitiveCase kPrimitiveCases[] = {
     {"NotANumberGivesZero", 100, 100, 0, 10, 0, 10,
      [](const PlotFrame& f) { f.drawPoint(std::nan(""), std::nan(""), clGray, 1); },
      "Pen.Color 0x808080\nEllipse 0 0 0 0\n"},
+    // Far from 0 for its width: float offsets would put the left edge on
+    // column 24 (and the second prior some 164 million columns left); the
+    // frame maps in double and the box fills the client area.
+    {"FarPriorFromColumnZero", 680, 441, 99.9999, 100, 1, 1.0001,
+     [](const PlotFrame& f) {
+       f.drawBox(makeBox(99.9999, 100, 1, 1.0001), clWhite, clWhite, bsSolid);
+     },
+     "Brush.Style 0\nBrush.Color 0xFFFFFF\nPen.Color 0xFFFFFF\nRectangle 0 441 681 -1\n"},
+    {"FarestPriorFromColumnZero", 680, 441, 999999.9999999, 1000000, 1, 2,
+     [](const PlotFrame& f) {
+       f.drawBox(makeBox(999999.9999999, 1000000, 1, 2), clRed, clPurple, bsSolid);
+     },
+     "Brush.Style 0\nBrush.Color 0x0000FF\nPen.Color 0x800080\nRectangle 0 441 681 -1\n"},
+    {"FarRowsFromRowZero", 680, 441, -2, 8, -1000000, -999999.9999,
+     [](const PlotFrame& f) {
+       f.drawBox(makeBox(-2, 3, -1000000, -999999.9999), clWhite, clWhite, bsSolid);
+       f.drawSegment(-2, -999999.9999, 8, -1000000, clBlack, psSolid, 1);
+     },
+     "Brush.Style 0\nBrush.Color 0xFFFFFF\nPen.Color 0xFFFFFF\nRectangle 0 441 341 -1\n"
+     "Pen.Color 0x000000\nPen.Style 0\nPen.Width 1\nMoveTo 0 0\nLineTo 680 441\nPen.Width 1\n"},
+    // Widths whose scale overflows a float (and a double, for the subnormal
+    // one): the proportions of the ranges still place both ends.
+    {"TinyWidthsFromColumnZero", 680, 441, 5e-324, 1e-323, 1e-300, 1.0000000000000002e-300,
+     [](const PlotFrame& f) {
+       f.drawBox(makeBox(5e-324, 1e-323, 1e-300, 1.0000000000000002e-300), clWhite, clWhite,
+                 bsSolid);
+       f.drawPoint(5e-324, 1.0000000000000002e-300, clGray, 1);
+     },
+     "Brush.Style 0\nBrush.Color 0xFFFFFF\nPen.Color 0xFFFFFF\nRectangle 0 441 681 -1\n"
+     "Pen.Color 0x808080\nEllipse -1 -1 1 1\n"},
     // The same frame with every range given high bound first.
     {"RangeConstructorOrdersBounds", 900, 600, 8, -1, 4, -2,
      [](const PlotFrame& f) { f.drawBox(makeBox(0, 1, -1, 0.5), clGray, clBlack, bsSolid); },
@@ -141,25 +172,30 @@ TEST(PlotFrameTest, RangeConstructorTakesXThenYAndOrdersThem) {
   EXPECT_EQ(frame.form, &traced.surface());
 }
 
-// The world point that worldOf gives for a pixel's centre is drawn in that
-// very pixel, for the window's two frames, a far one and a few sizes: the
-// tooltip names what lies under the pointer.
+// The world point that xAt and yAt give for a pixel's centre is drawn in
+// that very pixel, for the window's two frames, a few sizes and far frames
+// mapped in float and in double: the tooltip names what lies under the
+// pointer.
 TEST(PlotFrameTest, WorldOfAPixelIsDrawnInThatPixel) {
   const struct {
     double x1, x2, y1, y2;
     int width, height;
-  } cases[] = {{-2, 8, 0.01, 3, 680, 441},
-               {-1, 8, -2, 4, 680, 441},
-               {-1, 8, -2, 4, 37, 1000},
-               {99.9999, 100, 1, 1.0001, 300, 200}};
+    bool inFloat;
+  } cases[] = {{-2, 8, 0.01, 3, 680, 441, true},
+               {-1, 8, -2, 4, 680, 441, true},
+               {-1, 8, -2, 4, 37, 1000, true},
+               {99.9999, 100, 1, 1.0001, 300, 200, false},
+               {999999.9999999, 1000000, 1, 2, 680, 441, false}};
   for (const auto& c : cases) {
     trace::TracedSurface traced(c.width, c.height);
     const PlotFrame frame(traced.surface(), c.x1, c.x2, c.y1, c.y2);
-    const PlotFrame::Mapping m = frame.mapping(c.width, c.height);
+    const FrameMapping m = frame.placement(c.width, c.height);
+    ASSERT_EQ(m.inFloat(), c.inFloat) << c.x1 << ", " << c.x2;
     (void)traced.take();
     for (int column = 0; column < c.width; column += 7) {
       for (int row = 0; row < c.height; row += 5) {
-        const auto [x, y] = PlotFrame::worldOf(m, column, row);
+        const double x = m.xAt(column);
+        const double y = m.yAt(row);
         frame.drawSegment(x, y, x, y, clBlack, psSolid, 1);
         const std::string expected =
             "MoveTo " + std::to_string(column) + ' ' + std::to_string(row) + '\n';
@@ -227,5 +263,79 @@ TEST(PlotFrameTest, EmptyBoxDrawsNothingAndKeepsSettings) {
   EXPECT_EQ(canvas.Pen.style(), static_cast<TPenStyle>(4));
   EXPECT_EQ(canvas.Pen.width(), 5);
 }
+
+// --- float or double mapping ---------------------------------------------
+
+// The window's two frames keep the float mapping at every size the
+// renderer accepts, so their pictures stay as they are. The horizontal check
+// reads only the width and the vertical only the height: n x n covers both.
+TEST(FrameMapping, WindowFramesKeepFloatsAtEverySize) {
+  trace::TracedSurface traced(1, 1);
+  const PlotFrame parameters(traced.surface(), -2, 8, 0.01, 3);
+  const PlotFrame data(traced.surface(), -1, 8, -2, 4);
+  for (int n = 1; n <= 8192; ++n) {
+    ASSERT_TRUE(parameters.keepsFloatMapping(n, n)) << "parameter frame at " << n;
+    ASSERT_TRUE(data.keepsFloatMapping(n, n)) << "data frame at " << n;
+  }
+}
+
+struct MappingCase {
+  const char* name;
+  double x1, x2, y1, y2;
+  bool keepsFloat;  // at 680 x 441
+};
+
+void PrintTo(const MappingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const MappingCase kMappingCases[] = {
+    {"WindowPrior", -2, 8, 0.01, 3, true},
+    {"DataView", -1, 8, -2, 4, true},
+    {"Unit", 0, 1, 0, 1, true},
+    {"Shifted", 100, 100.5, 1, 2, true},
+    {"Zoomed", 2.1925, 2.1935, 0.65, 0.651, true},
+    {"Widest", -1000000, 1000000, 1e-6, 1000000, true},
+    // Off by 24 columns, by 0.04 columns, by 0.99 rows, by 1.6e8 columns.
+    {"FarLeft", 99.9999, 100, 1, 1.0001, false},
+    {"ZoomedOddWidth", 2.1925, 2.19351, 0.65, 0.65103, false},
+    {"FarUp", 3.9999, 4.0001, 3.978990927900684, 3.979090927900684, false},
+    {"Farest", 999999.9999999, 1000000, 1, 2, false},
+    // Scales beyond the float range.
+    {"TinyP1", 5e-324, 1e-323, 1, 2, false},
+    {"TinyP2", -2, 8, 1e-300, 1.0000000000000002e-300, false},
+};
+
+class FrameMappingCase : public ::testing::TestWithParam<MappingCase> {};
+
+// Kept float mappings place every point within the tolerance; double ones
+// within a millionth of a pixel: checked on random points of the ranges
+// against the exact proportions in long double.
+TEST_P(FrameMappingCase, PlacesPointsAsTheExactMapping) {
+  const MappingCase& c = GetParam();
+  trace::TracedSurface traced(680, 441);
+  const PlotFrame frame(traced.surface(), c.x1, c.x2, c.y1, c.y2);
+  EXPECT_EQ(frame.keepsFloatMapping(680, 441), c.keepsFloat);
+  const FrameMapping at = frame.placement(680, 441);
+  ASSERT_EQ(at.inFloat(), c.keepsFloat);
+  const double tolerance = c.keepsFloat ? FrameMapping::kFloatTolerance : 1e-6;
+  std::mt19937_64 random(18);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i <= 1000; ++i) {
+    // Both ends first, then points between them.
+    const double u = i == 0 ? 0 : i == 1 ? 1 : unit(random);
+    const double x = std::clamp(c.x1 + u * (c.x2 - c.x1), c.x1, c.x2);
+    const double y = std::clamp(c.y1 + u * (c.y2 - c.y1), c.y1, c.y2);
+    const long double column =
+        680.0L * ((static_cast<long double>(x) - c.x1) / (static_cast<long double>(c.x2) - c.x1));
+    const long double row =
+        441.0L * ((static_cast<long double>(c.y2) - y) / (static_cast<long double>(c.y2) - c.y1));
+    ASSERT_NEAR(at.column(x), static_cast<double>(column), tolerance) << "x = " << x;
+    ASSERT_NEAR(at.row(y), static_cast<double>(row), tolerance) << "y = " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlotFrame, FrameMappingCase, ::testing::ValuesIn(kMappingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

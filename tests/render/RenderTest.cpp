@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,7 @@
 #include "platform/TraceCanvas.h"
 #include "results/BoxExport.h"
 #include "support/OutputTargets.h"
+#include "support/Trace.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ std::string scenarioTrace(View view, int q, int width, int height) {
   std::string trace;
   TraceCanvas canvas(trace);
   OffscreenSurface surface(canvas, width, height);
-  runView(view, surface, q);
+  runView(surface, requestFor(view, q));
   canvas.flush();
   return trace;
 }
@@ -918,10 +920,11 @@ TEST_F(RenderTest, UnconfirmedVerdictIsMarkedBoundedAndExitsWith3) {
     const QImage picture(path(QStringLiteral("p.png")), "PNG");
     const std::map<QRgb, long> colours = colourCounts(picture);
     if (std::string(view) == "parameters") {
-      // Over the red prior, corner for corner.
+      // Over the red prior, corner for corner: the whole view, since a prior
+      // this far from 0 for its width is mapped in double.
       EXPECT_EQ(
           traced.substr(plainRun.out.size()),
-          "Brush.Style 0\nBrush.Color 0xFF00FF\nPen.Color 0xFF00FF\nRectangle 0 440 681 -1\n");
+          "Brush.Style 0\nBrush.Color 0xFF00FF\nPen.Color 0xFF00FF\nRectangle 0 441 681 -1\n");
       EXPECT_EQ(countOf(colours, kRed), 0) << "red shows: " << describe(colours);
       EXPECT_EQ(countOf(colours, kFuchsia) + countOf(colours, kFace), 680L * 441)
           << describe(colours);
@@ -985,13 +988,10 @@ TEST_F(RenderTest, KnobsReachTheRun) {
   std::string expected;
   TraceCanvas canvas(expected);
   OffscreenSurface surface(canvas, 680, 441);
-  box prior(2, true);
-  prior.item(1) = Interval(0, 4);
-  prior.item(2) = Interval(0.5, 2.5);
-  RunKnobs knobs;
-  knobs.resolution = 0.05;
-  knobs.rule = Rule::AtMost;
-  runView(View::Parameters, surface, prior, 1, knobs);
+  RunRequest request = requestFor(View::Parameters, 1, BoxBounds{0, 4, 0.5, 2.5});
+  request.resolution = 0.05;
+  request.rule = Rule::AtMost;
+  runView(surface, request);
   canvas.flush();
   EXPECT_EQ(firstDifference(run.out, expected), "");
   // The parameter view frames the prior: its white background fills the
@@ -1013,6 +1013,62 @@ TEST_F(RenderTest, KnobsReachTheRun) {
   EXPECT_EQ(corners[3], "681");
   EXPECT_EQ(corners[4], "-1");
 }
+
+// Priors far from 0 for their width, and priors whose width overflows a
+// float scale: the parameter view frames each of them from column 0 and row
+// 0, every rectangle lies on the client area, and the paving's rectangles
+// cover every column and row of it.
+struct FarPriorCase {
+  const char* name;
+  std::vector<const char*> args;
+};
+
+void PrintTo(const FarPriorCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class FarPrior : public testing::TestWithParam<FarPriorCase> {};
+
+TEST_P(FarPrior, FramedFromColumnZeroAndCovered) {
+  QStringList args{QStringLiteral("--trace"), QStringLiteral("-")};
+  for (const char* arg : GetParam().args) {
+    args << QString::fromUtf8(arg);
+  }
+  const Outcome run = runRender(args);
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  const std::vector<trace::Paint> painted = trace::paints(trace::splitLines(run.out));
+  ASSERT_GE(painted.size(), 2u);
+  EXPECT_EQ(painted[0].corners, (std::vector<long long>{0, 441, 681, -1})) << "the prior, white";
+  std::vector<bool> columns(680);
+  std::vector<bool> rows(441);
+  for (const trace::Paint& paint : painted) {
+    const std::vector<long long>& c = paint.corners;
+    ASSERT_EQ(c.size(), 4u);
+    ASSERT_TRUE(c[0] >= 0 && c[0] < c[2] && c[2] <= 681 && c[3] >= -1 && c[3] < c[1] && c[1] <= 441)
+        << "Rectangle " << c[0] << ' ' << c[1] << ' ' << c[2] << ' ' << c[3] << " at line "
+        << paint.line + 1;
+    if (&paint != &painted[0]) {
+      std::fill(columns.begin() + c[0], columns.begin() + std::min(c[2], 680LL), true);
+      std::fill(rows.begin() + c[3] + 1, rows.begin() + c[1], true);
+    }
+  }
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), false), 0) << "columns unpainted";
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), false), 0) << "rows unpainted";
+}
+
+const FarPriorCase kFarPriors[] = {
+    {"FeasibleAtOnce",
+     {"--prior", "99.9999:100,1:1.0001", "--outliers", "4", "--resolution", "0.0001"}},
+    {"InfeasibleAtOnce", {"--prior", "999999.9999999:1000000,1:2"}},
+    {"FarDown", {"--prior", "-2:8,999999.9999:1000000", "--outliers", "5"}},
+    {"Paved",
+     {"--prior", "2.1925:2.19351,0.65:0.65103", "--outliers", "2", "--resolution", "0.0001"}},
+    {"TinyP2", {"--prior=-2:8,1e-300:1.0000000000000002e-300"}},
+    {"TinyP1", {"--prior=5e-324:1e-323,1:2"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(RenderTest, FarPrior, testing::ValuesIn(kFarPriors),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The lecturer's sequence: coarser resolutions give fewer boxes around the
 // same feasible set, whose area bounds tighten as the resolution shrinks.

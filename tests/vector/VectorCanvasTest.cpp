@@ -199,7 +199,7 @@ constexpr QSize kWindow(680, 441);
 Drawing viewDrawing(const ViewCase& c) {
   return [c](TCanvas& canvas) {
     OffscreenSurface surface(canvas, kWindow.width(), kWindow.height());
-    runView(c.view, surface, c.q);
+    runView(surface, requestFor(c.view, c.q));
   };
 }
 

@@ -1,5 +1,5 @@
-// The curve overlay engine: the dots of the data view's curves on a canvas
-// that takes batches of Ellipse calls (EllipseBatchTarget), computed and
+// The curve overlay engine: the dots of a family of curves on a canvas that
+// paints batches of Ellipse calls (TCanvas::paintsBatches), computed and
 // painted on several threads, with the picture that one call per sample,
 // painted as it comes, gives.
 //
@@ -21,18 +21,27 @@
 // with one call at a time.
 //
 // Which samples reach a band. A dot's columns are trunc(p - 1) ..
-// trunc(p + 1) - 1 with p = sx * t + ox and t = l * 0.001: every step is a
-// rounded operation that never decreases when its input grows (sx >= 0), so
-// both ends grow with l, whatever the curve. The samples that reach columns
-// left..right-1 are therefore one range of l, the same for every curve,
-// found once by bisection with the very functions that draw (ModelCurve::dot
-// and PlotFrame::pointArea). Samples that reach no band, past either edge
-// of the picture, paint nothing and are not computed.
+// trunc(p + 1) - 1 with p = sx * t + ox and t = time(l): every step is a
+// rounded operation that never decreases when its input grows (sx >= 0,
+// and time(l) never decreases), so both ends grow with l, whatever the
+// curve. The samples that reach columns left..right-1 are therefore one
+// range of l, the same for every curve, found once by bisection over the
+// columns computed once per sample with the frame's own mapping
+// (FrameMapping::columnPixel, the arithmetic of FrameMapping::dot). Samples
+// that reach no band, past either edge of the picture, paint nothing and
+// are not computed.
+//
+// Rows. A dot's rows are trunc(q - 1) .. trunc(q + 1) with q = sy * y + oy,
+// saturating beyond the int range. For a block of samples whose q - 1 and
+// q + 1 all lie inside that range, plain truncation gives the same ints, so
+// the block is truncated plainly; any other block takes the saturating
+// truncation sample by sample.
 //
 // Calls left out. A call equal to the band's previous one repaints the same
 // pixels with the same colours: left out. The calls in between, of other
 // samples, do not reach the band, and nothing else draws while the engine
-// holds the canvas.
+// holds the canvas: the frame finishes the engine's curves before any other
+// drawing call of its own.
 //
 // Pen and brush. Every dot has the pen colour the overlay was opened with,
 // written before it, and the pen width and style and the brush that were in
@@ -44,8 +53,9 @@
 // writes would.
 //
 // Mapping. drawPoint maps with factors from the client size at each call;
-// the engine takes the size once, which gives the same floats: a run holds
-// the user-interface thread, so nothing resizes the surface meanwhile.
+// the engine takes a snapshot of the mapping once (the frame's FrameMapping
+// at the size of beginCurves), which gives the same floats: a run holds the
+// user-interface thread, so nothing resizes the surface meanwhile.
 //
 // Threads. The calling thread collects curves into rounds and publishes
 // them. A band paints the rounds one after the other, one thread at a time;
@@ -59,11 +69,10 @@
 // Since any thread may paint any band, the threads the system refuses to
 // start change nothing but the speed: the calling thread alone paints all.
 
-#include "estimator/CurveOverlay.h"
+#include "plot/CurveOverlay.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -77,12 +86,7 @@
 #include <sched.h>
 #endif
 
-#include "estimator/Curve.h"
-#include "platform/EllipseBatch.h"
-
 namespace {
-
-std::atomic<int> gCurveThreads{0};
 
 int availableCores() noexcept {
 #if defined(__linux__)
@@ -108,6 +112,15 @@ constexpr std::chrono::milliseconds kBatchTime{15};
 // No dot of the curves starts right of where it ends.
 constexpr PixelArea kNoDot{1, 0, 0, 0};
 
+// Samples whose values are computed and rows truncated together.
+constexpr int kBlock = 256;
+
+// The columns of a sample's dot, the same on every curve.
+struct Columns {
+  int left;   // x1 of the Ellipse call
+  int right;  // x2
+};
+
 struct Curve {
   double c1;
   double c2;
@@ -115,20 +128,21 @@ struct Curve {
 
 }  // namespace
 
-void setCurveThreads(int threads) noexcept {
-  gCurveThreads = std::max(threads, 0);
-}
-
-int curveThreads() noexcept {
-  const int threads = gCurveThreads;
-  return threads > 0 ? threads : availableCores();
+int CurveOverlay::threadsFor(int requested) noexcept {
+  return requested > 0 ? requested : availableCores();
 }
 
 class CurveOverlay::Engine {
  public:
-  Engine(TCanvas& canvas, EllipseBatchTarget& target, const PlotFrame::Mapping& mapping,
-         TColor color, int threads, const ThreadStarter& start)
-      : canvas_(canvas), target_(target), mapping_(mapping), color_(color) {
+  Engine(TCanvas& canvas, const FrameMapping& mapping, const CurveFamily& family, TColor color,
+         int threads, const ThreadStarter& start)
+      : canvas_(canvas), mapping_(mapping), family_(family), color_(color) {
+    const int samples = std::max(family.samples(), 0);
+    columns_.reserve(static_cast<std::size_t>(samples));
+    for (int l = 0; l < samples; ++l) {
+      const double t = family.time(l);
+      columns_.push_back({mapping.columnPixel(t, -1), mapping.columnPixel(t, 1)});
+    }
     cutBands(threads == 1 ? 1 : threads * kBandsPerThread);
     // Reserved first: a failure after a thread has started would leave it
     // waiting for a stop that no destructor sends.
@@ -148,6 +162,9 @@ class CurveOverlay::Engine {
   }
 
   [[nodiscard]] int threads() const noexcept { return static_cast<int>(workers_.size()) + 1; }
+  [[nodiscard]] bool draws(const CurveFamily& family, TColor color) const noexcept {
+    return &family == &family_ && color == color_;
+  }
   [[nodiscard]] std::error_code threadError() const noexcept { return threadError_; }
 
   Engine(const Engine&) = delete;
@@ -189,18 +206,13 @@ class CurveOverlay::Engine {
 
   using Clock = std::chrono::steady_clock;
 
-  // The dot's columns of sample l: the same for every curve.
-  [[nodiscard]] PixelArea columnsOf(int l) const noexcept {
-    return PlotFrame::pointArea(mapping_, ModelCurve::time(l), 0, 1);
-  }
-
   // The first sample for which holds() is false, holds() being true on a
   // prefix of the samples (a binary search: clang 14 cannot compile
   // libstdc++ 12's ranges).
   template <typename Predicate>
-  [[nodiscard]] static int firstSampleWhereNot(Predicate holds) {
+  [[nodiscard]] int firstSampleWhereNot(Predicate holds) const {
     int lo = 0;
-    int hi = kCurveSamples;
+    int hi = static_cast<int>(columns_.size());
     while (lo < hi) {
       const int mid = lo + (hi - lo) / 2;
       if (holds(mid)) {
@@ -213,8 +225,8 @@ class CurveOverlay::Engine {
   }
 
   void cutBands(int wanted) {
-    const int width = target_.batchWidth();
-    const int height = target_.batchHeight();
+    const int width = canvas_.batchWidth();
+    const int height = canvas_.batchHeight();
     if (width <= 0 || height <= 0) {
       return;  // nothing to paint on
     }
@@ -223,8 +235,8 @@ class CurveOverlay::Engine {
       const int left = static_cast<int>(static_cast<long long>(width) * k / count);
       const int right = static_cast<int>(static_cast<long long>(width) * (k + 1) / count);
       // Both ends of a dot's columns grow with l.
-      const int first = firstSampleWhereNot([&](int l) { return columnsOf(l).x2 <= left; });
-      const int end = firstSampleWhereNot([&](int l) { return columnsOf(l).x1 < right; });
+      const int first = firstSampleWhereNot([&](int l) { return columns_[l].right <= left; });
+      const int end = firstSampleWhereNot([&](int l) { return columns_[l].left < right; });
       if (first < end) {
         bands_.push_back({{left, 0, right, height}, first, end});
       }
@@ -239,7 +251,7 @@ class CurveOverlay::Engine {
       // As drawPoint before each dot; a progress hook that drew between two
       // batches may have changed it.
       canvas_.Pen.setColor(color_);
-      target_.beginBatch();
+      canvas_.beginBatch();
       batchOpen_ = true;
       batchStart_ = Clock::now();
     }
@@ -274,7 +286,7 @@ class CurveOverlay::Engine {
       bandDone_.wait(lock, [this] { return rounds_.empty(); });
     }
     batchOpen_ = false;
-    target_.endBatch();
+    canvas_.endBatch();
   }
 
   // Paints the next round of a band that has one and is free, if any; with
@@ -321,32 +333,65 @@ class CurveOverlay::Engine {
 
   void paintBand(const Band& band, const std::vector<Curve>& curves) const {
     std::array<PixelArea, 512> dots;
+    std::array<double, kBlock> values;
+    std::array<int, kBlock> tops;
+    std::array<int, kBlock> bottoms;
     std::size_t n = 0;
     PixelArea previous = kNoDot;
     for (const Curve& c : curves) {
-      const ModelCurve curve(c.c1, c.c2);
-      for (int l = band.firstSample; l < band.endSample; ++l) {
-        const PixelArea dot = curve.dot(mapping_, l);
-        if (dot == previous) {
-          continue;
-        }
-        previous = dot;
-        dots[n++] = dot;
-        if (n == dots.size()) {
-          target_.paintEllipses({dots.data(), n}, band.clip);
-          n = 0;
+      for (int first = band.firstSample; first < band.endSample; first += kBlock) {
+        const int count = std::min(kBlock, band.endSample - first);
+        family_.values(c.c1, c.c2, first, first + count, values.data());
+        rowsOf(values.data(), count, tops.data(), bottoms.data());
+        for (int i = 0; i < count; ++i) {
+          const Columns& x = columns_[static_cast<std::size_t>(first + i)];
+          const PixelArea dot{x.left, tops[i], x.right, bottoms[i]};
+          if (dot == previous) {
+            continue;
+          }
+          previous = dot;
+          dots[n++] = dot;
+          if (n == dots.size()) {
+            canvas_.paintEllipses({dots.data(), n}, band.clip);
+            n = 0;
+          }
         }
       }
     }
     if (n > 0) {
-      target_.paintEllipses({dots.data(), n}, band.clip);
+      canvas_.paintEllipses({dots.data(), n}, band.clip);
+    }
+  }
+
+  // The rows trunc(q - 1) and trunc(q + 1) of each value: plainly when the
+  // whole block lies in the int range, where that is the saturating
+  // truncation, else saturating.
+  void rowsOf(const double* y, int count, int* tops, int* bottoms) const noexcept {
+    bool plain = true;
+    for (int i = 0; i < count; ++i) {
+      const double q = mapping_.row(y[i]);
+      plain &= FrameMapping::fitsInt(q - 1) & FrameMapping::fitsInt(q + 1);
+    }
+    if (plain) {
+      for (int i = 0; i < count; ++i) {
+        const double q = mapping_.row(y[i]);
+        tops[i] = static_cast<int>(q - 1);
+        bottoms[i] = static_cast<int>(q + 1);
+      }
+    } else {
+      for (int i = 0; i < count; ++i) {
+        const double q = mapping_.row(y[i]);
+        tops[i] = FrameMapping::pixel(q - 1);
+        bottoms[i] = FrameMapping::pixel(q + 1);
+      }
     }
   }
 
   TCanvas& canvas_;
-  EllipseBatchTarget& target_;
-  const PlotFrame::Mapping mapping_;
+  const FrameMapping mapping_;
+  const CurveFamily& family_;
   const TColor color_;
+  std::vector<Columns> columns_;  // of every sample
   std::size_t curvesPerRound_ = 0;
   std::error_code threadError_;
 
@@ -367,20 +412,17 @@ class CurveOverlay::Engine {
   std::vector<std::jthread> workers_;  // last, so that they stop first
 };
 
-std::optional<CurveOverlay> CurveOverlay::open(const PlotFrame& frame, TColor color, int threads,
+std::optional<CurveOverlay> CurveOverlay::open(TCanvas& canvas, const FrameMapping& mapping,
+                                               const CurveFamily& family, TColor color, int threads,
                                                const ThreadStarter& start) {
-  TCanvas& canvas = frame.form->Canvas();
-  auto* target = dynamic_cast<EllipseBatchTarget*>(&canvas);
-  if (target == nullptr) {
+  if (!canvas.paintsBatches() || !mapping.columnsGrow()) {
     return std::nullopt;
   }
-  const PlotFrame::Mapping mapping =
-      frame.mapping(frame.form->ClientWidth(), frame.form->ClientHeight());
-  if (!(mapping.sx >= 0)) {
-    return std::nullopt;  // columns must not shrink as t grows
+  if (!mapping.inFloat()) {
+    return std::nullopt;  // drawPoint maps such a frame in double
   }
   return CurveOverlay(
-      std::make_unique<Engine>(canvas, *target, mapping, color, std::max(threads, 1), start));
+      std::make_unique<Engine>(canvas, mapping, family, color, std::max(threads, 1), start));
 }
 
 CurveOverlay::CurveOverlay(std::unique_ptr<Engine> engine) noexcept : engine_(std::move(engine)) {}
@@ -395,6 +437,10 @@ void CurveOverlay::add(double c1, double c2) {
 
 void CurveOverlay::finish() {
   engine_->finish();
+}
+
+bool CurveOverlay::draws(const CurveFamily& family, TColor color) const noexcept {
+  return engine_->draws(family, color);
 }
 
 int CurveOverlay::threads() const noexcept {

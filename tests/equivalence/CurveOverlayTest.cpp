@@ -3,7 +3,9 @@
 // made of the call's corners, the pixel's place in the area and the pen and
 // brush in force. Any call painted out of order, with the wrong pen or
 // brush, clipped wrongly or missed shows as a differing pixel. No Qt: the
-// threads run under ThreadSanitizer.
+// threads run under ThreadSanitizer. The same engine on the raster canvas
+// is in OverlayPictureTest.cpp, the per-call path against the literal
+// samples in CurveCallsTest.cpp: one suite.
 
 #include <algorithm>
 #include <atomic>
@@ -28,9 +30,8 @@
 
 #include "EstimatorSupport.h"
 #include "estimator/Curve.h"
-#include "estimator/CurveOverlay.h"
-#include "platform/EllipseBatch.h"
 #include "platform/Surface.h"
+#include "plot/CurveOverlay.h"
 
 namespace {
 
@@ -98,10 +99,11 @@ class PerCallStamps : public TCanvas {
 // Also takes batches, and checks that the engine keeps to their rules:
 // clips painted at the same time are disjoint, and painting happens only
 // between begin and end.
-class BatchStamps final : public PerCallStamps, public EllipseBatchTarget {
+class BatchStamps final : public PerCallStamps {
  public:
   using PerCallStamps::PerCallStamps;
 
+  [[nodiscard]] bool paintsBatches() const override { return true; }
   [[nodiscard]] int batchWidth() const override { return picture.width(); }
   [[nodiscard]] int batchHeight() const override { return picture.height(); }
   void beginBatch() override {
@@ -194,6 +196,14 @@ std::vector<int> threadCounts() {
 
 // ---- curves handed in directly -------------------------------------------
 
+// The engine for the canvas behind surface, mapped as a frame over the
+// world rectangle maps at the surface's size.
+std::optional<CurveOverlay> openOn(OffscreenSurface& surface, double x1, double x2, double y1,
+                                   double y2, int threads, const ThreadStarter& start = {}) {
+  return CurveOverlay::open(surface.Canvas(), PlotFrame(surface, x1, x2, y1, y2).placement(),
+                            kModelCurves, clGray, threads, start);
+}
+
 struct Midpoint {
   double c1;
   double c2;
@@ -236,6 +246,9 @@ const FrameCase kFrames[] = {
     {"TimesRightOfThePicture", 120, 80, -20, -11, -2, 4},
     // Rows beyond the int range: the truncation saturates.
     {"TinyValueRange", 64, 48, -1, 8, 1e-12, 2e-12},
+    // Rows inside the int range on the curves' tails, beyond it near their
+    // peaks: blocks of both kinds, and blocks that mix them.
+    {"RowsPastTheIntRangeNearThePeaks", 64, 48, -1, 8, 0, 1e-9},
 };
 
 class OverlayFrames : public ::testing::TestWithParam<FrameCase> {};
@@ -252,8 +265,7 @@ TEST_P(OverlayFrames, CurvesHandedInEqualOneCallPerSample) {
     BatchStamps canvas(c.width, c.height);
     OffscreenSurface surface(canvas, c.width, c.height);
     canvas.Brush.setColor(0x123456);
-    std::optional<CurveOverlay> overlay =
-        CurveOverlay::open(PlotFrame(surface, c.x1, c.x2, c.y1, c.y2), clGray, threads);
+    std::optional<CurveOverlay> overlay = openOn(surface, c.x1, c.x2, c.y1, c.y2, threads);
     ASSERT_TRUE(overlay.has_value());
     for (const Midpoint& m : kCurves) {
       overlay->add(m.c1, m.c2);
@@ -287,8 +299,7 @@ TEST(CurveOverlay, EveryBatchBeginsWithTheCurveColour) {
   BatchStamps canvas(97, 61);
   OffscreenSurface surface(canvas, 97, 61);
   canvas.afterBatch = [](TCanvas& c) { c.Pen.setColor(clRed); };
-  std::optional<CurveOverlay> overlay =
-      CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 1);
+  std::optional<CurveOverlay> overlay = openOn(surface, -1, 8, -2, 4, 1);
   ASSERT_TRUE(overlay.has_value());
   for (std::size_t i = 0; i < curves.size(); ++i) {
     overlay->add(curves[i].c1, curves[i].c2);
@@ -304,15 +315,14 @@ TEST(CurveOverlay, EveryBatchBeginsWithTheCurveColour) {
 TEST(CurveOverlay, CanvasesThatTakeCallsOneByOneGetNoEngine) {
   PerCallStamps canvas(10, 10);
   OffscreenSurface surface(canvas, 10, 10);
-  EXPECT_FALSE(CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 4).has_value());
+  EXPECT_FALSE(openOn(surface, -1, 8, -2, 4, 4).has_value());
 }
 
 TEST(CurveOverlay, NothingHandedInWritesNothing) {
   BatchStamps canvas(40, 30);
   OffscreenSurface surface(canvas, 40, 30);
   canvas.Pen.setColor(clBlack);
-  std::optional<CurveOverlay> overlay =
-      CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 3);
+  std::optional<CurveOverlay> overlay = openOn(surface, -1, 8, -2, 4, 3);
   ASSERT_TRUE(overlay.has_value());
   overlay->finish();
   EXPECT_EQ(painted(canvas.picture), 0u);
@@ -325,8 +335,7 @@ TEST(CurveOverlay, DroppedUnfinishedStopsItsThreads) {
   BatchStamps canvas(64, 48);
   OffscreenSurface surface(canvas, 64, 48);
   {
-    std::optional<CurveOverlay> overlay =
-        CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 4);
+    std::optional<CurveOverlay> overlay = openOn(surface, -1, 8, -2, 4, 4);
     ASSERT_TRUE(overlay.has_value());
     for (int i = 0; i < 300; ++i) {
       overlay->add(kCurves[i % kCurves.size()].c1, kCurves[i % kCurves.size()].c2);
@@ -357,8 +366,7 @@ TEST(CurveOverlay, ThreadsThatCannotStartLeaveTheSamePicture) {
     };
     BatchStamps canvas(kWidth, kHeight);
     OffscreenSurface surface(canvas, kWidth, kHeight);
-    std::optional<CurveOverlay> overlay =
-        CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 8, start);
+    std::optional<CurveOverlay> overlay = openOn(surface, -1, 8, -2, 4, 8, start);
     ASSERT_TRUE(overlay.has_value());
     EXPECT_EQ(overlay->threads(), startable + 1);
     EXPECT_EQ(overlay->threadError(), std::errc::resource_unavailable_try_again);
@@ -375,8 +383,7 @@ TEST(CurveOverlay, ThreadsThatCannotStartLeaveTheSamePicture) {
 TEST(CurveOverlay, AllThreadsStartedGiveNoError) {
   BatchStamps canvas(40, 30);
   OffscreenSurface surface(canvas, 40, 30);
-  std::optional<CurveOverlay> overlay =
-      CurveOverlay::open(PlotFrame(surface, -1, 8, -2, 4), clGray, 3);
+  std::optional<CurveOverlay> overlay = openOn(surface, -1, 8, -2, 4, 3);
   ASSERT_TRUE(overlay.has_value());
   EXPECT_EQ(overlay->threads(), 3);
   EXPECT_FALSE(overlay->threadError());
@@ -391,12 +398,9 @@ int affinityCount() {
 }
 
 TEST(CurveOverlay, ThreadCountDefaultsToTheCores) {
-  setCurveThreads(3);
-  EXPECT_EQ(curveThreads(), 3);
-  setCurveThreads(0);
-  EXPECT_EQ(curveThreads(), affinityCount());
-  setCurveThreads(-5);
-  EXPECT_EQ(curveThreads(), affinityCount());
+  EXPECT_EQ(CurveOverlay::threadsFor(3), 3);
+  EXPECT_EQ(CurveOverlay::threadsFor(0), affinityCount());
+  EXPECT_EQ(CurveOverlay::threadsFor(-5), affinityCount());
 
   // Narrowed to one core, on a thread of its own so that the rest of the
   // suite keeps its cores: the default follows the affinity, not the
@@ -407,10 +411,90 @@ TEST(CurveOverlay, ThreadCountDefaultsToTheCores) {
     CPU_ZERO(&one);
     CPU_SET(sched_getcpu(), &one);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    narrowed = curveThreads();
+    narrowed = CurveOverlay::threadsFor(0);
   }).join();
   EXPECT_EQ(narrowed, 1);
-  setCurveThreads(0);
+}
+
+// ---- through the frame -----------------------------------------------------
+
+// What a frame draws between beginCurves and endCurves besides the curves
+// of its engine: each of its other drawing calls comes after the curves
+// handed in before it, as one call per sample would have it.
+enum class Between { Nothing, Box, Point, OtherColour };
+
+struct BetweenCase {
+  const char* name;
+  Between between;
+};
+
+void PrintTo(const BetweenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void drawBetween(const PlotFrame& frame, Between between) {
+  switch (between) {
+    case Between::Nothing:
+      break;
+    case Between::Box:
+      frame.drawBox(est::makeBox(1, 3, -1, 2), clSilver, clWhite, bsSolid);
+      break;
+    case Between::Point:
+      frame.drawPoint(4, 0.5, clRed, 3);
+      break;
+    case Between::OtherColour:
+      frame.drawCurve(kModelCurves, 4.0, 0.3, clRed);
+      break;
+  }
+}
+
+class FrameCurves : public ::testing::TestWithParam<BetweenCase> {};
+
+TEST_P(FrameCurves, OtherCallsComeAfterTheCurvesBefore) {
+  constexpr int kWidth = 97;
+  constexpr int kHeight = 61;
+  PerCallStamps reference(kWidth, kHeight);
+  OffscreenSurface referenceSurface(reference, kWidth, kHeight);
+  const PlotFrame plain(referenceSurface, -1, 8, -2, 4);
+  for (std::size_t i = 0; i < kCurves.size(); ++i) {
+    plain.drawCurve(kModelCurves, kCurves[i].c1, kCurves[i].c2, clGray);
+    if (i == kCurves.size() / 2) {
+      drawBetween(plain, GetParam().between);
+    }
+  }
+
+  BatchStamps canvas(kWidth, kHeight);
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  PlotFrame frame(surface, -1, 8, -2, 4);
+  ASSERT_NE(frame.beginCurves(kModelCurves, clGray, 3), nullptr);
+  for (std::size_t i = 0; i < kCurves.size(); ++i) {
+    frame.drawCurve(kModelCurves, kCurves[i].c1, kCurves[i].c2, clGray);
+    if (i == kCurves.size() / 2) {
+      drawBetween(frame, GetParam().between);
+    }
+  }
+  frame.endCurves();
+  EXPECT_EQ(difference(canvas.picture, reference.picture), "");
+  EXPECT_GT(canvas.batchedCalls, 0);
+  EXPECT_FALSE(canvas.brokeTheRules());
+}
+
+const BetweenCase kBetween[] = {{"Nothing", Between::Nothing},
+                                {"Box", Between::Box},
+                                {"Point", Between::Point},
+                                {"CurveInAnotherColour", Between::OtherColour}};
+
+INSTANTIATE_TEST_SUITE_P(CurveOverlay, FrameCurves, ::testing::ValuesIn(kBetween),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CurveOverlay, FrameOnACanvasThatTakesCallsOneByOneHasNoEngine) {
+  PerCallStamps canvas(10, 10);
+  OffscreenSurface surface(canvas, 10, 10);
+  PlotFrame frame(surface, -1, 8, -2, 4);
+  EXPECT_EQ(frame.beginCurves(kModelCurves, clGray, 4), nullptr);
+  frame.drawCurve(kModelCurves, 4.0, 0.3, clGray);
+  EXPECT_EQ(canvas.ellipses, kCurveSamples);
+  frame.endCurves();
 }
 
 // ---- whole data-view runs --------------------------------------------------
@@ -432,16 +516,16 @@ TEST_P(OverlayRuns, DataViewEqualsOneCallPerSample) {
   const RunCase& c = GetParam();
   PerCallStamps reference(c.width, c.height);
   OffscreenSurface referenceSurface(reference, c.width, c.height);
-  runDataView(referenceSurface, est::prior(), c.q);
+  runView(referenceSurface, requestFor(View::Data, c.q));
   ASSERT_GT(reference.ellipses, 0);
 
   for (const int threads : threadCounts()) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");
     BatchStamps canvas(c.width, c.height);
     OffscreenSurface surface(canvas, c.width, c.height);
-    setCurveThreads(threads);
-    runDataView(surface, est::prior(), c.q);
-    setCurveThreads(0);
+    RunRequest request = requestFor(View::Data, c.q);
+    request.threads = threads;
+    runView(surface, request);
     EXPECT_EQ(difference(canvas.picture, reference.picture), "");
     EXPECT_EQ(canvas.ellipses, 0);
     EXPECT_GT(canvas.batchedCalls, 0);
