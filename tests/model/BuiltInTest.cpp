@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "estimator/BuiltInModel.h"
 #include "estimator/Curve.h"
 #include "estimator/EstimatorSupport.h"
-#include "estimator/BuiltInModel.h"
 #include "estimator/Sivia.h"
 #include "interval/Arithmetic.h"
 #include "model/Evaluate.h"
