@@ -6,7 +6,7 @@
 
 #include "model/Decimal.h"
 #include "model/Program.h"
-#include "model/Result.h"
+#include "platform/Result.h"
 
 // What a run estimates: a model, its measurements and the prior box of its
 // parameters. The built-in problem is one such value.

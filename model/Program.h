@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/Decimal.h"
-#include "model/Result.h"
+#include "platform/Result.h"
 
 // A model y(t, p1, p2) as a flat program: instruction i writes register i
 // from registers of lower index, and the last one is the prediction. The

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "figure/Application.h"
 #include "output/OutputFile.h"
+#include "render/Application.h"
 #include "render/Render.h"
 
 int main(int argc, char* argv[]) {

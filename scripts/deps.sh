@@ -9,7 +9,7 @@ set -euo pipefail
 source "${BASH_SOURCE[0]%/*}/lib.sh"
 
 build=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev qt6-svg-dev libmpfi-dev
-  fonts-dejavu-core qt6-wayland)
+  libgif-dev fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file help2man)
 # help2man again: the tests read the manual pages it makes; locales: a test
 # generates a German locale.

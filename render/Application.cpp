@@ -1,4 +1,4 @@
-#include "figure/Application.h"
+#include "render/Application.h"
 
 #include <stdlib.h>
 #include <unistd.h>

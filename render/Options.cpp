@@ -1,0 +1,454 @@
+#include "render/Options.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include "platform/NumberText.h"
+#include "platform/StrToInt.h"
+#include "results/Summary.h"
+
+namespace {
+
+constexpr int kMaxSide = 8192;
+constexpr double kMinResolution = 1e-4;
+constexpr double kMaxResolution = 10;
+constexpr double kMaxPriorBound = 1e6;
+constexpr double kMaxResolutionsPerSide = 1e5;
+constexpr double kRatioTolerance = 1e-12;  // relative; the inputs' rounding is ~1e-16
+constexpr int kMaxThreads = 256;
+
+struct ValueOption;
+// Reads the option's value into options, or says why it is refused.
+using ParseValue = Result<void, Usage> (*)(const ValueOption& option, const QString& text,
+                                           Options& options);
+
+// One row of the option table: its help, what its errors say is accepted,
+// and how its value is read.
+struct ValueOption {
+  const char* name;
+  const char* valueName;
+  const char* description;
+  const char* accepted;  // ends the error line for a bad or missing value
+  ParseValue parse;
+};
+
+Usage refused(const ValueOption& option, const QString& problem) {
+  return {problem, QLatin1StringView(option.accepted)};
+}
+
+bool allDigits(QStringView text) {
+  return !text.isEmpty() &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+std::optional<int> integerOf(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return tryStrToInt(std::string_view(utf8.constData(), utf8.size()));
+}
+
+ParsedNumber parseNumberText(QStringView text) {
+  const QByteArray utf8 = text.toUtf8();
+  return parseNumber(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+// The value whose name, as the exports spell it too, is text.
+template <class Value>
+std::optional<Value> nameFor(const QString& text, std::initializer_list<Value> values,
+                             const char* (*nameOf)(Value)) {
+  for (const Value v : values) {
+    if (text == QLatin1StringView(nameOf(v))) {
+      return v;
+    }
+  }
+  return std::nullopt;
+}
+
+bool endsWith(const QString& name, const char* suffix) {
+  return name.endsWith(QLatin1StringView(suffix), Qt::CaseInsensitive);
+}
+
+Result<void, Usage> parseView(const ValueOption& option, const QString& view, Options& options) {
+  const std::optional<View> named = nameFor(view, {View::Parameters, View::Data}, viewKeyword);
+  if (!named) {
+    return refused(option, QStringLiteral("unknown view ") + quoted(view));
+  }
+  options.run.view = *named;
+  return {};
+}
+
+Result<void, Usage> parseOutliers(const ValueOption& option, const QString& text,
+                                  Options& options) {
+  const std::optional<int> q = integerOf(text);
+  if (!q) {
+    return refused(option, QStringLiteral("outlier count ") + quoted(text) +
+                               QStringLiteral(" is not an integer"));
+  }
+  options.run.q = *q;
+  return {};
+}
+
+// Digits, 'x', digits, and nothing else; the side range is checked apart so
+// the message can tell a typo from a size out of range.
+Result<void, Usage> parseSize(const ValueOption& option, const QString& text, Options& options) {
+  const qsizetype cross = text.indexOf(u'x');
+  if (cross < 0 || !allDigits(QStringView(text).left(cross)) ||
+      !allDigits(QStringView(text).mid(cross + 1))) {
+    return refused(option, QStringLiteral("malformed size ") + quoted(text));
+  }
+  bool widthOk = false;
+  bool heightOk = false;
+  const int width = QStringView(text).left(cross).toInt(&widthOk);
+  const int height = QStringView(text).mid(cross + 1).toInt(&heightOk);
+  const auto inRange = [](bool ok, int side) { return ok && side >= 1 && side <= kMaxSide; };
+  if (!inRange(widthOk, width) || !inRange(heightOk, height)) {
+    return refused(option,
+                   QStringLiteral("size ") + quoted(text) + QStringLiteral(" out of range"));
+  }
+  options.run.size = {width, height};
+  return {};
+}
+
+Result<void, Usage> parseOutput(const ValueOption& /*option*/, const QString& file,
+                                Options& options) {
+  if (file.isEmpty() || file == u'-') {
+    return Usage{QStringLiteral("invalid PNG file ") + quoted(file),
+                 QStringLiteral("a file name (the picture does not go to standard output)")};
+  }
+  options.output = file;
+  return {};
+}
+
+Result<void, Usage> parseTrace(const ValueOption& option, const QString& file, Options& options) {
+  if (file.isEmpty()) {
+    return refused(option, QStringLiteral("invalid trace file ") + quoted(file));
+  }
+  options.trace = file;
+  return {};
+}
+
+Result<void, Usage> parseThreads(const ValueOption& option, const QString& text, Options& options) {
+  const std::optional<int> threads = integerOf(text);
+  if (!threads || *threads < 1 || *threads > kMaxThreads) {
+    return refused(option, QStringLiteral("invalid thread count ") + quoted(text));
+  }
+  options.run.threads = *threads;
+  return {};
+}
+
+Result<void, Usage> parseResolution(const ValueOption& option, const QString& text,
+                                    Options& options) {
+  const ParsedNumber eps = parseNumberText(text);
+  if (eps.error != NumberError::None ||
+      !(eps.value >= kMinResolution && eps.value <= kMaxResolution)) {
+    return refused(option,
+                   QStringLiteral("resolution ") + quoted(text) +
+                       (eps.error == NumberError::NotANumber ? QStringLiteral(" is not a number")
+                                                             : QStringLiteral(" out of range")));
+  }
+  options.run.resolution = eps.value;
+  return {};
+}
+
+Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, Options& options) {
+  const auto bad = [&](const char* why) {
+    return refused(option, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why));
+  };
+  const QStringList sides = text.split(u',');
+  std::array<double, 4> bounds{};
+  if (sides.size() != 2) {
+    return bad(" is malformed");
+  }
+  for (int side = 0; side < 2; ++side) {
+    const QStringList ends = sides[side].split(u':');
+    if (ends.size() != 2) {
+      return bad(" is malformed");
+    }
+    for (int end = 0; end < 2; ++end) {
+      const ParsedNumber bound = parseNumberText(ends[end]);
+      if (bound.error == NumberError::NotANumber) {
+        return bad(" is malformed");
+      }
+      if (bound.error == NumberError::OutOfRange || std::fabs(bound.value) > kMaxPriorBound) {
+        return bad(" out of range");
+      }
+      bounds[2 * side + end] = bound.value;
+    }
+  }
+  if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
+    return bad(" has an empty side");
+  }
+  if (!(bounds[2] > 0)) {
+    return bad(" reaches p2 <= 0, where the model divides by p2");
+  }
+  options.run.prior = BoxBounds{bounds[0], bounds[1], bounds[2], bounds[3]};
+  return {};
+}
+
+Result<void, Usage> parseRule(const ValueOption& option, const QString& rule, Options& options) {
+  const std::optional<Rule> named = nameFor(rule, {Rule::Exactly, Rule::AtMost}, ruleName);
+  if (!named) {
+    return refused(option, QStringLiteral("unknown rule ") + quoted(rule));
+  }
+  options.run.rule = *named;
+  return {};
+}
+
+Result<void, Usage> parseRounding(const ValueOption& option, const QString& rounding,
+                                  Options& options) {
+  const std::optional<Rounding> named =
+      nameFor(rounding, {Rounding::Nearest, Rounding::Outward}, roundingName);
+  if (!named) {
+    return refused(option, QStringLiteral("unknown rounding ") + quoted(rounding));
+  }
+  options.run.rounding = *named;
+  return {};
+}
+
+Result<void, Usage> parseSummary(const ValueOption& option, const QString& file, Options& options) {
+  if (file.isEmpty()) {
+    return refused(option, QStringLiteral("invalid summary file ") + quoted(file));
+  }
+  options.summary = file;
+  return {};
+}
+
+Result<void, Usage> parseBoxes(const ValueOption& option, const QString& file, Options& options) {
+  if (!endsWith(file, ".csv") && !endsWith(file, ".json")) {
+    return refused(option, QStringLiteral("box file ") + quoted(file) +
+                               QStringLiteral(" is neither .csv nor .json"));
+  }
+  options.boxes = file;
+  return {};
+}
+
+constexpr ValueOption kView{
+    "view", "view",
+    "Scenario: parameters (the paving of the parameter plane, default) or data (the "
+    "measurements and the model curves of the feasible boxes).",
+    "parameters or data", parseView};
+constexpr ValueOption kOutliers{
+    "outliers", "q",
+    "Number of outliers q, any 32-bit integer, passed to the run as is (default 0).",
+    "a decimal integer in the 32-bit range", parseOutliers};
+constexpr ValueOption kSize{"size", "WxH",
+                            "Client area in pixels, each side 1 to 8192 (default 680x441).",
+                            "WxH with each side from 1 to 8192, e.g. 680x441", parseSize};
+constexpr ValueOption kOutput{"output", "file",
+                              "Write the picture to <file> (not to -), as PNG, SVG or PDF by "
+                              "its extension: .png, .svg or .pdf (PNG without one).",
+                              "a file name", parseOutput};
+constexpr ValueOption kTrace{"trace", "file",
+                             "Write the trace of the drawing calls to <file>, or to standard "
+                             "output for -.",
+                             "a file name, or - for standard output", parseTrace};
+constexpr ValueOption kThreads{"threads", "N",
+                               "Threads that draw the data view's curves on the picture, 1 to "
+                               "256; 1 draws them on the main thread alone (default: one per "
+                               "core).",
+                               "a whole number from 1 to 256", parseThreads};
+constexpr ValueOption kResolutionOption{
+    "resolution", "eps",
+    "Boxes whose widest side is below <eps> are not tested but drawn as boundary, 0.0001 to "
+    "10 (default 0.005).",
+    "a number from 0.0001 to 10, e.g. 0.02", parseResolution};
+constexpr ValueOption kPriorOption{
+    "prior", "p1lo:p1hi,p2lo:p2hi",
+    "The prior box to pave (default -2:8,0.01:3); the parameter view frames it.",
+    "P1LO:P1HI,P2LO:P2HI with LO < HI, P2LO > 0 and every bound within 1e6, e.g. -2:8,0.01:3",
+    parsePrior};
+constexpr ValueOption kRule{
+    "rule", "rule",
+    "exactly (default): exactly q outliers; at-most: at most q, that is at least 6 - q "
+    "predictions inside their measurements.",
+    "exactly or at-most", parseRule};
+constexpr ValueOption kRounding{
+    "rounding", "mode",
+    "nearest (default, as in the window): each bound rounded to nearest; outward: every bound "
+    "rounded outward and every decimal enclosed, so that every verdict holds for the real "
+    "numbers.",
+    "nearest or outward", parseRounding};
+constexpr ValueOption kSummary{
+    "summary", "file",
+    "Write the counts and areas of the paving as JSON to <file>, or to standard output for -.",
+    "a file name, or - for standard output", parseSummary};
+constexpr ValueOption kBoxes{"boxes", "file",
+                             "Write every box of the paving, in paint order, to <file>: CSV for "
+                             "a name ending in .csv, JSON for .json.",
+                             "a file name ending in .csv or .json", parseBoxes};
+
+// The table in the order of the help text.
+constexpr const ValueOption* kValueOptions[] = {
+    &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kResolutionOption,
+    &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes, &kThreads};
+// The order in which the values are read, which decides the message when
+// several are wrong.
+constexpr const ValueOption* kReadOrder[] = {
+    &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kThreads, &kResolutionOption,
+    &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes};
+constexpr const char* kCertify = "certify";
+
+constexpr const char* kAllOptions =
+    "--view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, --rule, "
+    "--rounding, --summary, --boxes, --certify, --figure, --help, --version";
+
+constexpr const char* kFigure = "figure";
+
+QString longName(const ValueOption& option) {
+  return QStringLiteral("--") + QLatin1StringView(option.name);
+}
+
+QString helpText(const QCommandLineParser& parser) {
+  // Qt names the program after argv[0], or not at all without an
+  // application object: the usage line is ours.
+  QString text = parser.helpText();
+  text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: sivia-render [options]"));
+  return text + QStringLiteral(
+                    "\nAt least one of --output, --trace, --summary and --boxes is required; a\n"
+                    "run that only summarises or exports draws nothing. With --summary, --boxes\n"
+                    "or --certify a short readable summary goes to standard error, never into\n"
+                    "a trace or JSON.\n"
+                    "A trace has one line per drawing call, about 20 bytes. The parameters view\n"
+                    "takes about 80 bytes a box, a few megabytes. The data view draws a curve of\n"
+                    "10001 samples, two calls each, for every test that finds a box feasible:\n"
+                    "430 kB a curve, 0.9 GB for --outliers 2 and 3.2 GB for --outliers 4 at the\n"
+                    "default resolution, 159 GB for --outliers 4 at --resolution 0.0001.\n"
+                    "A regular file (or the file a symlink names) is written to a temporary\n"
+                    "file beside it and put in place once every output is complete: a run that\n"
+                    "fails, or is cut short by a signal, replaces none of its files and leaves\n"
+                    "no temporary file. A file this user may not write is refused, and so is\n"
+                    "one in a folder that takes no new file: '--output /dev/stdout > FILE'\n"
+                    "writes it in place instead. A pipe, a device, /dev/stdout or /dev/fd/N is\n"
+                    "written in place. Two options naming the same file are refused.\n"
+                    "Exit status: 0 done, 1 a file could not be written or a figure's font not\n"
+                    "loaded, 2 bad command line, 3 --certify did not confirm every verdict: every\n"
+                    "output is written, the unconfirmed boxes marked in the picture and the box\n"
+                    "export and counted as boundary in the certified bounds of the summary.\n");
+}
+
+}  // namespace
+
+QString quoted(const QString& text) {
+  return u'\'' + text + u'\'';
+}
+
+Result<Command, Usage> parseCommandLine(const QStringList& args) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Runs one scenario of the set-inversion demo off screen and writes the\n"
+      "picture, the trace of its drawing calls, what the paving found, or several."));
+  const QCommandLineOption help = parser.addHelpOption();
+  parser.addOption(QCommandLineOption(
+      QString::fromLatin1(kFigure),
+      QStringLiteral("Frame the picture as a figure: axes with ticks and labels, a title, a "
+                     "legend and a caption with the run's summary.")));
+  const QCommandLineOption version = parser.addVersionOption();
+  for (const ValueOption* option : kValueOptions) {
+    parser.addOption(QCommandLineOption(QString::fromLatin1(option->name),
+                                        QString::fromUtf8(option->description),
+                                        QString::fromLatin1(option->valueName)));
+  }
+  parser.addOption(QCommandLineOption(
+      QString::fromLatin1(kCertify),
+      QStringLiteral("Re-check every verdict with rigorous outward-rounded interval arithmetic "
+                     "(MPFI); the result goes into the summary, the box export and the figure, "
+                     "and every box (data view: curve) not confirmed is drawn in fuchsia. Exit "
+                     "status 3 when a verdict is not confirmed.")));
+
+  if (!parser.parse(args)) {
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+      const QString& name = unknown.first();
+      QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+      // Qt reads -platform as -p -l -a ...: the word is what was typed.
+      for (qsizetype i = 1; name.size() == 1 && i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1StringView("--")) {
+          break;
+        }
+        if (arg.size() > 2 && arg[0] == u'-' && arg[1] != u'-' && arg.indexOf(name) > 0) {
+          dashed = arg.section(u'=', 0, 0);
+          break;
+        }
+      }
+      return Usage{QStringLiteral("unknown option ") + quoted(dashed),
+                   QLatin1StringView(kAllOptions)};
+    }
+    // A value option takes whatever follows it, so a value can only be
+    // missing after the last argument.
+    for (const ValueOption* option : kValueOptions) {
+      if (args.size() > 1 && args.last() == longName(*option)) {
+        return Usage{QStringLiteral("missing value after ") + quoted(longName(*option)),
+                     QLatin1StringView(option->accepted)};
+      }
+    }
+    QString problem = parser.errorText();
+    if (problem.endsWith(u'.')) {
+      problem.chop(1);
+    }
+    if (!problem.isEmpty()) {
+      problem[0] = problem[0].toLower();
+    }
+    return Usage{problem, QLatin1StringView(kAllOptions)};
+  }
+
+  // --help-all comes with addHelpOption; there are no Qt options to add.
+  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    return Command{Options(), helpText(parser)};
+  }
+  if (parser.isSet(version)) {
+    return Command{Options(),
+                   QLatin1StringView(kProgram) + u' ' + QLatin1StringView(SIVIA_VERSION) + u'\n'};
+  }
+
+  if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty()) {
+    return Usage{QStringLiteral("unexpected argument ") + quoted(extra.first()),
+                 QStringLiteral("options only (see --help)")};
+  }
+  for (const ValueOption* option : kValueOptions) {
+    if (parser.values(QString::fromLatin1(option->name)).size() > 1) {
+      return Usage{quoted(longName(*option)) + QStringLiteral(" given more than once"),
+                   QStringLiteral("each option once")};
+    }
+  }
+
+  Options options;
+  for (const ValueOption* option : kReadOrder) {
+    const QString name = QString::fromLatin1(option->name);
+    if (!parser.isSet(name)) {
+      continue;
+    }
+    if (Result<void, Usage> read = option->parse(*option, parser.value(name), options);
+        !read.ok()) {
+      return read.error();
+    }
+  }
+  // Bounds the paving's depth: a side of a million resolutions would bisect
+  // for ever and keep every box. The bounds and the resolution are decimals
+  // rounded to doubles, so a ratio at the limit in decimal (30 / 0.0003) may
+  // come out a few ulps above it: that is still the limit.
+  const BoxBounds prior = options.run.prior;
+  if (std::max(prior.p1Sup - prior.p1Inf, prior.p2Sup - prior.p2Inf) / options.run.resolution >
+      kMaxResolutionsPerSide * (1 + kRatioTolerance)) {
+    return Usage{QStringLiteral("resolution %1 too fine for the prior")
+                     .arg(QString::fromStdString(numberText(options.run.resolution))),
+                 QStringLiteral("at most 100000 resolutions along each side of the prior")};
+  }
+  options.certify = parser.isSet(QString::fromLatin1(kCertify));
+  if (!options.output && !options.trace && !options.summary && !options.boxes) {
+    return Usage{QStringLiteral("no output given"),
+                 QStringLiteral("--output FILE, --trace FILE, --summary FILE, --boxes FILE, "
+                                "or several")};
+  }
+  options.figure = parser.isSet(QString::fromLatin1(kFigure));
+  if (options.figure && !options.output) {
+    return Usage{QStringLiteral("--figure without --output"),
+                 QStringLiteral("--figure with --output FILE")};
+  }
+  return Command{options, std::nullopt};
+}
