@@ -528,13 +528,19 @@ BENCHMARK(BM_DataRaster)
 // Where the one-thread data view's time goes, the variants interleaved in
 // one process, each iteration in a rotated order: the whole view on the
 // raster canvas, the paving alone (no mode: every test, no drawing), the
-// floor (the engine's sample arithmetic, saturating truncation) and a bare
-// loop over the same samples with plain truncation.
+// floor (the sample arithmetic and the frame's mapping of each dot,
+// saturating truncation, as the engine computed them before it took the
+// columns once per sample) and a bare loop over the same samples, with
+// plain and with saturating truncation.
+template <bool kSaturating>
 std::int64_t bareLoop(const Paving& paving) {
   const float sx = static_cast<float>(kWidth / 9.0);
   const float ox = static_cast<float>(-static_cast<double>(sx) * -1.0);
   const float sy = static_cast<float>(kHeight / -6.0);
   const float oy = static_cast<float>(-static_cast<double>(sy) * 4.0);
+  const auto truncate = [](double v) {
+    return kSaturating ? FrameMapping::pixel(v) : static_cast<int>(v);
+  };
   std::int64_t sum = 0;
   for (const Paving::Midpoint& m : paving.accepted) {
     const double scale = 1 / std::sqrt(6.283 * m.c2);
@@ -543,8 +549,7 @@ std::int64_t bareLoop(const Paving& paving) {
       const double y = std::exp(((t - m.c1) * (-0.5)) * (t - m.c1) / m.c2) * scale;
       const double p = static_cast<double>(sx) * t + ox;
       const double q = static_cast<double>(sy) * y + oy;
-      sum += std::int64_t{static_cast<int>(p - 1)} + static_cast<int>(q - 1) +
-             static_cast<int>(p + 1) + static_cast<int>(q + 1);
+      sum += std::int64_t{truncate(p - 1)} + truncate(q - 1) + truncate(p + 1) + truncate(q + 1);
     }
   }
   return sum;
@@ -558,11 +563,12 @@ void BM_DataOneThreadBreakdown(benchmark::State& state) {
   OffscreenSurface surface(canvas, kWidth, kHeight);
   RunRequest oneThread = requestFor(View::Data, q, boundsOf(prior));
   oneThread.threads = 1;
-  std::array<double, 4> seconds{};
-  const std::array<std::function<void()>, 4> variants = {
+  std::array<double, 5> seconds{};
+  const std::array<std::function<void()>, 5> variants = {
       [&] { runView(surface, oneThread); }, [&] { runSivia(PlotFrame(), prior, q, ModeNone); },
       [&] { benchmark::DoNotOptimize(sampleArithmetic(p)); },
-      [&] { benchmark::DoNotOptimize(bareLoop(p)); }};
+      [&] { benchmark::DoNotOptimize(bareLoop<false>(p)); },
+      [&] { benchmark::DoNotOptimize(bareLoop<true>(p)); }};
   std::size_t first = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < variants.size(); ++i) {
@@ -576,8 +582,10 @@ void BM_DataOneThreadBreakdown(benchmark::State& state) {
   state.counters["paving_ms"] = 1000 * seconds[1] / n;
   state.counters["floor_ms"] = 1000 * seconds[2] / n;
   state.counters["bare_ms"] = 1000 * seconds[3] / n;
+  state.counters["bare_saturating_ms"] = 1000 * seconds[4] / n;
   state.counters["view_over_bare"] = seconds[0] / seconds[3];
   state.counters["floor_over_bare"] = seconds[2] / seconds[3];
+  state.counters["saturating_over_bare"] = seconds[4] / seconds[3];
   state.counters["drawing_over_floor"] = (seconds[0] - seconds[1]) / seconds[2];
 }
 BENCHMARK(BM_DataOneThreadBreakdown)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

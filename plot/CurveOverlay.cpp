@@ -21,15 +21,16 @@
 // with one call at a time.
 //
 // Which samples reach a band. A dot's columns are trunc(p - 1) ..
-// trunc(p + 1) - 1 with p = sx * t + ox and t = time(l): every step is a
-// rounded operation that never decreases when its input grows (sx >= 0,
-// and time(l) never decreases), so both ends grow with l, whatever the
-// curve. The samples that reach columns left..right-1 are therefore one
-// range of l, the same for every curve, found once by bisection over the
-// columns computed once per sample with the frame's own mapping
-// (FrameMapping::columnPixel, the arithmetic of FrameMapping::dot). Samples
-// that reach no band, past either edge of the picture, paint nothing and
-// are not computed.
+// trunc(p + 1) - 1 with p = sx * t + ox and t = time(l) (the engine runs only
+// where the frame keeps its float factors; elsewhere the frame draws one call per
+// sample, mapped in double): every step is a rounded operation that never
+// decreases when its input grows (sx >= 0, and time(l) never decreases), so
+// both ends grow with l, whatever the curve. The samples that reach columns
+// left..right-1 are therefore one range of l, the same for every curve, found
+// once by bisection over the columns computed once per sample with the
+// frame's own mapping (FrameMapping::columnPixel, the arithmetic of
+// FrameMapping::dot). Samples that reach no band, past either edge of the
+// picture, paint nothing and are not computed.
 //
 // Rows. A dot's rows are trunc(q - 1) .. trunc(q + 1) with q = sy * y + oy,
 // saturating beyond the int range. For a block of samples whose q - 1 and
@@ -74,6 +75,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -344,6 +346,9 @@ class CurveOverlay::Engine {
         family_.values(c.c1, c.c2, first, first + count, values.data());
         rowsOf(values.data(), count, tops.data(), bottoms.data());
         for (int i = 0; i < count; ++i) {
+          if (!std::isfinite(values[static_cast<std::size_t>(i)])) {
+            continue;  // no dot, as drawCurve draws none
+          }
           const Columns& x = columns_[static_cast<std::size_t>(first + i)];
           const PixelArea dot{x.left, tops[i], x.right, bottoms[i]};
           if (dot == previous) {
@@ -367,22 +372,21 @@ class CurveOverlay::Engine {
   // whole block lies in the int range, where that is the saturating
   // truncation, else saturating.
   void rowsOf(const double* y, int count, int* tops, int* bottoms) const noexcept {
+    std::array<double, kBlock> q;
+    mapping_.rows(y, count, q.data());
     bool plain = true;
     for (int i = 0; i < count; ++i) {
-      const double q = mapping_.row(y[i]);
-      plain &= FrameMapping::fitsInt(q - 1) & FrameMapping::fitsInt(q + 1);
+      plain &= FrameMapping::fitsInt(q[i] - 1) & FrameMapping::fitsInt(q[i] + 1);
     }
     if (plain) {
       for (int i = 0; i < count; ++i) {
-        const double q = mapping_.row(y[i]);
-        tops[i] = static_cast<int>(q - 1);
-        bottoms[i] = static_cast<int>(q + 1);
+        tops[i] = static_cast<int>(q[i] - 1);
+        bottoms[i] = static_cast<int>(q[i] + 1);
       }
     } else {
       for (int i = 0; i < count; ++i) {
-        const double q = mapping_.row(y[i]);
-        tops[i] = FrameMapping::pixel(q - 1);
-        bottoms[i] = FrameMapping::pixel(q + 1);
+        tops[i] = FrameMapping::pixel(q[i] - 1);
+        bottoms[i] = FrameMapping::pixel(q[i] + 1);
       }
     }
   }

@@ -52,6 +52,21 @@ class FrameMapping {
     return inFloat_ ? static_cast<double>(sy_) * y + oy_ : height_ * ((yTo_ - y) / yWidth_);
   }
 
+  // row(y[i]) of each of the n values into q, the factors chosen once.
+  void rows(const double* y, int n, double* q) const noexcept {
+    if (inFloat_) {
+      const double s = sy_;
+      const double o = oy_;
+      for (int i = 0; i < n; ++i) {
+        q[i] = s * y[i] + o;
+      }
+    } else {
+      for (int i = 0; i < n; ++i) {
+        q[i] = height_ * ((yTo_ - y[i]) / yWidth_);
+      }
+    }
+  }
+
   // Truncated, after the offset.
   [[nodiscard]] int columnPixel(double x, double offset = 0) const noexcept {
     return pixel(column(x) + offset);
