@@ -1,5 +1,7 @@
 #include "results/Summary.h"
 
+#include "model/Problem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,7 +109,10 @@ std::vector<Paint> paintsDrawn(View view, const RunSummary& summary, const RunRe
   const bool feasible = summary.count(BoxClass::Feasible) > 0;
   if (view == View::Data) {
     drawn.push_back(Paint::Measurements);
-    if (feasible) {
+    // Every test that accepted its box drew its curve, painted or not when
+    // a stopped run ended.
+    if (std::any_of(record.decisions.begin(), record.decisions.end(),
+                    [](const Decision& d) { return d.verdict == TriTrue; })) {
       drawn.push_back(Paint::Curves);
     }
     if (certification != nullptr &&
@@ -163,6 +168,11 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary,
       ruleName(record.rule), exact(record.resolution).c_str(),
       record.rounding == Rounding::Outward ? ", rounded outward" : "", exact(p.p1Inf).c_str(),
       exact(p.p1Sup).c_str(), exact(p.p2Inf).c_str(), exact(p.p2Sup).c_str());
+  if (record.problem) {
+    // Not through format, whose line a long model would overflow.
+    text += "model: y = " + record.problem->model.text + ", " +
+            std::to_string(record.problem->measurements.size()) + " measurements\n";
+  }
   if (summary.wholePrior) {
     const char* how = ruleWords(record.rule);
     // Its box is the record's last.

@@ -64,8 +64,8 @@ struct CertifiedArea {
 
 // What the view of the run drew, in legend order, from its record: the
 // paver paints exactly the record's boxes, a data view draws a curve for
-// every feasible test, and the certification's marks are its unconfirmed
-// boxes or curves.
+// every test that accepted its box, and the certification's marks are its
+// unconfirmed boxes or curves.
 [[nodiscard]] std::vector<Paint> paintsDrawn(View view, const RunSummary& summary,
                                              const RunRecord& record,
                                              const Certification* certification);

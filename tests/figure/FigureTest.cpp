@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -190,6 +191,7 @@ struct LegendCase {
   BoxBounds prior;
   double resolution;
   std::vector<const char*> labels;
+  std::optional<std::uint64_t> stopAfter = std::nullopt;
 };
 
 void PrintTo(const LegendCase& c, std::ostream* os) {
@@ -209,6 +211,7 @@ TEST_P(Legend, ShowsExactlyTheClassesTheRunDrew) {
   RunRequest request = requestFor(c.view, c.q, c.prior);
   request.rule = c.rule;
   request.resolution = c.resolution;
+  request.stopAfter = c.stopAfter;
   RunRecord record;
   runView(surface, request, RunOutputs(&record));
   std::optional<Certification> certification;
@@ -318,6 +321,26 @@ const LegendCase kLegendCases[] = {
      0.0001,
      {"measurements, widened by 0.02", "model curves of the feasible boxes",
       "model curves of unconfirmed feasible boxes"}},
+    // Stopped runs: at q = 4 the first 100 tests accept 45 boxes, none of
+    // them painted yet (their siblings unfinished), but their curves drawn.
+    {"DataStopped",
+     View::Data,
+     4,
+     Rule::Exactly,
+     false,
+     kPrior,
+     kResolution,
+     {"measurements, widened by 0.02", "model curves of the feasible boxes"},
+     100},
+    {"ParametersStopped",
+     View::Parameters,
+     2,
+     Rule::Exactly,
+     false,
+     kPrior,
+     kResolution,
+     {"infeasible", "boundary (undecided at the resolution)"},
+     120},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, Legend, testing::ValuesIn(kLegendCases),
