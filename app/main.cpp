@@ -1,6 +1,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QStringList>
 
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
@@ -15,6 +16,11 @@ int main(int argc, char* argv[]) {
     TForm1 form;
     Form1 = &form;
     form.show();
+    // A problem file to open, as the desktop entry passes it; Qt has taken
+    // its own options out.
+    if (const QStringList files = QApplication::arguments().mid(1); !files.isEmpty()) {
+      form.openProblem(files.first());
+    }
     QApplication::exec();
   } catch (const Exception& error) {
     showException(error);
