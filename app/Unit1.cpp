@@ -257,6 +257,15 @@ void TForm1::openProblem(const QString& path) {
   }
 }
 
+void openArguments(TForm1& form, const QStringList& arguments) {
+  for (const QString& argument : arguments.mid(1)) {
+    if (!argument.startsWith(u'-')) {
+      form.openProblem(argument);
+      return;
+    }
+  }
+}
+
 void TForm1::askAndOpenProblem() {
   const QString fileName = QFileDialog::getOpenFileName(
       this, tr("Open problem"), QDir::homePath(), tr("Problem files (*.json);;All files (*)"));

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -120,6 +121,11 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // The picture's run, for the tooltip.
   PictureInfo shown_;
 };
+
+// Opens the problem file that the program's arguments name (the desktop
+// entry passes one), once Qt has taken out its own options: the first
+// argument after the program's name that is not an option.
+void openArguments(TForm1& form, const QStringList& arguments);
 
 // The one main window, while it exists.
 extern TForm1* Form1;

@@ -1,7 +1,6 @@
 #include <optional>
 
 #include <QApplication>
-#include <QStringList>
 
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
@@ -18,9 +17,7 @@ int main(int argc, char* argv[]) {
     form.show();
     // A problem file to open, as the desktop entry passes it; Qt has taken
     // its own options out.
-    if (const QStringList files = QApplication::arguments().mid(1); !files.isEmpty()) {
-      form.openProblem(files.first());
-    }
+    openArguments(form, QApplication::arguments());
     QApplication::exec();
   } catch (const Exception& error) {
     showException(error);

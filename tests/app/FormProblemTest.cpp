@@ -185,6 +185,52 @@ class FormProblemTest : public QObject {
     QCOMPARE(form->problem()->measurements.size(), std::size_t{12});
   }
 
+  // As main passes them: the program's name, then Qt's leftovers.
+  void argumentsOpenTheFirstFile_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("sivia FILE") << QStringList{"sivia", kLine} << true;
+    QTest::newRow("after an option") << QStringList{"sivia", "--unknown", kLine} << true;
+    QTest::newRow("no file") << QStringList{"sivia"} << false;
+    QTest::newRow("only an option") << QStringList{"sivia", "--unknown"} << false;
+  }
+  void argumentsOpenTheFirstFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, opened);
+    ShownForm form;
+    openArguments(*form, arguments);
+    QCOMPARE(form->problem() != nullptr, opened);
+    QVERIFY(form.errors().messages().isEmpty());
+  }
+
+  void argumentNamingABadFileIsReported() {
+    ShownForm form;
+    openArguments(*form, {QStringLiteral("sivia"), QStringLiteral("missing.json")});
+    QCOMPARE(form.errors().messages().size(), 1);
+    QVERIFY(form.errors().messages().first().contains(QStringLiteral("missing.json")));
+  }
+
+  // A save draws the problem's run again: the same picture, and a figure
+  // that tells its q and counts.
+  void savesDrawTheProblem() {
+    ShownForm form;
+    form->openProblem(kLine);
+    runView(*form, View::Parameters, QStringLiteral("2"));
+    const QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("again.png"));
+    QVERIFY(form->saveRun(png, false).ok());
+    const QString difference =
+        describeDifference(QImage(png).convertToFormat(QImage::Format_RGB32), form->picture());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    const QString svg = dir.filePath(QStringLiteral("figure.svg"));
+    QVERIFY(form->saveRun(svg, true).ok());
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray figure = file.readAll();
+    QVERIFY(figure.contains("q = 2"));
+    QVERIFY(figure.contains("Boxes: "));
+  }
+
   void dropOpensOneFile() {
     ShownForm form;
     QVERIFY(!dropOn(*form, {kLine, kLine}));
