@@ -116,8 +116,8 @@ void PrintTo(const StopCase& c, std::ostream* os) {
 class StopAfter : public testing::TestWithParam<StopCase> {};
 
 // For a table of k the stopped run draws exactly the whole run's trace up to
-// its (k+1)-th test, and records exactly the boxes painted and the
-// decisions made by then; from the last test on it is the whole run.
+// its (k+1)-th test (and the whole run's record redraws it), and records exactly the boxes painted
+// and the decisions made by then; from the last test on it is the whole run.
 TEST_P(StopAfter, IsTheWholeRunCutBeforeTheNextTest) {
   const StopCase& c = GetParam();
   const RunRequest request = requestOf(c.view, c.q, c.resolution);
@@ -127,11 +127,23 @@ TEST_P(StopAfter, IsTheWholeRunCutBeforeTheNextTest) {
   ASSERT_EQ(whole.boxesAt.size(), n);
   const std::vector<std::uint64_t> ks = {
       0, 1, 2, n / 3, n / 2, n - 2, n - 1, n, n + 1, std::numeric_limits<std::uint64_t>::max()};
+  // The whole run once more, indexed for redrawing.
+  RunRecord indexed;
+  StepIndex index;
+  {
+    trace::TracedSurface traced(kWidth, kHeight);
+    runView(traced.surface(), request, indexingInto(indexed, index));
+  }
+  ASSERT_EQ(index.tests(), n);
   std::size_t someUnpainted = 0;
   for (const std::uint64_t k : ks) {
     SCOPED_TRACE("k = " + std::to_string(k) + " of " + std::to_string(n));
     const StoppedRun stopped = stoppedRun(request, k);
     EXPECT_EQ(trace::firstDifference(stopped.lines, whole.before(k)), "");
+    // Redrawn from the whole run's record, with no test: the same calls.
+    trace::TracedSurface redrawn(kWidth, kHeight);
+    redrawView(redrawn.surface(), request, indexed, index, k);
+    EXPECT_EQ(trace::firstDifference(redrawn.takeLines(), stopped.lines), "") << "redrawn";
     const bool cut = k < n;
     EXPECT_EQ(stopped.record.tests, cut ? k : n);
     EXPECT_EQ(stopped.record.stoppedAfter, cut ? std::optional<std::uint64_t>(k) : std::nullopt);
