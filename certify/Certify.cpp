@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
+#include "certify/ModelMpfi.h"
 #include "estimator/Curve.h"
+#include "model/Problem.h"
 
 // MPFI: a small C library made for rigorous interval arithmetic (outward
 // rounding on top of MPFR, correctly rounded exp and sqrt), packaged in
@@ -152,10 +155,22 @@ Certification certify(const RunRecord& record, const MeasurementSet& measurement
   const auto start = std::chrono::steady_clock::now();
   Certification result;
   result.precisionBits = kCertifyPrecision;
-  RigorousTest test(measurements, record.outliers, record.rule);
+  // A problem is checked by its program in MPFI, the built-in one by its
+  // own operations.
+  std::optional<RigorousTest> builtIn;
+  std::optional<MpfiModelTest> program;
+  if (record.problem) {
+    program.emplace(*record.problem, record.outliers,
+                    record.rule == Rule::AtMost ? Counting::AtMost : Counting::Exactly,
+                    kCertifyPrecision);
+  } else {
+    builtIn.emplace(measurements, record.outliers, record.rule);
+  }
   result.decisions.reserve(record.decisions.size());
   for (const Decision& d : record.decisions) {
-    const TriBool v = test.verdict(d.bounds);
+    const BoxBounds& b = d.bounds;
+    const TriBool v =
+        program ? (*program)(b.p1Inf, b.p1Sup, b.p2Inf, b.p2Sup) : builtIn->verdict(b);
     const Check check = v == d.verdict  ? Check::Confirmed
                         : v == TriMaybe ? Check::Undecided
                                         : Check::Contradicted;

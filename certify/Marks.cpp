@@ -1,13 +1,16 @@
 #include "certify/Marks.h"
 
 #include <cstddef>
+#include <optional>
 
 #include "estimator/Curve.h"
+#include "estimator/DataWorld.h"
+#include "model/Problem.h"
 #include "plot/Repere.h"
 
 std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
                             const RunRecord& record, const Certification& certification) {
-  const PlotFrame frame = viewFrame(view, form, prior);
+  const PlotFrame frame = viewFrame(view, form, prior, record.problem.get());
   std::size_t drawn = 0;
   if (view == View::Parameters) {
     box marked(2, true);
@@ -24,6 +27,10 @@ std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
   // Every test that answered TriTrue drew the curve of its box's midpoint;
   // the same samples through the same frame cover that curve exactly. The
   // brush fills what a dot's pen leaves inside it.
+  std::optional<ProblemCurves> curves;
+  if (record.problem) {
+    curves.emplace(record.problem->model, dataWorldOf(record.problem.get()));
+  }
   for (std::size_t i = 0; i < record.decisions.size(); ++i) {
     const Decision& d = record.decisions[i];
     if (d.verdict != TriTrue || certification.decisions[i] == Check::Confirmed) {
@@ -31,6 +38,12 @@ std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
     }
     if (drawn == 0) {
       form.Canvas().Brush.setColor(kUnconfirmedColor);
+    }
+    if (curves) {
+      frame.drawCurve(*curves, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
+                      Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), kUnconfirmedColor);
+      ++drawn;
+      continue;
     }
     const ModelCurve curve(Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
                            Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid());

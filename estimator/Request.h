@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "interval/Outward.h"
@@ -8,6 +9,8 @@
 // One run as it is asked for: what the window, the renderer, the picture
 // writer and the figure's title all take, so that a picture and the run it
 // frames cannot disagree. Plain values only; no Qt.
+
+struct Problem;
 
 // Which of the two runs.
 enum class View { Parameters, Data };
@@ -55,14 +58,17 @@ struct RunRequest {
   // of dots; 0 for one per core that the process may run on.
   int threads = 0;
   PixelSize size;  // of the plain picture: the plot of a figure
+  // The model, measurements and prior to pave; none for the built-in
+  // problem on its own code path. With one, prior holds the problem's.
+  std::shared_ptr<const Problem> problem;
   // Stop the run after this many tests: it draws, records and reports
   // what it has settled by then (see the paver's stop). None: the whole run.
   std::optional<std::uint64_t> stopAfter;
 };
 
 // The window's run of view with q outliers on prior.
-[[nodiscard]] constexpr RunRequest requestFor(View view, int q,
-                                              const BoxBounds& prior = kPrior) noexcept {
+[[nodiscard]] inline RunRequest requestFor(View view, int q,
+                                           const BoxBounds& prior = kPrior) noexcept {
   RunRequest request;
   request.view = view;
   request.q = q;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,7 @@ class RunRecord {
     boxes.clear();
     decisions.clear();
     tests = 0;
+    programEvaluations = 0;
     maxDepth = 0;
     seconds = 0;
     settledArea = 0;
@@ -74,13 +76,17 @@ class RunRecord {
   int mode = 0;                  // what the run drew: ModeNone, ModeParameters or ModeData
   double resolution = 0;
   Rule rule = Rule::Exactly;
-  Rounding rounding = Rounding::Nearest;  // the inclusion test's arithmetic
+  Rounding rounding = Rounding::Nearest;   // the inclusion test's arithmetic
+  std::shared_ptr<const Problem> problem;  // none: the built-in problem
 
   std::vector<SettledBox> boxes;    // in paint order
   std::vector<Decision> decisions;  // every deciding test, in test order
   std::uint64_t tests = 0;          // calls of the inclusion test
-  int maxDepth = 0;                 // deepest box examined
-  double seconds = 0;               // wall time of the run, drawing included
+  // Boxes that a problem's program was evaluated on; 0 for the built-in
+  // problem, whose test is written out by hand.
+  std::uint64_t programEvaluations = 0;
+  int maxDepth = 0;    // deepest box examined
+  double seconds = 0;  // wall time of the run, drawing included
   // Area of the boxes decided or below the resolution so far: the share of
   // the prior that the paving has finished with.
   double settledArea = 0;

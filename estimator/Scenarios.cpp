@@ -8,17 +8,18 @@ void setPrior(box& prior, const BoxBounds& bounds) {
   prior.item(2) = Interval(bounds.p2Inf, bounds.p2Sup);
 }
 
-PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior) {
+PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior, const Problem* problem) {
   if (view == View::Parameters) {
     return {form, prior.item(1).inf(), prior.item(1).sup(), prior.item(2).inf(),
             prior.item(2).sup()};
   }
-  return {form, kDataFrame.p1Inf, kDataFrame.p1Sup, kDataFrame.p2Inf, kDataFrame.p2Sup};
+  const BoxBounds f = dataWorldOf(problem).frame;
+  return {form, f.p1Inf, f.p1Sup, f.p2Inf, f.p2Sup};
 }
 
 void runView(DrawingSurface& form, const RunRequest& request, const RunOutputs& outputs) {
   const box prior = boxOf(request.prior);
-  const PlotFrame frame = viewFrame(request.view, form, prior);
+  const PlotFrame frame = viewFrame(request.view, form, prior, request.problem.get());
   if (request.view == View::Parameters) {
     frame.drawBox(prior, clWhite, clWhite, bsSolid);
     runSivia(frame, request, ModeParameters, outputs);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "estimator/DataWorld.h"
 #include "estimator/Request.h"
 #include "estimator/Sivia.h"
 #include "interval/Box.h"
@@ -14,18 +15,17 @@
 void setPrior(box& prior, const BoxBounds& bounds = kPrior);
 
 // The frame that the view draws through on the form: the prior for the
-// parameter view, kDataFrame for the data view.
-[[nodiscard]] PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior);
-
-// The data view's world: t over [-1, 8], y over [-2, 4].
-inline constexpr BoxBounds kDataFrame{-1, 8, -2, 4};
+// parameter view, the problem's data world (kDataFrame for none) for the
+// data view.
+[[nodiscard]] PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior,
+                                  const Problem* problem = nullptr);
 
 // The run that request asks for on the form, reporting to outputs: what the
 // window, the renderer and the picture writer draw, and what the tests take
 // for reference. The parameter view frames the prior, paints it white, then
-// runs in ModeParameters; the data view clears the fixed frame [-1, 8] x
-// [-2, 4], then runs in ModeData. The request's size is the caller's: the
-// form has its own.
+// runs in ModeParameters; the data view clears the frame of its problem's
+// data world ([-1, 8] x [-2, 4] for the built-in one), then runs in ModeData. The request's size is
+// the caller's: the form has its own.
 void runView(DrawingSurface& form, const RunRequest& request, const RunOutputs& outputs = {});
 
 // The run of request stopped after k tests, as runView draws it, redrawn

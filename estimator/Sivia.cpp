@@ -8,9 +8,13 @@
 #include <optional>
 
 #include "estimator/Curve.h"
+#include "estimator/DataWorld.h"
 #include "estimator/Measurements.h"
 #include "interval/Arithmetic.h"
 #include "interval/Outward.h"
+#include "model/Problem.h"
+#include "model/Rounding.h"
+#include "model/Verdict.h"
 #include "plot/CurveOverlay.h"
 
 PlotFrame gFrame;
@@ -28,21 +32,30 @@ void drawCurve(double c1, double c2) {
 }
 
 struct Stop;
-TriBool paveRequest(const box& prior, const RunRequest& request, RunRecord* record, Stop* stop);
+TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& family,
+                    RunRecord* record, Stop* stop);
 
 // The paving of the request's prior, with the curves of a data view through
 // the frame's overlay engine where the canvas paints batches: all on the
 // canvas when it returns.
 TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const RunOutputs& outputs,
                           Stop* stop) {
+  // A problem's curves are its model's, sampled over its data world.
+  std::optional<ProblemCurves> problemCurves;
+  if (gMode == ModeData && request.problem) {
+    problemCurves.emplace(request.problem->model, dataWorldOf(request.problem.get()),
+                          CurveOverlay::threadsFor(request.threads) + 1);
+  }
+  const CurveFamily& family =
+      problemCurves ? static_cast<const CurveFamily&>(*problemCurves) : kModelCurves;
   if (gMode == ModeData) {
     const int wanted = CurveOverlay::threadsFor(request.threads);
-    const CurveOverlay* engine = gFrame.beginCurves(kModelCurves, clGray, wanted);
+    const CurveOverlay* engine = gFrame.beginCurves(family, clGray, wanted);
     if (engine != nullptr && engine->threads() < wanted && outputs.threadsShort) {
       outputs.threadsShort(engine->threads(), wanted, engine->threadError());
     }
   }
-  const TriBool v = paveRequest(prior, request, outputs.record, stop);
+  const TriBool v = paveRequest(prior, request, family, outputs.record, stop);
   gFrame.endCurves();
   return v;
 }
@@ -103,7 +116,19 @@ TriBool verdictOf(const box& X, Rule rule, int nCertain, int nPossible) {
   return TriMaybe;
 }
 
-void drawMeasurementPlot() {
+void drawMeasurementPlot(const Problem* problem) {
+  if (problem != nullptr && !hasBuiltInMeasurements(*problem)) {
+    const int n = static_cast<int>(problem->measurements.size());
+    box values(n, true);
+    box times(n, true);
+    for (int k = 1; k <= n; ++k) {
+      const Measurement& m = problem->measurements[k - 1];
+      values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
+      times.item(k) = Interval(m.t.nearest);
+    }
+    gFrame.drawMeasurements(values, times, clBlack, dataWorldOf(problem).eps);
+    return;
+  }
   box times(6, true);
   for (int k = 1; k <= 6; ++k) {
     times.item(k) = Interval(static_cast<double>(k));
@@ -345,7 +370,37 @@ TriBool paveWith(const box& X, Test test, double resolution, RunRecord* record,
   return pave(X, Paving<Test>{test, resolution, record, stop}, 0);
 }
 
-TriBool paveRequest(const box& prior, const RunRequest& request, RunRecord* record, Stop* stop) {
+// The paving of a problem: its model's program under the request's
+// rounding; in the data view every feasible box draws its midpoint's curve.
+template <class Arithmetic>
+TriBool paveProblem(const box& prior, const RunRequest& request, const CurveFamily& curves,
+                    RunRecord* record, Stop* stop) {
+  const Problem& problem = *request.problem;
+  ModelTest<Arithmetic> test(problem, request.q,
+                             request.rule == Rule::AtMost ? Counting::AtMost : Counting::Exactly);
+  const TriBool v = paveWith(
+      prior,
+      [&](const box& X) {
+        const TriBool verdict = test(X);
+        if (verdict == TriTrue && gMode == ModeData) {
+          gFrame.drawCurve(curves, X.item(1).mid(), X.item(2).mid(), clGray);
+        }
+        return verdict;
+      },
+      request.resolution, record, stop);
+  if (record != nullptr) {
+    record->programEvaluations = test.evaluations();
+  }
+  return v;
+}
+
+TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& family,
+                    RunRecord* record, Stop* stop) {
+  if (request.problem) {
+    return request.rounding == Rounding::Outward
+               ? paveProblem<OutwardArithmetic>(prior, request, family, record, stop)
+               : paveProblem<NearestArithmetic>(prior, request, family, record, stop);
+  }
   const Rule rule = request.rule;
   if (request.rounding == Rounding::Outward) {
     return paveWith(
@@ -381,10 +436,11 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
     record->resolution = request.resolution;
     record->rule = request.rule;
     record->rounding = request.rounding;
+    record->problem = request.problem;
   }
   writeMeasurements();
   if (gMode == ModeData) {
-    drawMeasurementPlot();
+    drawMeasurementPlot(request.problem.get());
   }
   // Counted only when a stop or a caller asks: the default run has none.
   std::optional<Stop> stop;
@@ -411,7 +467,7 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
     record->boxes.push_back({classOf(v), boundsOf(prior), 0, true, 0, record->decisions.size()});
   }
   if (gMode == ModeData) {
-    drawMeasurementPlot();
+    drawMeasurementPlot(request.problem.get());
   }
   if (record != nullptr) {
     record->seconds =

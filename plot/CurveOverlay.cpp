@@ -75,6 +75,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -345,6 +346,9 @@ class CurveOverlay::Engine {
         family_.values(c.c1, c.c2, first, first + count, values.data());
         rowsOf(values.data(), count, tops.data(), bottoms.data());
         for (int i = 0; i < count; ++i) {
+          if (!std::isfinite(values[static_cast<std::size_t>(i)])) {
+            continue;  // no dot, as drawCurve draws none
+          }
           const Columns& x = columns_[static_cast<std::size_t>(first + i)];
           const PixelArea dot{x.left, tops[i], x.right, bottoms[i]};
           if (dot == previous) {

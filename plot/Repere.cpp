@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -70,7 +71,10 @@ void PlotFrame::drawCurve(const CurveFamily& family, double c1, double c2, TColo
     const int count = std::min(static_cast<int>(values.size()), samples - first);
     family.values(c1, c2, first, first + count, values.data());
     for (int i = 0; i < count; ++i) {
-      drawPoint(family.time(first + i), values[static_cast<std::size_t>(i)], color, 1);
+      const double y = values[static_cast<std::size_t>(i)];
+      if (std::isfinite(y)) {  // a curve has no value where it is undefined
+        drawPoint(family.time(first + i), y, color, 1);
+      }
     }
   }
 }

@@ -40,7 +40,7 @@ class PlotFrame {
   void drawMeasurements(const box& values, const box& times, TColor color, double eps) const;
 
   // The curve (c1, c2) of the family: drawPoint(time(l), value, color, 1)
-  // for each sample l in turn, or the same dots through the engine that
+  // for each sample l in turn whose value is finite, or the same dots through the engine that
   // beginCurves started for that family and colour.
   void drawCurve(const CurveFamily& family, double c1, double c2, TColor color) const;
   // From here to endCurves, on a canvas that paints batches, the curves of

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
+#include "model/Problem.h"
 #include "platform/Colors.h"
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
@@ -96,5 +98,38 @@ INSTANTIATE_TEST_SUITE_P(DataView, OverlayPicture, ::testing::ValuesIn(pictureCa
                                   std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
                          });
+
+// A problem's curves, undefined over part of the sampled times (log of a
+// negative number), through the engine on the threads against one call per
+// sample: the samples that are not finite are left out alike.
+TEST(OverlayPictureTest, ProblemCurvesWithUndefinedSamplesPaintTheCallsOneByOnePicture) {
+  std::vector<Measurement> measurements(3);
+  ASSERT_TRUE(makeMeasurement("1", "-2", "1", measurements[0]));
+  ASSERT_TRUE(makeMeasurement("4", "0", "3", measurements[1]));
+  ASSERT_TRUE(makeMeasurement("6", "0.5", "4", measurements[2]));
+  Result<Program> model = parseModel("p1 * log(t - 2) + p2");
+  ASSERT_TRUE(model.ok());
+  Result<Problem> problem = makeProblem(std::move(model).value(), measurements, {0, 3, -1, 1});
+  ASSERT_TRUE(problem.ok());
+  RunRequest request = requestFor(View::Data, 1, {0, 3, -1, 1});
+  request.rule = Rule::AtMost;
+  request.rounding = Rounding::Outward;
+  request.resolution = 0.05;
+  request.problem = std::make_shared<const Problem>(std::move(problem).value());
+
+  PerCallRaster reference(faceImage(680, 441));
+  OffscreenSurface referenceSurface(reference, 680, 441);
+  runView(referenceSurface, request);
+  const QImage expected = reference.image();
+  ASSERT_GT(curvePixels(expected), 0) << "no curve to compare";
+  for (const int threads : {1, 3, 8}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    RasterCanvas canvas(faceImage(680, 441));
+    OffscreenSurface surface(canvas, 680, 441);
+    request.threads = threads;
+    runView(surface, request);
+    EXPECT_EQ(pixelDifference(canvas.image(), expected), "");
+  }
+}
 
 }  // namespace

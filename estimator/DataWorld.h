@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "estimator/Curve.h"
+#include "estimator/Request.h"
+#include "model/Evaluate.h"
+#include "model/Program.h"
+#include "plot/CurveFamily.h"
+
+struct Problem;
+
+// The data view's world: t over [-1, 8], y over [-2, 4].
+inline constexpr BoxBounds kDataFrame{-1, 8, -2, 4};
+
+// Where the data view draws a problem: its frame (t first, then y) and the
+// times of the curves' samples, first + l * step for l = 0..kCurveSamples-1.
+struct DataWorld {
+  BoxBounds frame = kDataFrame;
+  double first = 0;
+  double step = 0.001;  // t = 0, 0.001, ..., 10
+  double eps = 0.02;    // half the width of a measurement's bar
+};
+
+// Whether the problem's measurements are the built-in six, text for text.
+[[nodiscard]] bool hasBuiltInMeasurements(const Problem& problem);
+
+// The built-in world for none or for the built-in measurements. Otherwise
+// the bounding box of the measurements widened by a tenth of its width on
+// every side (an extent of 0 counts as 1), y always holding 0 so that the
+// axes show; the samples over the measured times widened the same way.
+[[nodiscard]] DataWorld dataWorldOf(const Problem* problem);
+
+// The curves of a problem's model in doubles at the world's samples: not a
+// number where the model is undefined, which the frame does not draw.
+// values() may run on several threads at once, each with an evaluator of
+// its own.
+class ProblemCurves final : public CurveFamily {
+ public:
+  // The program must outlive the curves; evaluators are made for that many
+  // threads at once, more when needed.
+  ProblemCurves(const Program& model, const DataWorld& world, int evaluators = 1);
+
+  [[nodiscard]] int samples() const noexcept override { return kCurveSamples; }
+  [[nodiscard]] double time(int l) const noexcept override {
+    return times_[static_cast<std::size_t>(l)];
+  }
+  void values(double c1, double c2, int first, int end, double* y) const noexcept override;
+
+ private:
+  const Program* model_;
+  std::vector<double> times_;
+  mutable std::mutex mutex_;
+  mutable std::vector<std::unique_ptr<DoubleEvaluator>> idle_;
+};
