@@ -509,7 +509,7 @@ void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
   const std::size_t boxes = cut ? index.boxesBefore[k] : whole.boxes.size();
   const std::size_t decisions = cut ? index.decisionsBefore[k] : whole.decisions.size();
   if (gMode == ModeData) {
-    drawMeasurementPlot();
+    drawMeasurementPlot(request.problem.get());
     const CurveOverlay* engine =
         gFrame.beginCurves(kModelCurves, clGray, CurveOverlay::threadsFor(request.threads));
     static_cast<void>(engine);
@@ -523,7 +523,7 @@ void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
     }
     gFrame.endCurves();
     if (!cut) {
-      drawMeasurementPlot();
+      drawMeasurementPlot(request.problem.get());
     }
     return;
   }
