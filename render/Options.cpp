@@ -353,10 +353,10 @@ QString helpText(const QCommandLineParser& parser) {
   QString text = parser.helpText();
   text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: sivia-render [options]"));
   return text + QStringLiteral(
-                    "\nAt least one of --output, --trace, --summary and --boxes is required; a\n"
-                    "run that only summarises or exports draws nothing. With --summary, --boxes\n"
-                    "or --certify a short readable summary goes to standard error, never into\n"
-                    "a trace or JSON.\n"
+                    "\nAt least one of --output, --trace, --summary, --boxes and --animate is\n"
+                    "required; a run that only summarises or exports draws nothing. With\n"
+                    "--summary, --boxes or --certify a short readable summary goes to standard\n"
+                    "error, never into a trace or JSON.\n"
                     "A trace has one line per drawing call, about 20 bytes. The parameters view\n"
                     "takes about 80 bytes a box, a few megabytes. The data view draws a curve of\n"
                     "10001 samples, two calls each, for every test that finds a box feasible:\n"
