@@ -103,7 +103,11 @@ class TForm1::RunScope {
   TForm1& form_;
 };
 
-TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window), save_(QKeySequence::Save, this) {
+TForm1::TForm1(QWidget* owner)
+    : QWidget(owner, Qt::Window),
+      save_(QKeySequence::Save, this),
+      settings_(this),
+      toggleSettings_(QKeySequence(SettingsPanel::kToggleKey), this) {
   loadResources();
   Ui::TForm1 form;
   form.setupUi(this);
@@ -125,6 +129,11 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window), save_(QKeySequence:
             [this, sender = button, handler = handler] { dispatch(handler, sender); });
   }
   connect(&save_, &QShortcut::activated, this, &TForm1::askAndSavePicture);
+  connect(&toggleSettings_, &QShortcut::activated, this, &TForm1::toggleSettings);
+  // The panel's controls after the window's own, though built before them.
+  setTabOrder(Parameters, settings_.rule());
+  setTabOrder(settings_.rule(), settings_.resolution());
+  setTabOrder(settings_.resolution(), settings_.rounding());
 }
 
 TForm1::~TForm1() {
@@ -158,6 +167,7 @@ void TForm1::runFromText(View view) {
   request.view = view;
   request.q = q;
   request.prior = boundsOf(gPrior);
+  settings_.applyTo(request);
   request.threads = curveThreads_;
   request.size = {ClientWidth(), ClientHeight()};
   lastRun_ = request;
@@ -174,19 +184,49 @@ void TForm1::FormClick(QObject* /*sender*/) {
 }
 
 QImage TForm1::picture() {
-  return canvas_.image().copy(0, 0, width(), height());
+  return canvas_.image().copy(0, 0, ClientWidth(), height());
+}
+
+int TForm1::ClientWidth() const {
+  return settings_.isHidden() ? width() : std::max(0, width() - SettingsPanel::kWidth);
+}
+
+void TForm1::toggleSettings() {
+  if (settings_.isHidden()) {
+    settings_.show();
+    resize(width() + SettingsPanel::kWidth, height());
+  } else {
+    // The focus goes back to the picture's side before its control goes.
+    if (settings_.isAncestorOf(focusWidget())) {
+      if (Edit1->isVisible()) {
+        Edit1->setFocus(Qt::OtherFocusReason);
+      } else {
+        setFocus(Qt::OtherFocusReason);
+      }
+    }
+    settings_.hide();
+    resize(std::max(0, width() - SettingsPanel::kWidth), height());
+  }
+  placeSettings();
+}
+
+// At the right edge, over the whole height, right of the picture.
+void TForm1::placeSettings() {
+  settings_.setGeometry(ClientWidth(), 0, SettingsPanel::kWidth, height());
 }
 
 namespace {
 
-// The renderer's message, as a sentence: the system's reason when a write
-// failed, else what went wrong before anything was written.
-QString saveFailure(const OutputFile& file, const QString& fileName, const QString& problem) {
-  QString message = file.error() != 0
-                        ? QString::fromLocal8Bit(file.errorMessage())
-                        : QStringLiteral("cannot write '%1': %2").arg(fileName, problem);
+// The output's message, as a sentence: the system's reason when a write
+// failed, else the writer's (the file was failed for it).
+Status saveFailure(const OutputFile& file) {
+  QString message = QString::fromLocal8Bit(file.errorMessage());
   message[0] = message[0].toUpper();
-  return message;
+  return Error{message.toStdString()};
+}
+
+Status refusal(const QString& message) {
+  return Error{message.toStdString()};
 }
 
 }  // namespace
@@ -195,33 +235,35 @@ QString TForm1::nothingToSave() {
   return tr("Nothing to save yet: start a run with Parameters or Data first.");
 }
 
-QString TForm1::savePicture(const QString& fileName) {
+Status TForm1::savePicture(const QString& fileName) {
   // The window's face alone is no picture, whatever the format.
   if (!lastRun_) {
-    return nothingToSave();
+    return refusal(nothingToSave());
   }
   OutputFile file(QFile::encodeName(fileName).toStdString());
   if (file.open()) {
     OutputDevice device(file);
-    if (picture().save(&device, "PNG") && file.commit()) {
+    if (!picture().save(&device, "PNG")) {
+      file.failBecause("PNG encoding failed");
+    }
+    if (file.commit()) {
       return {};
     }
   }
-  return saveFailure(file, fileName, QStringLiteral("PNG encoding failed"));
+  return saveFailure(file);
 }
 
-QString TForm1::saveRun(const QString& fileName, bool figure) {
+Status TForm1::saveRun(const QString& fileName, bool figure) {
   if (!lastRun_) {
-    return nothingToSave();
+    return refusal(nothingToSave());
   }
   const std::optional<PictureFormat> format = pictureFormatOf(fileName);
   if (!format) {
-    return tr("Cannot save the picture to '%1': the name must end in %2")
-        .arg(fileName, QLatin1StringView(kPictureExtensions));
+    return refusal(tr("Cannot save the picture to '%1': the name must end in %2")
+                       .arg(fileName, QLatin1StringView(kPictureExtensions)));
   }
   const RunRequest run = *lastRun_;
   OutputFile file(QFile::encodeName(fileName).toStdString());
-  QString problem;
   if (file.open()) {
     OutputDevice device(file);
     // A data view takes a while to draw again.
@@ -230,16 +272,20 @@ QString TForm1::saveRun(const QString& fileName, bool figure) {
     RunRecord record;
     FigureRun facts;
     facts.record = &record;
-    problem = writePicture(device, viewPicture(run, *format, figure, facts), [&](TCanvas& canvas) {
-      OffscreenSurface surface(canvas, run.size.width, run.size.height);
-      runView(surface, run, RunOutputs(&record));
-    });
+    const Status written =
+        writePicture(device, viewPicture(run, *format, figure, facts), [&](TCanvas& canvas) {
+          OffscreenSurface surface(canvas, run.size.width, run.size.height);
+          runView(surface, run, RunOutputs(&record));
+        });
     QGuiApplication::restoreOverrideCursor();
-    if (problem.isEmpty() && file.commit()) {
+    if (!written.ok()) {
+      file.failBecause(QString::fromStdString(written.error().message).toLocal8Bit().toStdString());
+    }
+    if (file.commit()) {
       return {};
     }
   }
-  return saveFailure(file, fileName, problem);
+  return saveFailure(file);
 }
 
 QString TForm1::tooltipAt(QPoint pixel) const {
@@ -267,6 +313,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   growPicture(size());
+  placeSettings();
   QWidget::resizeEvent(event);
 }
 
@@ -283,7 +330,8 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
-  if (std::exchange(leftPressed_, false) && rect().contains(event->position().toPoint())) {
+  const QRect picture(0, 0, ClientWidth(), ClientHeight());
+  if (std::exchange(leftPressed_, false) && picture.contains(event->position().toPoint())) {
     dispatch(&TForm1::FormClick, this);
   }
 }
@@ -353,8 +401,8 @@ void TForm1::askAndSavePicture() {
     fileName += QLatin1StringView(chosen->extension);
   }
   const bool plainPng = !figure && pictureFormatOf(fileName) == PictureFormat::Png;
-  if (const QString error = plainPng ? savePicture(fileName) : saveRun(fileName, figure);
-      !error.isEmpty()) {
-    reportError(error);
+  if (const Status saved = plainPng ? savePicture(fileName) : saveRun(fileName, figure);
+      !saved.ok()) {
+    reportError(QString::fromStdString(saved.error().message));
   }
 }

@@ -9,12 +9,14 @@
 #include <functional>
 #include <optional>
 
+#include "app/SettingsPanel.h"
 #include "app/Tooltip.h"
 #include "estimator/Request.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
 #include "platform/Exception.h"
 #include "platform/RasterCanvas.h"
+#include "platform/Result.h"
 #include "platform/Surface.h"
 
 class QLineEdit;
@@ -45,14 +47,13 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // What the client area shows, at its current size.
   [[nodiscard]] QImage picture();
   // Writes picture() as PNG; an existing file is replaced only by a complete
-  // one. Returns why it failed, empty on success; before any run, always
-  // nothingToSave().
-  [[nodiscard]] QString savePicture(const QString& fileName);
+  // one. Else why not; before any run, always nothingToSave().
+  [[nodiscard]] Status savePicture(const QString& fileName);
   // Draws the last run again into the format that the name's extension asks
   // for (.png, .svg, .pdf), plain or as the annotated figure: the file that
   // sivia-render writes for the same run and size. Returns why it failed,
-  // empty on success; before any run, always nothingToSave().
-  [[nodiscard]] QString saveRun(const QString& fileName, bool figure);
+  // before any run, always nothingToSave().
+  [[nodiscard]] Status saveRun(const QString& fileName, bool figure);
   // Why a save before any run writes nothing, in every format.
   [[nodiscard]] static QString nothingToSave();
   // What a tooltip at a pixel of the client area says; empty where it
@@ -61,9 +62,15 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Threads that draw a data run's curves from the next run on; 0, the
   // default, one per core. Fewer make a run last long enough to watch.
   void setCurveThreads(int threads) noexcept { curveThreads_ = threads; }
+  // The settings beside the picture; hidden at start.
+  [[nodiscard]] SettingsPanel& settings() noexcept { return settings_; }
+  // Shows or hides the settings: the window grows or shrinks sideways by
+  // the panel, so that the picture keeps its size.
+  void toggleSettings();
 
   [[nodiscard]] TCanvas& Canvas() override { return canvas_; }
-  [[nodiscard]] int ClientWidth() const override { return width(); }
+  // The picture's part of the client area: all of it but the settings.
+  [[nodiscard]] int ClientWidth() const override;
   [[nodiscard]] int ClientHeight() const override { return height(); }
 
  protected:
@@ -82,10 +89,13 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void hideControls();
   void growPicture(QSize size);
   void askAndSavePicture();
+  void placeSettings();
 
   // Its picture is at least the client size.
   RasterCanvas canvas_;
   QShortcut save_;
+  SettingsPanel settings_;
+  QShortcut toggleSettings_;
   // What the last run drew: a save draws it again.
   std::optional<RunRequest> lastRun_;
   int curveThreads_ = 0;
