@@ -306,9 +306,11 @@ int render(const Options& options, int out, std::FILE* err) {
       return &*certification;
     };
   }
-  if (!png && (trace || record.keepBoxes || !gifFile)) {
-    const bool traced =
-        draw(options, nullptr, trace ? &*trace : nullptr, record, certified, threadsShort);
+  if (!png) {
+    // The animation draws its own runs: alone, it needs no paving here.
+    const bool animationAlone = gifFile && !trace && !record.keepBoxes;
+    const bool traced = animationAlone || draw(options, nullptr, trace ? &*trace : nullptr, record,
+                                               certified, threadsShort);
     progress.finish();
     if (!traced) {
       return writeFailed(err, *trace);
