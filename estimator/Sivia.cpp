@@ -509,21 +509,29 @@ void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
   const std::size_t boxes = cut ? index.boxesBefore[k] : whole.boxes.size();
   const std::size_t decisions = cut ? index.decisionsBefore[k] : whole.decisions.size();
   if (gMode == ModeData) {
-    drawMeasurementPlot(request.problem.get());
-    const CurveOverlay* engine =
-        gFrame.beginCurves(kModelCurves, clGray, CurveOverlay::threadsFor(request.threads));
-    static_cast<void>(engine);
+    const Problem* problem = request.problem.get();
+    drawMeasurementPlot(problem);
+    // The run's curve family, as paveDrawingCurves takes it.
+    std::optional<ProblemCurves> problemCurves;
+    if (problem != nullptr) {
+      problemCurves.emplace(problem->model, dataWorldOf(problem),
+                            CurveOverlay::threadsFor(request.threads) + 1);
+    }
+    const CurveFamily& family =
+        problemCurves ? static_cast<const CurveFamily&>(*problemCurves) : kModelCurves;
+    static_cast<void>(
+        gFrame.beginCurves(family, clGray, CurveOverlay::threadsFor(request.threads)));
     // Every accepted test drew its box's midpoint curve, in test order.
     for (std::size_t i = 0; i < decisions; ++i) {
       const Decision& d = whole.decisions[i];
       if (d.verdict == TriTrue) {
-        drawCurve(Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
-                  Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid());
+        gFrame.drawCurve(family, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
+                         Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), clGray);
       }
     }
     gFrame.endCurves();
     if (!cut) {
-      drawMeasurementPlot(request.problem.get());
+      drawMeasurementPlot(problem);
     }
     return;
   }

@@ -8,8 +8,16 @@
 #include <string_view>
 #include <system_error>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
+
+#include "model/Problem.h"
 
 #include "platform/NumberText.h"
 #include "platform/StrToInt.h"
@@ -24,6 +32,9 @@ constexpr double kMaxPriorBound = 1e6;
 constexpr double kMaxResolutionsPerSide = 1e5;
 constexpr double kRatioTolerance = 1e-12;  // relative; the inputs' rounding is ~1e-16
 constexpr int kMaxThreads = 256;
+// A measurement file is read whole: 10 000 rows take well under a megabyte,
+// comments included; anything beyond this is refused unread.
+constexpr qint64 kMaxDataBytes = 16 << 20;
 
 struct ValueOption;
 // Reads the option's value into options, or says why it is refused.
@@ -148,6 +159,7 @@ Result<void, Usage> parseResolution(const ValueOption& option, const QString& te
 }
 
 Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, Options& options) {
+  const bool builtIn = !options.model && !options.data;
   const auto bad = [&](const char* why) {
     return refused(option, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why));
   };
@@ -166,7 +178,10 @@ Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, O
       if (bound.error == NumberError::NotANumber) {
         return bad(" is malformed");
       }
-      if (bound.error == NumberError::OutOfRange || std::fabs(bound.value) > kMaxPriorBound) {
+      // Any finite bound for a problem of one's own; the built-in model's
+      // within 1e6.
+      if (bound.error == NumberError::OutOfRange || !std::isfinite(bound.value) ||
+          (builtIn && std::fabs(bound.value) > kMaxPriorBound)) {
         return bad(" out of range");
       }
       bounds[2 * side + end] = bound.value;
@@ -175,7 +190,7 @@ Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, O
   if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
     return bad(" has an empty side");
   }
-  if (!(bounds[2] > 0)) {
+  if (builtIn && !(bounds[2] > 0)) {
     return bad(" reaches p2 <= 0, where the model divides by p2");
   }
   options.run.prior = BoxBounds{bounds[0], bounds[1], bounds[2], bounds[3]};
@@ -235,6 +250,23 @@ Result<void, Usage> parseStopAfter(const ValueOption& option, const QString& tex
   return {};
 }
 
+Result<void, Usage> parseModelOption(const ValueOption& option, const QString& text,
+                                     Options& options) {
+  if (text.trimmed().isEmpty()) {
+    return refused(option, QStringLiteral("empty model"));
+  }
+  options.model = text;
+  return {};
+}
+
+Result<void, Usage> parseData(const ValueOption& option, const QString& file, Options& options) {
+  if (file.isEmpty()) {
+    return refused(option, QStringLiteral("invalid data file ") + quoted(file));
+  }
+  options.data = file;
+  return {};
+}
+
 Result<void, Usage> parseAnimate(const ValueOption& option, const QString& file, Options& options) {
   if (file.isEmpty() || file == u'-') {
     return refused(option, QStringLiteral("invalid GIF file ") + quoted(file));
@@ -259,8 +291,21 @@ constexpr ValueOption kView{
     "parameters or data", parseView};
 constexpr ValueOption kOutliers{
     "outliers", "q",
-    "Number of outliers q, any 32-bit integer, passed to the run as is (default 0).",
+    "Number of outliers q (default 0): any 32-bit integer for the built-in problem, passed to "
+    "the run as is; 0 to n for n measurements of --model or --data.",
     "a decimal integer in the 32-bit range", parseOutliers};
+constexpr ValueOption kModel{
+    "model", "expr",
+    "Pave the model y = <expr> in t, p1 and p2 instead of the built-in one: numbers, + - * /, "
+    "^ with an integer exponent, parentheses, exp log sqrt sqr abs sin cos (docs/models.md). "
+    "Without --data, with the built-in measurements; rounded outward unless --rounding says.",
+    "a formula in t, p1 and p2, e.g. '20*exp(-p1*t) - 8*exp(-p2*t)'", parseModelOption};
+constexpr ValueOption kData{
+    "data", "file",
+    "Pave the measurements of the CSV <file> (header t,lower,upper, one measurement a row, "
+    "# comments) instead of the built-in six; with the built-in model unless --model says.",
+    "a CSV file: the header t,lower,upper, then rows of finite decimals with lower <= upper",
+    parseData};
 constexpr ValueOption kSize{"size", "WxH",
                             "Client area in pixels, each side 1 to 8192 (default 680x441).",
                             "WxH with each side from 1 to 8192, e.g. 680x441", parseSize};
@@ -285,7 +330,8 @@ constexpr ValueOption kResolutionOption{
 constexpr ValueOption kPriorOption{
     "prior", "p1lo:p1hi,p2lo:p2hi",
     "The prior box to pave (default -2:8,0.01:3); the parameter view frames it.",
-    "P1LO:P1HI,P2LO:P2HI with LO < HI, P2LO > 0 and every bound within 1e6, e.g. -2:8,0.01:3",
+    "P1LO:P1HI,P2LO:P2HI with LO < HI, P2LO > 0 and every bound within 1e6 (with --model or "
+    "--data: any finite bounds with LO < HI), e.g. -2:8,0.01:3",
     parsePrior};
 constexpr ValueOption kRule{
     "rule", "rule",
@@ -325,23 +371,97 @@ constexpr ValueOption kFrames{"frames", "COUNT",
 
 // The table in the order of the help text.
 constexpr const ValueOption* kValueOptions[] = {
-    &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kResolutionOption,
-    &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes, &kThreads,
-    &kStopAfter,   &kAnimate,  &kFrames};
+    &kView,  &kOutliers,         &kModel,       &kData,    &kSize,     &kOutput,
+    &kTrace, &kResolutionOption, &kPriorOption, &kRule,    &kRounding, &kSummary,
+    &kBoxes, &kThreads,          &kStopAfter,   &kAnimate, &kFrames};
 // The order in which the values are read, which decides the message when
 // several are wrong.
-constexpr const ValueOption* kReadOrder[] = {
-    &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kThreads,   &kResolutionOption,
-    &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes, &kStopAfter, &kAnimate,
-    &kFrames};
+constexpr const ValueOption* kReadOrder[] = {&kModel,       &kData,    &kView,
+                                             &kOutliers,    &kSize,    &kOutput,
+                                             &kTrace,       &kThreads, &kResolutionOption,
+                                             &kPriorOption, &kRule,    &kRounding,
+                                             &kSummary,     &kBoxes,   &kStopAfter,
+                                             &kAnimate,     &kFrames};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
-    "--view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, --rule, "
+    "--view, --outliers, --model, --data, --size, --output, --trace, --threads, --resolution, "
+    "--prior, --rule, "
     "--rounding, --summary, --boxes, --stop-after, --animate, --frames, --certify, --figure, "
     "--help, --version";
 
 constexpr const char* kFigure = "figure";
+
+// The text of the measurement file, or why it cannot be had.
+Result<std::string, Usage> readData(const QString& name) {
+  const auto bad = [&](const QString& why) {
+    return Usage{QStringLiteral("data file ") + quoted(name) + u' ' + why,
+                 QLatin1StringView(kData.accepted)};
+  };
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return bad(QStringLiteral("cannot be read: ") + file.errorString());
+  }
+  const QByteArray bytes = file.read(kMaxDataBytes + 1);
+  if (bytes.size() > kMaxDataBytes) {
+    return bad(QStringLiteral("is larger than 16 MiB"));
+  }
+  if (file.error() != QFileDevice::NoError) {
+    return bad(QStringLiteral("cannot be read: ") + file.errorString());
+  }
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The problem of --model and --data, the built-in model, measurements and
+// prior standing in for what is not given; q checked against its
+// measurements; rounded outward unless --rounding was given.
+Result<void, Usage> makeRunProblem(bool priorGiven, bool roundingGiven, Options& options) {
+  const QByteArray modelText = options.model ? options.model->toUtf8() : QByteArray();
+  Result<Program> model =
+      options.model ? parseModel(std::string_view(modelText.constData(), modelText.size()))
+                    : parseModel(kBuiltInModel);
+  if (!model.ok()) {
+    return Usage{QStringLiteral("--model ") + QString::fromStdString(model.error().message),
+                 QLatin1StringView(kModel.accepted)};
+  }
+  std::vector<Measurement> measurements = builtInProblem().measurements;
+  if (options.data) {
+    Result<std::string, Usage> text = readData(*options.data);
+    if (!text.ok()) {
+      return text.error();
+    }
+    Result<std::vector<Measurement>> read = parseMeasurements(text.value());
+    if (!read.ok()) {
+      return Usage{QStringLiteral("--data ") + quoted(*options.data) + QStringLiteral(" ") +
+                       QString::fromStdString(read.error().message),
+                   QLatin1StringView(kData.accepted)};
+    }
+    measurements = std::move(read).value();
+  }
+  const BoxBounds b = options.run.prior;
+  Prior prior{b.p1Inf, b.p1Sup, b.p2Inf, b.p2Sup};
+  if (!priorGiven) {
+    prior = builtInProblem().prior;
+    options.run.prior = {prior.p1Lower, prior.p1Upper, prior.p2Lower, prior.p2Upper};
+  }
+  const auto n = static_cast<long long>(measurements.size());
+  if (options.run.q < 0 || options.run.q > n) {
+    return Usage{QStringLiteral("outlier count %1 out of range for %2 measurements")
+                     .arg(options.run.q)
+                     .arg(n),
+                 QStringLiteral("a whole number from 0 to %1").arg(n)};
+  }
+  Result<Problem> problem = makeProblem(std::move(model).value(), std::move(measurements), prior);
+  if (!problem.ok()) {
+    return Usage{QString::fromStdString(problem.error().message),
+                 QLatin1StringView(kPriorOption.accepted)};
+  }
+  options.run.problem = std::make_shared<const Problem>(std::move(problem).value());
+  if (!roundingGiven) {
+    options.run.rounding = Rounding::Outward;  // a true enclosure unless asked otherwise
+  }
+  return {};
+}
 
 QString longName(const ValueOption& option) {
   return QStringLiteral("--") + QLatin1StringView(option.name);
@@ -469,6 +589,13 @@ Result<Command, Usage> parseCommandLine(const QStringList& args) {
     if (Result<void, Usage> read = option->parse(*option, parser.value(name), options);
         !read.ok()) {
       return read.error();
+    }
+  }
+  if (options.model || options.data) {
+    Result<void, Usage> made = makeRunProblem(parser.isSet(QStringLiteral("prior")),
+                                              parser.isSet(QStringLiteral("rounding")), options);
+    if (!made.ok()) {
+      return made.error();
     }
   }
   // Bounds the paving's depth: a side of a million resolutions would bisect

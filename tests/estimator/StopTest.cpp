@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "EstimatorSupport.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
+#include "model/Problem.h"
 #include "support/Trace.h"
 
 namespace {
@@ -18,9 +20,13 @@ constexpr int kWidth = 680;
 constexpr int kHeight = 441;
 constexpr const char* kTestMark = "# test";
 
-RunRequest requestOf(View view, int q, double resolution) {
+RunRequest requestOf(View view, int q, double resolution, bool program) {
   RunRequest request = requestFor(view, q);
   request.resolution = resolution;
+  if (program) {
+    // The built-in problem through the model program's path.
+    request.problem = std::make_shared<const Problem>(builtInProblem());
+  }
   return request;
 }
 
@@ -107,6 +113,7 @@ struct StopCase {
   View view;
   int q;
   double resolution;
+  bool program = false;
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) {
@@ -120,7 +127,7 @@ class StopAfter : public testing::TestWithParam<StopCase> {};
 // and the decisions made by then; from the last test on it is the whole run.
 TEST_P(StopAfter, IsTheWholeRunCutBeforeTheNextTest) {
   const StopCase& c = GetParam();
-  const RunRequest request = requestOf(c.view, c.q, c.resolution);
+  const RunRequest request = requestOf(c.view, c.q, c.resolution, c.program);
   const MarkedRun whole = markedRun(request);
   const std::uint64_t n = whole.tests();
   ASSERT_GT(n, 8u);
@@ -182,6 +189,8 @@ const StopCase kStopCases[] = {
     {"ParametersQ4", View::Parameters, 4, 0.1},
     {"DataQ2", View::Data, 2, 0.1},
     {"DataQ4", View::Data, 4, 0.2},
+    {"ProgramParametersQ3", View::Parameters, 3, 0.1, true},
+    {"ProgramDataQ3", View::Data, 3, 0.2, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, StopAfter, testing::ValuesIn(kStopCases),
