@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -22,6 +24,7 @@
 #include "platform/NumberText.h"
 #include "platform/StrToInt.h"
 #include "render/Animate.h"
+#include "results/Summary.h"
 
 namespace {
 
@@ -70,18 +73,28 @@ ParsedNumber parseNumberText(QStringView text) {
   return parseNumber(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+// The value whose name, as the exports spell it too, is text.
+template <class Value>
+std::optional<Value> nameFor(const QString& text, std::initializer_list<Value> values,
+                             const char* (*nameOf)(Value)) {
+  for (const Value v : values) {
+    if (text == QLatin1StringView(nameOf(v))) {
+      return v;
+    }
+  }
+  return std::nullopt;
+}
+
 bool endsWith(const QString& name, const char* suffix) {
   return name.endsWith(QLatin1StringView(suffix), Qt::CaseInsensitive);
 }
 
 Result<void, Usage> parseView(const ValueOption& option, const QString& view, Options& options) {
-  if (view == QLatin1StringView("parameters")) {
-    options.run.view = View::Parameters;
-  } else if (view == QLatin1StringView("data")) {
-    options.run.view = View::Data;
-  } else {
+  const std::optional<View> named = nameFor(view, {View::Parameters, View::Data}, viewKeyword);
+  if (!named) {
     return refused(option, QStringLiteral("unknown view ") + quoted(view));
   }
+  options.run.view = *named;
   return {};
 }
 
@@ -198,25 +211,22 @@ Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, O
 }
 
 Result<void, Usage> parseRule(const ValueOption& option, const QString& rule, Options& options) {
-  if (rule == QLatin1StringView("exactly")) {
-    options.run.rule = Rule::Exactly;
-  } else if (rule == QLatin1StringView("at-most")) {
-    options.run.rule = Rule::AtMost;
-  } else {
+  const std::optional<Rule> named = nameFor(rule, {Rule::Exactly, Rule::AtMost}, ruleName);
+  if (!named) {
     return refused(option, QStringLiteral("unknown rule ") + quoted(rule));
   }
+  options.run.rule = *named;
   return {};
 }
 
 Result<void, Usage> parseRounding(const ValueOption& option, const QString& rounding,
                                   Options& options) {
-  if (rounding == QLatin1StringView("nearest")) {
-    options.run.rounding = Rounding::Nearest;
-  } else if (rounding == QLatin1StringView("outward")) {
-    options.run.rounding = Rounding::Outward;
-  } else {
+  const std::optional<Rounding> named =
+      nameFor(rounding, {Rounding::Nearest, Rounding::Outward}, roundingName);
+  if (!named) {
     return refused(option, QStringLiteral("unknown rounding ") + quoted(rounding));
   }
+  options.run.rounding = *named;
   return {};
 }
 
