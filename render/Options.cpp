@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
 #include "platform/NumberText.h"
 #include "platform/StrToInt.h"
+#include "problemfile/ProblemFile.h"
 
 namespace {
 
@@ -145,7 +149,13 @@ Result<void, Usage> parseResolution(const ValueOption& option, const QString& te
 
 Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, Options& options) {
   const auto bad = [&](const char* why) {
-    return refused(option, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why));
+    Usage usage = refused(option, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why));
+    if (options.run.problem) {
+      usage.accepted = QStringLiteral(
+          "P1LO:P1HI,P2LO:P2HI with LO < HI and every bound within "
+          "1e6, e.g. -1:3,0:1");
+    }
+    return usage;
   };
   const QStringList sides = text.split(u',');
   std::array<double, 4> bounds{};
@@ -171,10 +181,41 @@ Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, O
   if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
     return bad(" has an empty side");
   }
-  if (!(bounds[2] > 0)) {
+  // A problem's model is evaluated where it is defined; the built-in one
+  // is written out by hand and divides by p2.
+  if (!options.run.problem && !(bounds[2] > 0)) {
     return bad(" reaches p2 <= 0, where the model divides by p2");
   }
   options.run.prior = BoxBounds{bounds[0], bounds[1], bounds[2], bounds[3]};
+  return {};
+}
+
+// The problem and its defaults; the options read after it override them.
+Result<void, Usage> parseProblem(const ValueOption& /*option*/, const QString& file,
+                                 Options& options) {
+  Result<ProblemFile> read = readProblemFile(file);
+  if (!read.ok()) {
+    // The reader's line names the file and says what is accepted.
+    return Usage{QString::fromStdString(read.error().message), QString()};
+  }
+  ProblemFile problem = std::move(read).value();
+  RunRequest& run = options.run;
+  const Prior& prior = problem.problem.prior;
+  run.prior = BoxBounds{prior.p1Lower, prior.p1Upper, prior.p2Lower, prior.p2Upper};
+  const ProblemDefaults& defaults = problem.defaults;
+  if (defaults.outliers) {
+    run.q = static_cast<int>(*defaults.outliers);  // 0 to n, n at most kMaxMeasurements
+  }
+  if (defaults.rule) {
+    run.rule = *defaults.rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
+  }
+  if (defaults.resolution) {
+    run.resolution = *defaults.resolution;
+  }
+  if (defaults.rounding) {
+    run.rounding = *defaults.rounding;
+  }
+  run.problem = std::make_shared<const Problem>(std::move(problem.problem));
   return {};
 }
 
@@ -218,6 +259,11 @@ Result<void, Usage> parseBoxes(const ValueOption& option, const QString& file, O
   return {};
 }
 
+constexpr ValueOption kProblem{
+    "problem", "file",
+    "Run the problem in <file> (JSON: model, prior, measurements and the run's defaults) "
+    "instead of the built-in one; the other options override its defaults and its prior.",
+    "a problem file", parseProblem};
 constexpr ValueOption kView{
     "view", "view",
     "Scenario: parameters (the paving of the parameter plane, default) or data (the "
@@ -275,17 +321,18 @@ constexpr ValueOption kBoxes{"boxes", "file",
 
 // The table in the order of the help text.
 constexpr const ValueOption* kValueOptions[] = {
-    &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kResolutionOption,
-    &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes, &kThreads};
+    &kProblem,     &kView, &kOutliers, &kSize,    &kOutput, &kTrace,  &kResolutionOption,
+    &kPriorOption, &kRule, &kRounding, &kSummary, &kBoxes,  &kThreads};
 // The order in which the values are read, which decides the message when
-// several are wrong.
+// several are wrong. The problem comes first: every other option overrides it.
 constexpr const ValueOption* kReadOrder[] = {
-    &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kThreads, &kResolutionOption,
-    &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes};
+    &kProblem,          &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kThreads,
+    &kResolutionOption, &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
-    "--view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, --rule, "
+    "--problem, --view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, "
+    "--rule, "
     "--rounding, --summary, --boxes, --certify, --figure, --help, --version";
 
 constexpr const char* kFigure = "figure";
@@ -417,6 +464,16 @@ Result<Command, Usage> parseCommandLine(const QStringList& args) {
         !read.ok()) {
       return read.error();
     }
+  }
+  // A problem's q counts its own measurements.
+  if (const std::shared_ptr<const Problem>& problem = options.run.problem;
+      problem && (options.run.q < 0 ||
+                  static_cast<std::size_t>(options.run.q) > problem->measurements.size())) {
+    const QString n = QString::number(problem->measurements.size());
+    return Usage{QStringLiteral("outlier count %1 outside 0 to %2, the problem's measurements")
+                     .arg(options.run.q)
+                     .arg(n),
+                 QStringLiteral("a whole number from 0 to ") + n};
   }
   // Bounds the paving's depth: a side of a million resolutions would bisect
   // for ever and keep every box. The bounds and the resolution are decimals
