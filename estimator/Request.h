@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "interval/Outward.h"
 
@@ -60,6 +61,9 @@ struct RunRequest {
   // The model, measurements and prior to pave; none for the built-in
   // problem on its own code path. With one, prior holds the problem's.
   std::shared_ptr<const Problem> problem;
+  // Stop the run after this many tests: it draws, records and reports
+  // what it has settled by then (see the paver's stop). None: the whole run.
+  std::optional<std::uint64_t> stopAfter;
 };
 
 // The window's run of view with q outliers on prior.

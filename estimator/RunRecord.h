@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "estimator/Request.h"
@@ -65,6 +66,7 @@ class RunRecord {
     maxDepth = 0;
     seconds = 0;
     settledArea = 0;
+    stoppedAfter.reset();
   }
 
   // The run's parameters.
@@ -88,6 +90,11 @@ class RunRecord {
   // Area of the boxes decided or below the resolution so far: the share of
   // the prior that the paving has finished with.
   double settledArea = 0;
+  // Set when the run was stopped after this many tests, its (k+1)-th test
+  // not started: the boxes are those settled by then, the rest of the
+  // prior is unsettled. Unset for a whole run, also one whose stop came at
+  // or past its last test.
+  std::optional<std::uint64_t> stoppedAfter;
 
   // False: only the counts and the settled area, for a caller that wants
   // progress but no boxes.

@@ -31,13 +31,15 @@ void drawCurve(double c1, double c2) {
   gFrame.drawCurve(kModelCurves, c1, c2, clGray);
 }
 
+struct Stop;
 TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& family,
-                    RunRecord* record);
+                    RunRecord* record, Stop* stop);
 
 // The paving of the request's prior, with the curves of a data view through
 // the frame's overlay engine where the canvas paints batches: all on the
 // canvas when it returns.
-TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const RunOutputs& outputs) {
+TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const RunOutputs& outputs,
+                          Stop* stop) {
   // A problem's curves are its model's, sampled over its data world.
   std::optional<ProblemCurves> problemCurves;
   if (gMode == ModeData && request.problem) {
@@ -53,7 +55,7 @@ TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const Run
       outputs.threadsShort(engine->threads(), wanted, engine->threadError());
     }
   }
-  const TriBool v = paveRequest(prior, request, family, outputs.record);
+  const TriBool v = paveRequest(prior, request, family, outputs.record, stop);
   gFrame.endCurves();
   return v;
 }
@@ -239,6 +241,43 @@ BoxClass classOf(TriBool v) {
   return v == TriTrue ? BoxClass::Feasible : BoxClass::Infeasible;
 }
 
+// A run stopped after k tests is everything the run draws before its
+// (k+1)-th test would start, and the record of that much:
+// - Parameters: the prior's white background, every box below the
+//   resolution reached so far (drawn without a test), and every decided box
+//   painted so far. A decided box is painted when its parent's paving ends,
+//   that is once its sibling's subtree has ended too: a box decided by one
+//   of the k tests whose sibling's subtree is unfinished is not painted yet.
+//   The whole prior decided at once is painted after the paving: not drawn.
+// - Data: the cleared plot, the measurements drawn before the paving, and
+//   the curve of every box that one of the k tests accepted (drawn by its
+//   test); not the measurements drawn again after the paving.
+// - The record: the boxes painted so far, in paint order; the deciding
+//   tests among the k; tests = k; stoppedAfter = k. The rest of the prior
+//   is unsettled.
+// With k at or past the number of tests nothing is forgone: the whole run,
+// byte for byte. When the (k+1)-th test would start, the paving stops
+// testing and drawing and unwinds without painting.
+struct Stop {
+  std::optional<std::uint64_t> limit;  // none: never stops, only counts for beforeTest
+  const std::function<void(std::uint64_t)>* beforeTest = nullptr;
+  std::uint64_t tests = 0;
+  bool stopped = false;
+
+  // Whether the next test may start.
+  bool admit() {
+    if (limit && tests >= *limit) {
+      stopped = true;
+      return false;
+    }
+    if (beforeTest != nullptr && *beforeTest) {
+      (*beforeTest)(tests);
+    }
+    ++tests;
+    return true;
+  }
+};
+
 // What one paving reads besides the module state, handed down the recursion
 // so that nothing of a run outlives it. Test is a callable on a box: a
 // BoxTest, or the run's test under its rule, called directly.
@@ -247,6 +286,9 @@ struct Paving {
   Test test;
   double resolution = kResolution;
   RunRecord* record = nullptr;  // receives every settled box; null: nobody records
+  Stop* stop = nullptr;         // null: the whole run, uncounted
+
+  [[nodiscard]] bool stopped() const noexcept { return stop != nullptr && stop->stopped; }
 };
 
 template <class Test>
@@ -260,6 +302,9 @@ TriBool pave(const box& X, const Paving<Test>& p, int depth) {
       recordBoundary(*record, X, depth);
     }
     return TriMaybe;
+  }
+  if (p.stop != nullptr && !p.stop->admit()) {
+    return TriMaybe;  // unwound by every caller, which paints nothing more
   }
   const TriBool v = p.test(X);
   if (record != nullptr) {
@@ -275,8 +320,14 @@ TriBool pave(const box& X, const Paving<Test>& p, int depth) {
   // paving keeps those of one subtree together.
   const std::size_t first = record != nullptr ? record->decisions.size() : 0;
   const TriBool vl = pave(left, p, depth + 1);
+  if (p.stopped()) {
+    return TriMaybe;
+  }
   const std::size_t middle = record != nullptr ? record->decisions.size() : 0;
   const TriBool vr = pave(right, p, depth + 1);
+  if (p.stopped()) {
+    return TriMaybe;
+  }
   if (vl == vr) {
     return vl;
   }
@@ -314,15 +365,16 @@ TriBool pave(const box& X, const Paving<Test>& p, int depth) {
 }
 
 template <class Test>
-TriBool paveWith(const box& X, Test test, double resolution, RunRecord* record) {
-  return pave(X, Paving<Test>{test, resolution, record}, 0);
+TriBool paveWith(const box& X, Test test, double resolution, RunRecord* record,
+                 Stop* stop = nullptr) {
+  return pave(X, Paving<Test>{test, resolution, record, stop}, 0);
 }
 
 // The paving of a problem: its model's program under the request's
 // rounding; in the data view every feasible box draws its midpoint's curve.
 template <class Arithmetic>
 TriBool paveProblem(const box& prior, const RunRequest& request, const CurveFamily& curves,
-                    RunRecord* record) {
+                    RunRecord* record, Stop* stop) {
   const Problem& problem = *request.problem;
   ModelTest<Arithmetic> test(problem, request.q,
                              request.rule == Rule::AtMost ? Counting::AtMost : Counting::Exactly);
@@ -335,7 +387,7 @@ TriBool paveProblem(const box& prior, const RunRequest& request, const CurveFami
         }
         return verdict;
       },
-      request.resolution, record);
+      request.resolution, record, stop);
   if (record != nullptr) {
     record->programEvaluations = test.evaluations();
   }
@@ -343,20 +395,20 @@ TriBool paveProblem(const box& prior, const RunRequest& request, const CurveFami
 }
 
 TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& family,
-                    RunRecord* record) {
+                    RunRecord* record, Stop* stop) {
   if (request.problem) {
     return request.rounding == Rounding::Outward
-               ? paveProblem<OutwardArithmetic>(prior, request, family, record)
-               : paveProblem<NearestArithmetic>(prior, request, family, record);
+               ? paveProblem<OutwardArithmetic>(prior, request, family, record, stop)
+               : paveProblem<NearestArithmetic>(prior, request, family, record, stop);
   }
   const Rule rule = request.rule;
   if (request.rounding == Rounding::Outward) {
     return paveWith(
-        prior, [rule](const box& X) { return testBoxOutward(X, rule); }, request.resolution,
-        record);
+        prior, [rule](const box& X) { return testBoxOutward(X, rule); }, request.resolution, record,
+        stop);
   }
   return paveWith(
-      prior, [rule](const box& X) { return testBox(X, rule); }, request.resolution, record);
+      prior, [rule](const box& X) { return testBox(X, rule); }, request.resolution, record, stop);
 }
 
 }  // namespace
@@ -390,7 +442,20 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
   if (gMode == ModeData) {
     drawMeasurementPlot(request.problem.get());
   }
-  const TriBool v = paveDrawingCurves(prior, request, outputs);
+  // Counted only when a stop or a caller asks: the default run has none.
+  std::optional<Stop> stop;
+  if (request.stopAfter || outputs.beforeTest) {
+    stop.emplace(Stop{request.stopAfter, &outputs.beforeTest});
+  }
+  const TriBool v = paveDrawingCurves(prior, request, outputs, stop ? &*stop : nullptr);
+  if (stop && stop->stopped) {
+    if (record != nullptr) {
+      record->stoppedAfter = stop->tests;
+      record->seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return;  // nothing after the paving: it comes after the (k+1)-th test
+  }
   if (gMode == ModeParameters) {
     if (v == TriTrue) {
       gFrame.drawBox(prior, clRed, clPurple, bsSolid);

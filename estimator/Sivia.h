@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <system_error>
 
@@ -65,6 +66,10 @@ struct RunOutputs {
   // started: how many draw (the calling thread included), how many were
   // asked for and why the next one failed. The run goes on with those.
   std::function<void(int started, int wanted, std::error_code why)> threadsShort;
+  // Called as each test is about to start, with the number of tests done:
+  // where a caller marks its trace between the tests. Not called for the
+  // test a stop forgoes.
+  std::function<void(std::uint64_t testsDone)> beforeTest;
 };
 
 // One whole run: stores the frame, q and the mode, writes the measurement

@@ -126,6 +126,10 @@ QStringList recordCaption(const RunRecord& record, const Certification* certific
                       many(summary.count(BoxClass::Boundary)), tests(summary.tests),
                       QString::number(summary.maxDepth));
   }
+  if (summary.stoppedAfter) {
+    lines << QStringLiteral("Stopped after %1: %2 of the prior unsettled.")
+                 .arg(tests(*summary.stoppedAfter), number(summary.unsettledArea));
+  }
   lines << QStringLiteral("Area of the feasible set: %1 \u2264 area \u2264 %2, of the prior's %3.")
                .arg(bound(summary.innerArea(), Toward::Down),
                     bound(summary.outerArea(), Toward::Up), number(summary.priorArea));

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include <QCommandLineOption>
@@ -259,6 +262,19 @@ Result<void, Usage> parseBoxes(const ValueOption& option, const QString& file, O
   return {};
 }
 
+Result<void, Usage> parseStopAfter(const ValueOption& option, const QString& text,
+                                   Options& options) {
+  const QByteArray digits = text.toLatin1();
+  const char* end = digits.constData() + digits.size();
+  std::uint64_t k = 0;
+  const auto [stop, error] = std::from_chars(digits.constData(), end, k);
+  if (!allDigits(text) || error != std::errc() || stop != end) {
+    return refused(option, QStringLiteral("invalid test count ") + quoted(text));
+  }
+  options.run.stopAfter = k;
+  return {};
+}
+
 constexpr ValueOption kProblem{
     "problem", "file",
     "Run the problem in <file> (JSON: model, prior, measurements and the run's defaults) "
@@ -318,22 +334,27 @@ constexpr ValueOption kBoxes{"boxes", "file",
                              "Write every box of the paving, in paint order, to <file>: CSV for "
                              "a name ending in .csv, JSON for .json.",
                              "a file name ending in .csv or .json", parseBoxes};
+constexpr ValueOption kStopAfter{
+    "stop-after", "K",
+    "Stop the run after K tests and write what it has drawn and settled by then: the boxes "
+    "painted so far, the curves of the boxes accepted so far; K at or past the run's number of "
+    "tests gives the whole run.",
+    "a whole number from 0 to 18446744073709551615", parseStopAfter};
 
 // The table in the order of the help text.
 constexpr const ValueOption* kValueOptions[] = {
-    &kProblem,     &kView, &kOutliers, &kSize,    &kOutput, &kTrace,  &kResolutionOption,
-    &kPriorOption, &kRule, &kRounding, &kSummary, &kBoxes,  &kThreads};
+    &kProblem,     &kView, &kOutliers, &kSize,    &kOutput, &kTrace,   &kResolutionOption,
+    &kPriorOption, &kRule, &kRounding, &kSummary, &kBoxes,  &kThreads, &kStopAfter};
 // The order in which the values are read, which decides the message when
 // several are wrong. The problem comes first: every other option overrides it.
 constexpr const ValueOption* kReadOrder[] = {
     &kProblem,          &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kThreads,
-    &kResolutionOption, &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes};
+    &kResolutionOption, &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes, &kStopAfter};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
     "--problem, --view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, "
-    "--rule, "
-    "--rounding, --summary, --boxes, --certify, --figure, --help, --version";
+    "--rule, --rounding, --summary, --boxes, --stop-after, --certify, --figure, --help, --version";
 
 constexpr const char* kFigure = "figure";
 

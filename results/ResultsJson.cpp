@@ -98,17 +98,24 @@ QJsonObject parametersObject(const RunRecord& record) {
 }
 
 QJsonObject summaryObject(const RunSummary& s) {
-  return {{"boxes", perClass(static_cast<double>(s.count(BoxClass::Feasible)),
-                             static_cast<double>(s.count(BoxClass::Infeasible)),
-                             static_cast<double>(s.count(BoxClass::Boundary)))},
-          {"areas", perClass(s.area(BoxClass::Feasible), s.area(BoxClass::Infeasible),
-                             s.area(BoxClass::Boundary))},
-          {"prior_area", s.priorArea},
-          {"feasible_area", QJsonObject{{"inner", s.innerArea()}, {"outer", s.outerArea()}}},
-          {"whole_prior", s.wholePrior},
-          {"tests", static_cast<qint64>(s.tests)},
-          {"depth", s.maxDepth},
-          {"seconds", s.seconds}};
+  QJsonObject object{
+      {"boxes", perClass(static_cast<double>(s.count(BoxClass::Feasible)),
+                         static_cast<double>(s.count(BoxClass::Infeasible)),
+                         static_cast<double>(s.count(BoxClass::Boundary)))},
+      {"areas", perClass(s.area(BoxClass::Feasible), s.area(BoxClass::Infeasible),
+                         s.area(BoxClass::Boundary))},
+      {"prior_area", s.priorArea},
+      {"feasible_area", QJsonObject{{"inner", s.innerArea()}, {"outer", s.outerArea()}}},
+      {"whole_prior", s.wholePrior},
+      {"tests", static_cast<qint64>(s.tests)},
+      {"depth", s.maxDepth},
+      {"seconds", s.seconds}};
+  // Only a stopped run says so, so that a whole run's bytes stay as they were.
+  if (s.stoppedAfter) {
+    object.insert(QStringLiteral("stopped_after"), static_cast<qint64>(*s.stoppedAfter));
+    object.insert(QStringLiteral("unsettled_area"), s.unsettledArea);
+  }
+  return object;
 }
 
 QJsonObject certificationObject(const RunRecord& record, const Certification& c) {

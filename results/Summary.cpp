@@ -1,5 +1,6 @@
 #include "results/Summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -52,7 +53,27 @@ RunSummary summarize(const RunRecord& record) {
   summary.tests = record.tests;
   summary.maxDepth = record.maxDepth;
   summary.seconds = record.seconds;
+  if (record.stoppedAfter) {
+    summary.stoppedAfter = record.stoppedAfter;
+    Sum settled;
+    for (const double a : summary.areas) {
+      settled.add(a);
+    }
+    summary.unsettledArea = std::max(0.0, summary.priorArea - settled.value());
+  }
   return summary;
+}
+
+double unsettledAreaUp(const RunRecord& record) {
+  if (!record.stoppedAfter) {
+    return 0;
+  }
+  DirectedSum settled(Toward::Down);
+  for (const SettledBox& s : record.boxes) {
+    settled.add(areaToward(s.bounds, Toward::Down));
+  }
+  return std::max(0.0,
+                  addToward(areaToward(record.prior, Toward::Up), -settled.value(), Toward::Up));
 }
 
 CertifiedArea certifiedArea(const RunRecord& record, const Certification& certification) {
@@ -69,6 +90,10 @@ CertifiedArea certifiedArea(const RunRecord& record, const Certification& certif
     if (s.cls != BoxClass::Infeasible || unconfirmed) {
       outer.add(areaToward(s.bounds, Toward::Up));
     }
+  }
+  // A stopped run's unsettled part may hold feasible vectors too.
+  if (record.stoppedAfter) {
+    outer.add(unsettledAreaUp(record));
   }
   area.inner = inner.value();
   area.outer = outer.value();
@@ -131,6 +156,11 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary,
   text +=
       format("tests: %llu, depth: %d, time: %s s\n", static_cast<unsigned long long>(summary.tests),
              summary.maxDepth, numberText(summary.seconds, Digits::decimals(3)).c_str());
+  if (summary.stoppedAfter) {
+    text += format("stopped after %llu tests: unsettled area %s\n",
+                   static_cast<unsigned long long>(*summary.stoppedAfter),
+                   six(summary.unsettledArea).c_str());
+  }
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "certify/Certify.h"
@@ -19,15 +20,21 @@ struct RunSummary {
   std::uint64_t tests = 0;
   int maxDepth = 0;
   double seconds = 0;
+  // A stopped run: after how many tests, and the area of the prior not
+  // settled by then, where the feasible set may lie too. Zero for a whole run.
+  std::optional<std::uint64_t> stoppedAfter;
+  double unsettledArea = 0;
 
   [[nodiscard]] std::size_t count(BoxClass c) const { return counts[static_cast<int>(c)]; }
   [[nodiscard]] double area(BoxClass c) const { return areas[static_cast<int>(c)]; }
   [[nodiscard]] std::size_t boxes() const { return counts[0] + counts[1] + counts[2]; }
   // Every feasible box lies in the feasible set, which in turn lies in the
-  // feasible and boundary boxes together.
+  // feasible and boundary boxes together, and the unsettled part of a
+  // stopped run.
   [[nodiscard]] double innerArea() const { return area(BoxClass::Feasible); }
   [[nodiscard]] double outerArea() const {
-    return area(BoxClass::Feasible) + area(BoxClass::Boundary);
+    const double settled = area(BoxClass::Feasible) + area(BoxClass::Boundary);
+    return stoppedAfter ? settled + unsettledArea : settled;
   }
 };
 
@@ -43,6 +50,10 @@ struct CertifiedArea {
 };
 [[nodiscard]] CertifiedArea certifiedArea(const RunRecord& record,
                                           const Certification& certification);
+
+// The area of a stopped run's prior that no box of its record covers,
+// rounded up; 0 for a whole run.
+[[nodiscard]] double unsettledAreaUp(const RunRecord& record);
 
 // Areas are summed with compensation, so that the three add up to the
 // prior's area to a few ulps however many boxes there are.

@@ -581,6 +581,24 @@ TEST(Caption, CountsTestsInTheRightNumber) {
   }
 }
 
+// A stopped run's caption says where it stopped, and its outer bound takes
+// in the part of the prior left unsettled.
+TEST(Caption, StoppedRunSaysWhereAndCountsTheUnsettledPart) {
+  RunRecord record;
+  record.prior = kPrior;
+  record.tests = 40;
+  record.stoppedAfter = 40;
+  SettledBox box;
+  box.cls = BoxClass::Infeasible;
+  box.bounds = {-2, 3, 0.01, 3};  // half of the prior
+  record.boxes.push_back(box);
+  const QStringList caption = recordCaption(record, nullptr);
+  ASSERT_EQ(caption.size(), 3);
+  EXPECT_EQ(caption[1].toStdString(), "Stopped after 40 tests: 14.95 of the prior unsettled.");
+  EXPECT_EQ(caption[2].toStdString(),
+            "Area of the feasible set: 0 \u2264 area \u2264 14.9501, of the prior's 29.9.");
+}
+
 // With a certification that does not confirm every verdict, the figure's
 // legend names the mark and its caption gives the certified bounds; one
 // that confirms every verdict shows no mark.

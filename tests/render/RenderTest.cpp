@@ -355,6 +355,15 @@ const BadInputCase kBadInput[] = {
     {"SameFileForPictureAndBoxes",
      {"--output", "@same.csv", "--boxes", "@same.csv"},
      {"--output '", "--boxes '", "same file"}},
+    {"StopAfterNegative", {"--stop-after", "-1", "--trace", "-"}, {"'-1'", "whole number"}},
+    {"StopAfterSigned", {"--stop-after", "+3", "--trace", "-"}, {"'+3'", "whole number"}},
+    {"StopAfterFraction", {"--stop-after", "1.5", "--trace", "-"}, {"'1.5'", "whole number"}},
+    {"StopAfterWord", {"--stop-after", "ten", "--trace", "-"}, {"'ten'", "whole number"}},
+    {"StopAfterEmpty", {"--stop-after=", "--trace", "-"}, {"''", "whole number"}},
+    {"StopAfterTooLarge",
+     {"--stop-after", "18446744073709551616", "--trace", "-"},
+     {"'18446744073709551616'", "whole number"}},
+    {"MissingStopAfter", {"--trace", "-", "--stop-after"}, {"'--stop-after'", "whole number"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, BadInput, testing::ValuesIn(kBadInput),
@@ -1154,6 +1163,122 @@ TEST_F(RenderTest, ProgressOnATerminal) {
 
 // --- help and version -------------------------------------------------------
 
+// --- a stopped run ------------------------------------------------------------
+
+// Every output of the run, its time taken out: the only thing two runs of one
+// request may differ in.
+struct RunBytes {
+  std::string trace;
+  QByteArray boxes;
+  QJsonObject summary;
+  std::string text;
+};
+
+class StopAfterRun : public RenderTest {
+ protected:
+  RunBytes runWith(std::vector<const char*> args) {
+    for (const char* output : {"--trace", "@t.txt", "--boxes", "@b.csv", "--summary", "@s.json"}) {
+      args.push_back(output);
+    }
+    const Outcome run = runRender(arguments(args));
+    EXPECT_EQ(run.status, kRenderOk) << run.err;
+    RunBytes bytes;
+    bytes.trace = fileContents(path(QStringLiteral("t.txt"))).toStdString();
+    bytes.boxes = fileContents(path(QStringLiteral("b.csv")));
+    bytes.summary = readJson(fileContents(path(QStringLiteral("s.json"))));
+    QJsonObject summary = bytes.summary[QStringLiteral("summary")].toObject();
+    summary.remove(QStringLiteral("seconds"));
+    bytes.summary[QStringLiteral("summary")] = summary;
+    bytes.text = std::regex_replace(run.err, std::regex("time: [0-9.]+ s"), "time: - s");
+    return bytes;
+  }
+};
+
+// K at or past the run's number of tests gives the whole run: every output
+// as without the option, and no word of a stop.
+TEST_F(StopAfterRun, PastTheLastTestIsTheWholeRun) {
+  const std::vector<std::vector<const char*>> views = {
+      {"--outliers", "2", "--resolution", "0.05"},
+      {"--view", "data", "--outliers", "4", "--resolution", "0.2"}};
+  for (const std::vector<const char*>& view : views) {
+    const RunBytes whole = runWith(view);
+    const long long tests =
+        whole.summary[QStringLiteral("summary")].toObject()[QStringLiteral("tests")].toInteger();
+    ASSERT_GT(tests, 100);
+    const std::string last = std::to_string(tests);
+    const std::string past = std::to_string(tests + 1);
+    for (const char* k : {last.c_str(), past.c_str(), "18446744073709551615"}) {
+      SCOPED_TRACE(std::string(view[1]) + " --stop-after " + k);
+      std::vector<const char*> args = view;
+      args.push_back("--stop-after");
+      args.push_back(k);
+      const RunBytes stopped = runWith(args);
+      EXPECT_EQ(firstDifference(stopped.trace, whole.trace), "");
+      EXPECT_EQ(stopped.boxes, whole.boxes);
+      EXPECT_EQ(stopped.summary, whole.summary);
+      EXPECT_EQ(stopped.text, whole.text);
+    }
+    // One test short of the end is a stop: the run's last painting is missing.
+    std::vector<const char*> args = view;
+    const std::string shortOne = std::to_string(tests - 1);
+    args.push_back("--stop-after");
+    args.push_back(shortOne.c_str());
+    const RunBytes stopped = runWith(args);
+    EXPECT_LT(stopped.trace.size(), whole.trace.size());
+    EXPECT_EQ(whole.trace.rfind(stopped.trace, 0), 0u) << "not a prefix of the whole trace";
+  }
+}
+
+// A stopped run writes every output of what it settled, says where it was
+// stopped, counts the unsettled part in the outer bound, and --certify
+// checks the tests it made.
+TEST_F(StopAfterRun, WritesWhatWasSettledAndSaysSo) {
+  const Outcome run =
+      runRender(arguments({"--outliers", "2", "--stop-after", "2000", "--output", "@p.png",
+                           "--summary", "@s.json", "--boxes", "@b.csv", "--certify"}));
+  ASSERT_EQ(run.status, kRenderOk) << run.err;
+  EXPECT_FALSE(QImage(path(QStringLiteral("p.png")), "PNG").isNull());
+  const QJsonObject json = readJson(fileContents(path(QStringLiteral("s.json"))));
+  const QJsonObject summary = json[QStringLiteral("summary")].toObject();
+  EXPECT_EQ(summary[QStringLiteral("tests")].toInteger(), 2000);
+  EXPECT_EQ(summary[QStringLiteral("stopped_after")].toInteger(), 2000);
+  const QJsonObject areas = summary[QStringLiteral("areas")].toObject();
+  const double settled = areas[QStringLiteral("feasible")].toDouble() +
+                         areas[QStringLiteral("infeasible")].toDouble() +
+                         areas[QStringLiteral("boundary")].toDouble();
+  const double unsettled = summary[QStringLiteral("unsettled_area")].toDouble();
+  EXPECT_GT(settled, 0);
+  EXPECT_GT(unsettled, 0);
+  EXPECT_NEAR(settled + unsettled, summary[QStringLiteral("prior_area")].toDouble(), 1e-9);
+  const QJsonObject feasibleArea = summary[QStringLiteral("feasible_area")].toObject();
+  EXPECT_GE(feasibleArea[QStringLiteral("outer")].toDouble(),
+            areas[QStringLiteral("feasible")].toDouble() +
+                areas[QStringLiteral("boundary")].toDouble() + unsettled - 1e-9);
+  EXPECT_GE(summary[QStringLiteral("certified_feasible_area")]
+                .toObject()[QStringLiteral("outer")]
+                .toDouble(),
+            feasibleArea[QStringLiteral("outer")].toDouble() - 1e-9);
+  // One CSV line per settled box after the header.
+  const QJsonObject boxes = summary[QStringLiteral("boxes")].toObject();
+  const long long count = boxes[QStringLiteral("feasible")].toInteger() +
+                          boxes[QStringLiteral("infeasible")].toInteger() +
+                          boxes[QStringLiteral("boundary")].toInteger();
+  EXPECT_GT(count, 0);
+  EXPECT_EQ(fileContents(path(QStringLiteral("b.csv"))).count('\n'), count + 1);
+  // Certified: the deciding tests among the 2000, all confirmed.
+  const QJsonObject certification = json[QStringLiteral("certification")].toObject();
+  const auto checked = [&](const char* verdict) {
+    const QJsonObject c = certification[QLatin1StringView(verdict)].toObject();
+    return c[QStringLiteral("confirmed")].toInteger() + c[QStringLiteral("undecided")].toInteger() +
+           c[QStringLiteral("contradicted")].toInteger();
+  };
+  EXPECT_GT(checked("infeasible"), 0);
+  EXPECT_LE(checked("feasible") + checked("infeasible"), 2000);
+  EXPECT_TRUE(certification[QStringLiteral("all_confirmed")].toBool());
+  EXPECT_NE(run.err.find("stopped after 2000 tests: unsettled area "), std::string::npos)
+      << run.err;
+}
+
 TEST(RenderInfo, HelpListsEveryOptionOnStandardOutput) {
   for (const char* flag : {"--help", "-h"}) {
     SCOPED_TRACE(flag);
@@ -1161,9 +1286,10 @@ TEST(RenderInfo, HelpListsEveryOptionOnStandardOutput) {
     EXPECT_EQ(run.status, kRenderOk);
     EXPECT_EQ(run.err, "");
     for (const char* part :
-         {"--view", "parameters", "data", "--outliers", "--size", "680x441", "8192", "--output",
-          "--trace", "--threads", "--version", "--resolution", "--prior", "--rule", "at-most",
-          "--summary", "--boxes", "--certify", "3 --certify"}) {
+         {"--view",    "parameters",   "data",      "--outliers",  "--size",
+          "680x441",   "8192",         "--output",  "--trace",     "--threads",
+          "--version", "--resolution", "--prior",   "--rule",      "at-most",
+          "--summary", "--boxes",      "--certify", "3 --certify", "--stop-after"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << "no \"" << part << "\" in\n" << run.out;
     }
   }
