@@ -179,14 +179,16 @@ QImage TForm1::picture() {
 
 namespace {
 
-// The renderer's message, as a sentence: the system's reason when a write
-// failed, else what went wrong before anything was written.
-QString saveFailure(const OutputFile& file, const QString& fileName, const QString& problem) {
-  QString message = file.error() != 0
-                        ? QString::fromLocal8Bit(file.errorMessage())
-                        : QStringLiteral("cannot write '%1': %2").arg(fileName, problem);
+// The output's message, as a sentence: the system's reason when a write
+// failed, else the writer's (the file was failed for it).
+Status saveFailure(const OutputFile& file) {
+  QString message = QString::fromLocal8Bit(file.errorMessage());
   message[0] = message[0].toUpper();
-  return message;
+  return Error{message.toStdString()};
+}
+
+Status refusal(const QString& message) {
+  return Error{message.toStdString()};
 }
 
 }  // namespace
@@ -195,33 +197,35 @@ QString TForm1::nothingToSave() {
   return tr("Nothing to save yet: start a run with Parameters or Data first.");
 }
 
-QString TForm1::savePicture(const QString& fileName) {
+Status TForm1::savePicture(const QString& fileName) {
   // The window's face alone is no picture, whatever the format.
   if (!lastRun_) {
-    return nothingToSave();
+    return refusal(nothingToSave());
   }
   OutputFile file(QFile::encodeName(fileName).toStdString());
   if (file.open()) {
     OutputDevice device(file);
-    if (picture().save(&device, "PNG") && file.commit()) {
+    if (!picture().save(&device, "PNG")) {
+      file.failBecause("PNG encoding failed");
+    }
+    if (file.commit()) {
       return {};
     }
   }
-  return saveFailure(file, fileName, QStringLiteral("PNG encoding failed"));
+  return saveFailure(file);
 }
 
-QString TForm1::saveRun(const QString& fileName, bool figure) {
+Status TForm1::saveRun(const QString& fileName, bool figure) {
   if (!lastRun_) {
-    return nothingToSave();
+    return refusal(nothingToSave());
   }
   const std::optional<PictureFormat> format = pictureFormatOf(fileName);
   if (!format) {
-    return tr("Cannot save the picture to '%1': the name must end in %2")
-        .arg(fileName, QLatin1StringView(kPictureExtensions));
+    return refusal(tr("Cannot save the picture to '%1': the name must end in %2")
+                       .arg(fileName, QLatin1StringView(kPictureExtensions)));
   }
   const RunRequest run = *lastRun_;
   OutputFile file(QFile::encodeName(fileName).toStdString());
-  QString problem;
   if (file.open()) {
     OutputDevice device(file);
     // A data view takes a while to draw again.
@@ -230,16 +234,20 @@ QString TForm1::saveRun(const QString& fileName, bool figure) {
     RunRecord record;
     FigureRun facts;
     facts.record = &record;
-    problem = writePicture(device, viewPicture(run, *format, figure, facts), [&](TCanvas& canvas) {
-      OffscreenSurface surface(canvas, run.size.width, run.size.height);
-      runView(surface, run, RunOutputs(&record));
-    });
+    const Status written =
+        writePicture(device, viewPicture(run, *format, figure, facts), [&](TCanvas& canvas) {
+          OffscreenSurface surface(canvas, run.size.width, run.size.height);
+          runView(surface, run, RunOutputs(&record));
+        });
     QGuiApplication::restoreOverrideCursor();
-    if (problem.isEmpty() && file.commit()) {
+    if (!written.ok()) {
+      file.failBecause(QString::fromStdString(written.error().message).toLocal8Bit().toStdString());
+    }
+    if (file.commit()) {
       return {};
     }
   }
-  return saveFailure(file, fileName, problem);
+  return saveFailure(file);
 }
 
 QString TForm1::tooltipAt(QPoint pixel) const {
@@ -353,8 +361,8 @@ void TForm1::askAndSavePicture() {
     fileName += QLatin1StringView(chosen->extension);
   }
   const bool plainPng = !figure && pictureFormatOf(fileName) == PictureFormat::Png;
-  if (const QString error = plainPng ? savePicture(fileName) : saveRun(fileName, figure);
-      !error.isEmpty()) {
-    reportError(error);
+  if (const Status saved = plainPng ? savePicture(fileName) : saveRun(fileName, figure);
+      !saved.ok()) {
+    reportError(QString::fromStdString(saved.error().message));
   }
 }

@@ -15,6 +15,7 @@
 #include "interval/Box.h"
 #include "platform/Exception.h"
 #include "platform/RasterCanvas.h"
+#include "platform/Result.h"
 #include "platform/Surface.h"
 
 class QLineEdit;
@@ -45,14 +46,13 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // What the client area shows, at its current size.
   [[nodiscard]] QImage picture();
   // Writes picture() as PNG; an existing file is replaced only by a complete
-  // one. Returns why it failed, empty on success; before any run, always
-  // nothingToSave().
-  [[nodiscard]] QString savePicture(const QString& fileName);
+  // one. Else why not; before any run, always nothingToSave().
+  [[nodiscard]] Status savePicture(const QString& fileName);
   // Draws the last run again into the format that the name's extension asks
   // for (.png, .svg, .pdf), plain or as the annotated figure: the file that
   // sivia-render writes for the same run and size. Returns why it failed,
-  // empty on success; before any run, always nothingToSave().
-  [[nodiscard]] QString saveRun(const QString& fileName, bool figure);
+  // before any run, always nothingToSave().
+  [[nodiscard]] Status saveRun(const QString& fileName, bool figure);
   // Why a save before any run writes nothing, in every format.
   [[nodiscard]] static QString nothingToSave();
   // What a tooltip at a pixel of the client area says; empty where it

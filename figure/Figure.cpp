@@ -87,7 +87,7 @@ std::string svgPathData(const QPainterPath& path) {
 
 }  // namespace
 
-QString loadFigureFont(QString* error) {
+Result<QString> loadFigureFont() {
   // Once per application object, whose font database it joins; kept on the
   // object itself, so that a later application loads it afresh.
   constexpr const char* kLoaded = "siviaFigureFont";
@@ -99,17 +99,15 @@ QString loadFigureFont(QString* error) {
   }
   const QString file = QStringLiteral(SIVIA_FIGURE_FONT_FILE);
   if (!QFile::exists(file)) {
-    *error = QStringLiteral(
-                 "the figure font '%1' is not installed (Debian package "
-                 "fonts-dejavu-core)")
-                 .arg(file);
-    return {};
+    return Error{QStringLiteral("the figure font '%1' is not installed (Debian package "
+                                "fonts-dejavu-core)")
+                     .arg(file)
+                     .toStdString()};
   }
   const int id = QFontDatabase::addApplicationFont(file);
   const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
   if (families.isEmpty()) {
-    *error = QStringLiteral("cannot load the figure font '%1'").arg(file);
-    return {};
+    return Error{QStringLiteral("cannot load the figure font '%1'").arg(file).toStdString()};
   }
   if (application != nullptr) {
     application->setProperty(kLoaded, families.first());

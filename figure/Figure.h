@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Colors.h"
+#include "platform/Result.h"
 
 // An axis of the plot: its title and the world range that the plot's width
 // (or height) spans.
@@ -45,9 +46,8 @@ struct FigureContent {
 
 // The font of every figure, DejaVu Sans, loaded from the file that Debian's
 // fonts-dejavu-core installs, so that a figure looks the same whatever fonts
-// a machine has. Needs a QGuiApplication. The family name, or empty with
-// why in *error.
-[[nodiscard]] QString loadFigureFont(QString* error);
+// a machine has. Needs a QGuiApplication. The family name, or why not.
+[[nodiscard]] Result<QString> loadFigureFont();
 
 // Where everything of a figure goes: the plot at plot(), axes with ticks at
 // round steps and their labels outside it, a title above, the legend to the

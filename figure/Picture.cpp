@@ -241,11 +241,11 @@ class LatchingDevice final : public QIODevice {
   bool failed_ = false;
 };
 
-QString writePng(QIODevice& device, const PictureRequest& request, Framed& framed,
-                 const std::function<void(TCanvas&)>& run) {
+Status writePng(QIODevice& device, const PictureRequest& request, Framed& framed,
+                const std::function<void(TCanvas&)>& run) {
   QImage plain(request.size, QImage::Format_RGB32);
   if (plain.isNull()) {
-    return QStringLiteral("not enough memory for the picture");
+    return Error{"not enough memory for the picture"};
   }
   plain.fill(toQRgb(clBtnFace));
   RasterCanvas raster(std::move(plain));
@@ -254,7 +254,7 @@ QString writePng(QIODevice& device, const PictureRequest& request, Framed& frame
   if (framed.layout) {
     QImage figure(framed.layout->size(), QImage::Format_RGB32);
     if (figure.isNull()) {
-      return QStringLiteral("not enough memory for the figure");
+      return Error{"not enough memory for the figure"};
     }
     figure.fill(toQRgb(clWhite));
     QPainter painter(&figure);
@@ -267,21 +267,21 @@ QString writePng(QIODevice& device, const PictureRequest& request, Framed& frame
   LatchingDevice encoded(device);
   const bool saved = picture.save(&encoded, "PNG");
   if (encoded.failed()) {
-    return device.errorString();
+    return Error{device.errorString().toStdString()};
   }
   if (!saved) {
-    return QStringLiteral("PNG encoding failed");
+    return Error{"PNG encoding failed"};
   }
   return {};
 }
 
-QString writeSvg(QIODevice& device, const PictureRequest& request, Framed& framed,
-                 const std::function<void(TCanvas&)>& run) {
-  const auto failed = [] { return QStringLiteral("write failed"); };
+Status writeSvg(QIODevice& device, const PictureRequest& request, Framed& framed,
+                const std::function<void(TCanvas&)>& run) {
+  const auto failed = [] { return Error{"write failed"}; };
   if (!framed.layout) {
     SvgCanvas canvas(device, request.size.width(), request.size.height(), clBtnFace);
     drawOn(canvas, framed, run);
-    return canvas.finish() ? QString() : failed();
+    return canvas.finish() ? Status() : failed();
   }
   const FigureLayout& layout = *framed.layout;
   const std::string head = svgDocumentStart(layout.size().width(), layout.size().height(), false) +
@@ -299,11 +299,11 @@ QString writeSvg(QIODevice& device, const PictureRequest& request, Framed& frame
   ok = device.write(tail.data(), static_cast<qint64>(tail.size())) ==
            static_cast<qint64>(tail.size()) &&
        ok;
-  return ok ? QString() : failed();
+  return ok ? Status() : failed();
 }
 
-QString writePdfPicture(QIODevice& device, const PictureRequest& request, Framed& framed,
-                        const std::function<void(TCanvas&)>& run) {
+Status writePdfPicture(QIODevice& device, const PictureRequest& request, Framed& framed,
+                       const std::function<void(TCanvas&)>& run) {
   const QSize page = framed.layout ? framed.layout->size() : request.size;
   const bool ok = writePdf(device, page, request.title, [&](QPainter& painter) {
     if (framed.layout) {
@@ -319,23 +319,22 @@ QString writePdfPicture(QIODevice& device, const PictureRequest& request, Framed
     }
   });
   if (!ok) {
-    return QStringLiteral("PDF writing failed");
+    return Error{"PDF writing failed"};
   }
   return {};
 }
 
 }  // namespace
 
-QString writePicture(QIODevice& device, const PictureRequest& request,
-                     const std::function<void(TCanvas&)>& run) {
+Status writePicture(QIODevice& device, const PictureRequest& request,
+                    const std::function<void(TCanvas&)>& run) {
   Framed framed;
   if (request.figure) {
-    QString error;
-    const QString family = loadFigureFont(&error);
-    if (family.isEmpty()) {
-      return error;
+    const Result<QString> family = loadFigureFont();
+    if (!family.ok()) {
+      return family.error();
     }
-    framed.layout.emplace(request.figure->frame, family);
+    framed.layout.emplace(request.figure->frame, family.value());
   }
   switch (request.format) {
     case PictureFormat::Png:
@@ -345,5 +344,5 @@ QString writePicture(QIODevice& device, const PictureRequest& request,
     case PictureFormat::Pdf:
       return writePdfPicture(device, request, framed, run);
   }
-  return QStringLiteral("unknown picture format");
+  return Error{"unknown picture format"};
 }

@@ -14,6 +14,7 @@
 #include "figure/Census.h"
 #include "figure/Figure.h"
 #include "platform/Canvas.h"
+#include "platform/Result.h"
 
 // The picture of a run as a file: PNG, SVG or PDF, plain or as an annotated
 // figure. The plain picture of every format is the raster picture, pixel for
@@ -72,7 +73,7 @@ struct PictureRequest {
 
 // Draws run on the picture's canvas (what the window's client area shows
 // before a run underneath) and writes the picture to device. Needs a
-// QGuiApplication for a figure. Empty on success, else why not (a failing
-// device may know better: a QFileDevice's error()).
-[[nodiscard]] QString writePicture(QIODevice& device, const PictureRequest& request,
-                                   const std::function<void(TCanvas&)>& run);
+// QGuiApplication for a figure. Else why not (a failing device may know
+// better: a QFileDevice's error()).
+[[nodiscard]] Status writePicture(QIODevice& device, const PictureRequest& request,
+                                  const std::function<void(TCanvas&)>& run);

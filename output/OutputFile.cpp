@@ -279,7 +279,7 @@ std::string OutputFile::folder() const {
 
 std::string OutputFile::errorMessage() const {
   const std::string name = path_ == "-" ? displayName() : "'" + path_ + "'";
-  std::string reason = std::strerror(error_ != 0 ? error_ : EIO);
+  std::string reason = !reason_.empty() ? reason_ : std::strerror(error_ != 0 ? error_ : EIO);
   const std::string where = folder();
   switch (step_) {
     case Step::File:
@@ -300,6 +300,13 @@ std::string OutputFile::errorMessage() const {
     }
   }
   return "cannot write " + name + ": " + reason;
+}
+
+void OutputFile::failBecause(std::string reason) {
+  if (error_ == 0) {
+    reason_ = std::move(reason);
+    (void)fail(EIO);
+  }
 }
 
 bool OutputFile::fail(int error, Step step) noexcept {

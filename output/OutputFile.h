@@ -94,8 +94,12 @@ class OutputFile {
   // errno of the first failure, 0 while there is none.
   [[nodiscard]] int error() const noexcept { return error_; }
   // "cannot write 'PATH': REASON", where the reason names the folder when
-  // the folder refused.
+  // the folder refused: the one place that says why an output failed.
   [[nodiscard]] std::string errorMessage() const;
+  // Fails the output for a reason of the writer's (an encoder that gave up,
+  // not enough memory for the picture), unless it failed already: nothing
+  // more is written or committed, and errorMessage() gives that reason.
+  void failBecause(std::string reason);
 
   // What must be undone on disk should the process be cut short; linked
   // into the module's own list, which its signal handler walks.
@@ -146,6 +150,7 @@ class OutputFile {
   std::vector<char> buffer_;
   int error_ = 0;
   Step step_ = Step::File;
+  std::string reason_;  // the writer's, from failBecause; else the errno's
   bool finished_ = false;
   bool committed_ = false;
 };

@@ -204,7 +204,7 @@ struct NamedOutput {
 
 // Two options naming one file would have the second write destroy the
 // first: refused by identity, through symlinks and hard links alike.
-std::optional<int> refuseSameFile(std::FILE* err, const std::vector<NamedOutput>& outputs) {
+Result<void, Usage> differentFiles(const std::vector<NamedOutput>& outputs) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     for (std::size_t j = i + 1; j < outputs.size(); ++j) {
       if (outputs[i].file->identity() == outputs[j].file->identity()) {
@@ -213,13 +213,13 @@ std::optional<int> refuseSameFile(std::FILE* err, const std::vector<NamedOutput>
                  (o.file->path() == "-" ? QStringLiteral("-")
                                         : quoted(QString::fromLocal8Bit(o.file->path())));
         };
-        return badUsage(err, {name(outputs[i]) + QStringLiteral(" and ") + name(outputs[j]) +
-                                  QStringLiteral(" are the same file"),
-                              QStringLiteral("two different files")});
+        return Usage{name(outputs[i]) + QStringLiteral(" and ") + name(outputs[j]) +
+                         QStringLiteral(" are the same file"),
+                     QStringLiteral("two different files")};
       }
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // The bytes of one result, written whole into its output.
@@ -250,8 +250,8 @@ int render(const Options& options, int out, std::FILE* err) {
       return writeFailed(err, *output.file);
     }
   }
-  if (const std::optional<int> refused = refuseSameFile(err, outputs)) {
-    return *refused;
+  if (const Result<void, Usage> distinct = differentFiles(outputs); !distinct.ok()) {
+    return badUsage(err, distinct.error());
   }
   // After the same-file check, which speaks of the files whatever their
   // names; before anything is opened.
@@ -267,9 +267,9 @@ int render(const Options& options, int out, std::FILE* err) {
   // A figure's font is the run's to have, not the file's: said as such, and
   // before the paving and any output.
   if (options.figure) {
-    QString problem;
-    if (loadFigureFont(&problem).isEmpty()) {
-      report(err, QStringLiteral("cannot draw the figure: ") + problem);
+    if (const Result<QString> font = loadFigureFont(); !font.ok()) {
+      report(err, QStringLiteral("cannot draw the figure: ") +
+                      QString::fromStdString(font.error().message));
       return kRenderWriteFailed;
     }
   }
@@ -321,7 +321,7 @@ int render(const Options& options, int out, std::FILE* err) {
     bool ran = false;
     bool traced = false;
     OutputDevice device(*png);
-    const QString problem = writePicture(
+    const Status written = writePicture(
         device, viewPicture(options.run, format, options.figure, figure), [&](TCanvas& canvas) {
           ran = true;
           traced =
@@ -331,12 +331,9 @@ int render(const Options& options, int out, std::FILE* err) {
     if (ran && !traced) {
       return writeFailed(err, *trace);
     }
-    if (!problem.isEmpty()) {
-      if (png->error() != 0) {
-        return writeFailed(err, *png);
-      }
-      report(err, QStringLiteral("cannot write '%1': %2").arg(*options.output, problem));
-      return kRenderWriteFailed;
+    if (!written.ok()) {
+      png->failBecause(QString::fromStdString(written.error().message).toLocal8Bit().toStdString());
+      return writeFailed(err, *png);
     }
   }
 

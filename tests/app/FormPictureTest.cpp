@@ -191,7 +191,7 @@ class FormPictureTest : public QObject {
     runView(*form, View::Parameters, QStringLiteral("0"));
     const QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("missing/picture.png"));
-    const QString error = form->savePicture(fileName);
+    const QString error = messageOf(form->savePicture(fileName));
     // The renderer's message, with the system's reason.
     QCOMPARE(error, QStringLiteral("Cannot write '%1': %2")
                         .arg(fileName, QString::fromLocal8Bit(std::strerror(ENOENT))));

@@ -77,7 +77,7 @@ class FormSaveTest : public QObject {
     runView(*form, view, QString::number(q));
     const QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("saved-") + name);
-    const QString error = form->saveRun(saved, figure);
+    const QString error = messageOf(form->saveRun(saved, figure));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QByteArray expected =
         rendered(view, q, form->size(), dir.filePath(QStringLiteral("rendered-") + name), figure);
@@ -143,9 +143,9 @@ class FormSaveTest : public QObject {
     QStringList errors;
     bool dialogShown = false;
     if (filter == u'-') {
-      errors << form->savePicture(path);
+      errors << messageOf(form->savePicture(path));
     } else if (filter.isEmpty()) {
-      errors << form->saveRun(path, figure);
+      errors << messageOf(form->saveRun(path, figure));
     } else {
       form->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(&*form));
@@ -192,7 +192,7 @@ class FormSaveTest : public QObject {
       runView(*form, View::Parameters, QStringLiteral("1"));
     }
     const QTemporaryDir dir;
-    const QString error = form->saveRun(dir.filePath(name), true);
+    const QString error = messageOf(form->saveRun(dir.filePath(name), true));
     QVERIFY2(error.contains(mentions), qPrintable(error));
     QVERIFY(!QFile::exists(dir.filePath(name)));
   }

@@ -99,3 +99,7 @@ QString describeControls(TForm1& form, bool visible) {
   }
   return {};
 }
+
+QString messageOf(const Status& status) {
+  return status.ok() ? QString() : QString::fromStdString(status.error().message);
+}

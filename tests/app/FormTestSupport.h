@@ -59,6 +59,9 @@ void clickFreeArea(TForm1& form);
 // Types the text into Edit1 and clicks the view's button.
 void runView(TForm1& form, View view, const QString& text);
 
+// Why a save failed, as the window reports it; empty when it did not.
+[[nodiscard]] QString messageOf(const Status& status);
+
 // Edit1, Data and Parameters all visible (true) or all hidden (false); else
 // which one is not.
 [[nodiscard]] QString describeControls(TForm1& form, bool visible);

@@ -33,6 +33,16 @@ using pictures::compare;
 
 constexpr QSize kWindow(680, 441);
 
+// The figures' font family; a failure to load it fails the test.
+QString figureFont() {
+  const Result<QString> family = loadFigureFont();
+  if (!family.ok()) {
+    ADD_FAILURE() << family.error().message;
+    return {};
+  }
+  return family.value();
+}
+
 // The window's request of view with q outliers on a client area of size.
 RunRequest sized(View view, int q, QSize size) {
   RunRequest request = requestFor(view, q);
@@ -53,19 +63,18 @@ QByteArray pictureBytes(View view, int q, QSize size, PictureFormat format, bool
   RunRecord record;
   FigureRun facts;
   facts.record = &record;
-  const QString problem = writePicture(
+  const Status written = writePicture(
       buffer, viewPicture(sized(view, q, size), format, figure, facts), [&](TCanvas& canvas) {
         OffscreenSurface surface(canvas, size.width(), size.height());
         runView(surface, requestFor(view, q), RunOutputs(&record));
       });
-  EXPECT_EQ(problem.toStdString(), "");
+  EXPECT_EQ(written.ok() ? "" : written.error().message, "");
   return bytes;
 }
 
 QRect plotOf(View view, int q, QSize size) {
-  QString error;
-  const QString family = loadFigureFont(&error);
-  EXPECT_FALSE(family.isEmpty()) << error.toStdString();
+  const QString family = figureFont();
+  EXPECT_FALSE(family.isEmpty());
   RunRecord record;
   FigureRun facts;
   facts.record = &record;
@@ -189,9 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, Legend, testing::ValuesIn(kLegendCases),
 // Every text of the figure, whatever its characters, reads back from the
 // SVG's labels as it was written, each special character as its entity.
 TEST(FigureSvg, TextWithXmlCharactersIsEscaped) {
-  QString error;
-  const QString family = loadFigureFont(&error);
-  ASSERT_FALSE(family.isEmpty()) << error.toStdString();
+  const QString family = figureFont();
+  ASSERT_FALSE(family.isEmpty());
   const QString title = QStringLiteral("q < 3 & p2 > 0.1 \"at most\"");
   const QString label = QStringLiteral("<feasible> & \"kept\"");
   const QString caption = QStringLiteral("a&b<c>d\"e");
@@ -279,13 +287,11 @@ TEST_P(Figure, SvgIsXmlWithThePlainPlotAndTheTitles) {
   const QImage plain =
       QImage::fromData(pictureBytes(c.view, c.q, c.size, PictureFormat::Png, false), "PNG");
   const QRect plot = plotOf(c.view, c.q, c.size);
-  QString error;
   RunRecord record;
   FigureRun facts;
   facts.record = &record;
   const QSize total =
-      FigureLayout(viewFigure(sized(c.view, c.q, c.size), facts).frame, loadFigureFont(&error))
-          .size();
+      FigureLayout(viewFigure(sized(c.view, c.q, c.size), facts).frame, figureFont()).size();
   const pictures::Agreement agreement =
       compare(plain, pictures::renderSvg(svg, total), plot.x(), plot.y());
   EXPECT_EQ(agreement.equal, agreement.total) << agreement.firstDifference;
@@ -307,13 +313,11 @@ TEST_P(Figure, PdfIsOnePageOfTheFigureSizeWithTheAxisTitles) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(pictureBytes(c.view, c.q, c.size, PictureFormat::Pdf, true));
   }
-  QString error;
   RunRecord record;
   FigureRun facts;
   facts.record = &record;
   const QSize total =
-      FigureLayout(viewFigure(sized(c.view, c.q, c.size), facts).frame, loadFigureFont(&error))
-          .size();
+      FigureLayout(viewFigure(sized(c.view, c.q, c.size), facts).frame, figureFont()).size();
   const QString info = pictures::popplerOutput("pdfinfo", {file}).value_or("pdfinfo failed");
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression(
@@ -506,9 +510,8 @@ TEST_P(Readable, TextsInsideApartAndTicksDistinct) {
     }
   }
 
-  QString error;
-  const QString family = loadFigureFont(&error);
-  ASSERT_FALSE(family.isEmpty()) << error.toStdString();
+  const QString family = figureFont();
+  ASSERT_FALSE(family.isEmpty());
   const QStringList ends = QString::fromLatin1(c.prior).split(u',');
   RunRequest request = sized(View::Parameters, c.q, c.size);
   request.prior =

@@ -311,6 +311,39 @@ TEST_P(OutputDisk, FailedSyncKeepsTheOldFile) {
   EXPECT_EQ(targets::changes(before, targets::snapshot(scratch.path())), "");
 }
 
+// A writer that gives up (an encoder, say) fails the file for its reason:
+// nothing is put in place, and the message is the file's, with that reason.
+// A failure of the system's comes first and keeps its errno.
+TEST_P(OutputDisk, WritersReasonFailsTheFile) {
+  const targets::Scratch scratch;
+  ASSERT_TRUE(scratch.shell("printf 'old content\\n' > old.out"));
+  const auto before = targets::snapshot(scratch.path());
+  OutputSystem system = systemFor(GetParam());
+  {
+    OutputFile file(scratch / "old.out", 1, system);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write(kNew.data(), kNew.size()));
+    file.failBecause("PNG encoding failed");
+    EXPECT_NE(file.error(), 0);
+    EXPECT_FALSE(file.write(kNew.data(), kNew.size()));
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.errorMessage(),
+              "cannot write '" + (scratch / "old.out") + "': PNG encoding failed");
+  }
+  EXPECT_EQ(targets::changes(before, targets::snapshot(scratch.path())), "");
+
+  system.fsync = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  OutputFile synced(scratch / "old.out", 1, system);
+  ASSERT_TRUE(synced.open());
+  EXPECT_FALSE(synced.finish());
+  synced.failBecause("PNG encoding failed");
+  EXPECT_EQ(synced.errorMessage(),
+            "cannot write '" + (scratch / "old.out") + "': " + std::strerror(EIO));
+}
+
 // When the last of several files cannot be put in place, the ones before
 // it get their old content back, a new one goes again, and the message
 // names the folder that refused.
