@@ -103,7 +103,11 @@ class TForm1::RunScope {
   TForm1& form_;
 };
 
-TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window), save_(QKeySequence::Save, this) {
+TForm1::TForm1(QWidget* owner)
+    : QWidget(owner, Qt::Window),
+      save_(QKeySequence::Save, this),
+      settings_(this),
+      toggleSettings_(QKeySequence(SettingsPanel::kToggleKey), this) {
   loadResources();
   Ui::TForm1 form;
   form.setupUi(this);
@@ -125,6 +129,11 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window), save_(QKeySequence:
             [this, sender = button, handler = handler] { dispatch(handler, sender); });
   }
   connect(&save_, &QShortcut::activated, this, &TForm1::askAndSavePicture);
+  connect(&toggleSettings_, &QShortcut::activated, this, &TForm1::toggleSettings);
+  // The panel's controls after the window's own, though built before them.
+  setTabOrder(Parameters, settings_.rule());
+  setTabOrder(settings_.rule(), settings_.resolution());
+  setTabOrder(settings_.resolution(), settings_.rounding());
 }
 
 TForm1::~TForm1() {
@@ -158,6 +167,7 @@ void TForm1::runFromText(View view) {
   request.view = view;
   request.q = q;
   request.prior = boundsOf(gPrior);
+  settings_.applyTo(request);
   request.threads = curveThreads_;
   request.size = {ClientWidth(), ClientHeight()};
   lastRun_ = request;
@@ -174,7 +184,35 @@ void TForm1::FormClick(QObject* /*sender*/) {
 }
 
 QImage TForm1::picture() {
-  return canvas_.image().copy(0, 0, width(), height());
+  return canvas_.image().copy(0, 0, ClientWidth(), height());
+}
+
+int TForm1::ClientWidth() const {
+  return settings_.isHidden() ? width() : std::max(0, width() - SettingsPanel::kWidth);
+}
+
+void TForm1::toggleSettings() {
+  if (settings_.isHidden()) {
+    settings_.show();
+    resize(width() + SettingsPanel::kWidth, height());
+  } else {
+    // The focus goes back to the picture's side before its control goes.
+    if (settings_.isAncestorOf(focusWidget())) {
+      if (Edit1->isVisible()) {
+        Edit1->setFocus(Qt::OtherFocusReason);
+      } else {
+        setFocus(Qt::OtherFocusReason);
+      }
+    }
+    settings_.hide();
+    resize(std::max(0, width() - SettingsPanel::kWidth), height());
+  }
+  placeSettings();
+}
+
+// At the right edge, over the whole height, right of the picture.
+void TForm1::placeSettings() {
+  settings_.setGeometry(ClientWidth(), 0, SettingsPanel::kWidth, height());
 }
 
 namespace {
@@ -275,6 +313,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   growPicture(size());
+  placeSettings();
   QWidget::resizeEvent(event);
 }
 
@@ -291,7 +330,8 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
-  if (std::exchange(leftPressed_, false) && rect().contains(event->position().toPoint())) {
+  const QRect picture(0, 0, ClientWidth(), ClientHeight());
+  if (std::exchange(leftPressed_, false) && picture.contains(event->position().toPoint())) {
     dispatch(&TForm1::FormClick, this);
   }
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/SettingsPanel.h"
 #include "app/Tooltip.h"
 #include "estimator/Request.h"
 #include "estimator/Scenarios.h"
@@ -61,9 +62,15 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Threads that draw a data run's curves from the next run on; 0, the
   // default, one per core. Fewer make a run last long enough to watch.
   void setCurveThreads(int threads) noexcept { curveThreads_ = threads; }
+  // The settings beside the picture; hidden at start.
+  [[nodiscard]] SettingsPanel& settings() noexcept { return settings_; }
+  // Shows or hides the settings: the window grows or shrinks sideways by
+  // the panel, so that the picture keeps its size.
+  void toggleSettings();
 
   [[nodiscard]] TCanvas& Canvas() override { return canvas_; }
-  [[nodiscard]] int ClientWidth() const override { return width(); }
+  // The picture's part of the client area: all of it but the settings.
+  [[nodiscard]] int ClientWidth() const override;
   [[nodiscard]] int ClientHeight() const override { return height(); }
 
  protected:
@@ -82,10 +89,13 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void hideControls();
   void growPicture(QSize size);
   void askAndSavePicture();
+  void placeSettings();
 
   // Its picture is at least the client size.
   RasterCanvas canvas_;
   QShortcut save_;
+  SettingsPanel settings_;
+  QShortcut toggleSettings_;
   // What the last run drew: a save draws it again.
   std::optional<RunRequest> lastRun_;
   int curveThreads_ = 0;

@@ -1,0 +1,61 @@
+#include "app/SettingsPanel.h"
+
+#include <QLocale>
+
+namespace {
+
+// The renderer's range: finer would bisect for ever on the prior.
+constexpr double kMinResolution = 1e-4;
+constexpr double kMaxResolution = 10;
+
+}  // namespace
+
+SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
+  setObjectName(QStringLiteral("Settings"));
+  // Over the picture's image, which the window paints under its children.
+  setAutoFillBackground(true);
+  // A click on the panel is not a click on the picture.
+  setAttribute(Qt::WA_NoMousePropagation);
+  setFixedWidth(kWidth);
+
+  title_.setText(tr("Settings of the next run"));
+  rule_.setObjectName(QStringLiteral("Rule"));
+  rule_.addItem(tr("exactly q outliers"), QVariant::fromValue(static_cast<int>(Rule::Exactly)));
+  rule_.addItem(tr("at most q outliers"), QVariant::fromValue(static_cast<int>(Rule::AtMost)));
+  resolution_.setObjectName(QStringLiteral("Resolution"));
+  // A point for the decimals whatever the system's language, as everywhere
+  // else in the program.
+  resolution_.setLocale(QLocale::c());
+  resolution_.setDecimals(4);
+  resolution_.setRange(kMinResolution, kMaxResolution);
+  resolution_.setSingleStep(0.001);
+  rounding_.setObjectName(QStringLiteral("Rounding"));
+  rounding_.addItem(tr("to nearest"), QVariant::fromValue(static_cast<int>(Rounding::Nearest)));
+  rounding_.addItem(tr("outward"), QVariant::fromValue(static_cast<int>(Rounding::Outward)));
+  help_.setObjectName(QStringLiteral("Help"));
+  help_.setText(tr("F2 shows or hides these settings."));
+  help_.setWordWrap(true);
+
+  layout_.addRow(&title_);
+  layout_.addRow(tr("Rule"), &rule_);
+  layout_.addRow(tr("Resolution"), &resolution_);
+  layout_.addRow(tr("Rounding"), &rounding_);
+  layout_.addRow(&help_);
+  setToolTip(
+      tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "
+         "these settings."));
+  setSettings(RunRequest{});
+  hide();
+}
+
+void SettingsPanel::applyTo(RunRequest& request) const {
+  request.rule = static_cast<Rule>(rule_.currentData().toInt());
+  request.resolution = resolution_.value();
+  request.rounding = static_cast<Rounding>(rounding_.currentData().toInt());
+}
+
+void SettingsPanel::setSettings(const RunRequest& request) {
+  rule_.setCurrentIndex(rule_.findData(static_cast<int>(request.rule)));
+  resolution_.setValue(request.resolution);
+  rounding_.setCurrentIndex(rounding_.findData(static_cast<int>(request.rounding)));
+}

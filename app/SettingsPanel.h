@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QWidget>
+
+#include "estimator/Request.h"
+
+// The run's settings besides q: rule, resolution and rounding, beside the
+// picture. Hidden at start; the window shows it. What it holds flows into
+// the next run's request, and nothing else reads it.
+class SettingsPanel final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Wide enough for its labels in the window's font.
+  static constexpr int kWidth = 200;
+  // The key that shows and hides the panel, whichever control has the focus.
+  static constexpr Qt::Key kToggleKey = Qt::Key_F2;
+
+  explicit SettingsPanel(QWidget* parent);
+
+  // Writes the panel's settings into request; the rest is left as it is.
+  void applyTo(RunRequest& request) const;
+  // Takes the settings of request.
+  void setSettings(const RunRequest& request);
+
+  QComboBox* rule() { return &rule_; }
+  QDoubleSpinBox* resolution() { return &resolution_; }
+  QComboBox* rounding() { return &rounding_; }
+
+ private:
+  // Declared first: the controls go before it, and it leaves the panel
+  // without a layout when it goes.
+  QFormLayout layout_;
+  QLabel title_;
+  QComboBox rule_;
+  QDoubleSpinBox resolution_;
+  QComboBox rounding_;
+  QLabel help_;
+};
