@@ -3,8 +3,11 @@
 #include <QImage>
 #include <QPainter>
 #include <optional>
+#include <string>
 
 #include "certify/Marks.h"
+#include "estimator/DataWorld.h"
+#include "model/Problem.h"
 #include "platform/NumberText.h"
 #include "platform/RasterCanvas.h"
 #include "platform/TeeCanvas.h"
@@ -154,6 +157,19 @@ QStringList recordCaption(const RunRecord& record, const Certification* certific
   return lines;
 }
 
+namespace {
+
+// A model as a title shows it: at most 60 characters.
+QString modelTitle(const std::string& text) {
+  QString model = QString::fromStdString(text).simplified();
+  if (model.size() > 60) {
+    model = model.left(59) + QChar(0x2026);
+  }
+  return model;
+}
+
+}  // namespace
+
 FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
   const View view = request.view;
   FigureRequest figure;
@@ -164,8 +180,9 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
     figure.frame.x = {QStringLiteral("p1"), prior.p1Inf, prior.p1Sup};
     figure.frame.y = {QStringLiteral("p2"), prior.p2Inf, prior.p2Sup};
   } else {
-    figure.frame.x = {QStringLiteral("t"), kDataFrame.p1Inf, kDataFrame.p1Sup};
-    figure.frame.y = {QStringLiteral("y"), kDataFrame.p2Inf, kDataFrame.p2Sup};
+    const BoxBounds world = dataWorldOf(request.problem.get()).frame;
+    figure.frame.x = {QStringLiteral("t"), world.p1Inf, world.p1Sup};
+    figure.frame.y = {QStringLiteral("y"), world.p2Inf, world.p2Sup};
   }
   figure.frame.title =
       QStringLiteral("\u201C%1\u201D, q = %2 \u00B7 rule: %3 \u00B7 resolution %4")
@@ -173,6 +190,11 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
                request.rule == Rule::Exactly ? QStringLiteral("exactly q outliers")
                                              : QStringLiteral("at most q outliers"),
                QString::fromStdString(numberText(request.resolution)));
+  if (request.problem) {
+    figure.frame.title =
+        QStringLiteral("y = %1 \u00B7 ").arg(modelTitle(request.problem->model.text)) +
+        figure.frame.title;
+  }
   figure.frame.possibleLegend = legendRoom(view, static_cast<bool>(run.certification));
   if (run.record != nullptr) {
     figure.frame.captionLines = run.certification ? 4 : 2;

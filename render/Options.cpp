@@ -4,19 +4,24 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <system_error>
+
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
+
+#include "model/Problem.h"
+#include "problemfile/ProblemFile.h"
 
 #include "platform/NumberText.h"
 #include "platform/StrToInt.h"
-#include "problemfile/ProblemFile.h"
 
 namespace {
 
@@ -27,6 +32,9 @@ constexpr double kMaxPriorBound = 1e6;
 constexpr double kMaxResolutionsPerSide = 1e5;
 constexpr double kRatioTolerance = 1e-12;  // relative; the inputs' rounding is ~1e-16
 constexpr int kMaxThreads = 256;
+// A measurement file is read whole: 10 000 rows take well under a megabyte,
+// comments included; anything beyond this is refused unread.
+constexpr qint64 kMaxDataBytes = 16 << 20;
 
 struct ValueOption;
 // Reads the option's value into options, or says why it is refused.
@@ -151,14 +159,11 @@ Result<void, Usage> parseResolution(const ValueOption& option, const QString& te
 }
 
 Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, Options& options) {
+  // A problem's model is evaluated where it is defined; the built-in one
+  // is written out by hand and divides by p2.
+  const bool builtIn = !options.model && !options.data && !options.problemFile;
   const auto bad = [&](const char* why) {
-    Usage usage = refused(option, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why));
-    if (options.run.problem) {
-      usage.accepted = QStringLiteral(
-          "P1LO:P1HI,P2LO:P2HI with LO < HI and every bound within "
-          "1e6, e.g. -1:3,0:1");
-    }
-    return usage;
+    return refused(option, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why));
   };
   const QStringList sides = text.split(u',');
   std::array<double, 4> bounds{};
@@ -175,7 +180,10 @@ Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, O
       if (bound.error == NumberError::NotANumber) {
         return bad(" is malformed");
       }
-      if (bound.error == NumberError::OutOfRange || std::fabs(bound.value) > kMaxPriorBound) {
+      // Any finite bound for a problem of one's own; the built-in model's
+      // within 1e6.
+      if (bound.error == NumberError::OutOfRange || !std::isfinite(bound.value) ||
+          (builtIn && std::fabs(bound.value) > kMaxPriorBound)) {
         return bad(" out of range");
       }
       bounds[2 * side + end] = bound.value;
@@ -184,41 +192,10 @@ Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, O
   if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
     return bad(" has an empty side");
   }
-  // A problem's model is evaluated where it is defined; the built-in one
-  // is written out by hand and divides by p2.
-  if (!options.run.problem && !(bounds[2] > 0)) {
+  if (builtIn && !(bounds[2] > 0)) {
     return bad(" reaches p2 <= 0, where the model divides by p2");
   }
   options.run.prior = BoxBounds{bounds[0], bounds[1], bounds[2], bounds[3]};
-  return {};
-}
-
-// The problem and its defaults; the options read after it override them.
-Result<void, Usage> parseProblem(const ValueOption& /*option*/, const QString& file,
-                                 Options& options) {
-  Result<ProblemFile> read = readProblemFile(file);
-  if (!read.ok()) {
-    // The reader's line names the file and says what is accepted.
-    return Usage{QString::fromStdString(read.error().message), QString()};
-  }
-  ProblemFile problem = std::move(read).value();
-  RunRequest& run = options.run;
-  const Prior& prior = problem.problem.prior;
-  run.prior = BoxBounds{prior.p1Lower, prior.p1Upper, prior.p2Lower, prior.p2Upper};
-  const ProblemDefaults& defaults = problem.defaults;
-  if (defaults.outliers) {
-    run.q = static_cast<int>(*defaults.outliers);  // 0 to n, n at most kMaxMeasurements
-  }
-  if (defaults.rule) {
-    run.rule = *defaults.rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
-  }
-  if (defaults.resolution) {
-    run.resolution = *defaults.resolution;
-  }
-  if (defaults.rounding) {
-    run.rounding = *defaults.rounding;
-  }
-  run.problem = std::make_shared<const Problem>(std::move(problem.problem));
   return {};
 }
 
@@ -275,11 +252,37 @@ Result<void, Usage> parseStopAfter(const ValueOption& option, const QString& tex
   return {};
 }
 
+Result<void, Usage> parseModelOption(const ValueOption& option, const QString& text,
+                                     Options& options) {
+  if (text.trimmed().isEmpty()) {
+    return refused(option, QStringLiteral("empty model"));
+  }
+  options.model = text;
+  return {};
+}
+
+Result<void, Usage> parseProblem(const ValueOption& option, const QString& file, Options& options) {
+  if (file.isEmpty()) {
+    return refused(option, QStringLiteral("invalid problem file ") + quoted(file));
+  }
+  options.problemFile = file;
+  return {};
+}
+
+Result<void, Usage> parseData(const ValueOption& option, const QString& file, Options& options) {
+  if (file.isEmpty()) {
+    return refused(option, QStringLiteral("invalid data file ") + quoted(file));
+  }
+  options.data = file;
+  return {};
+}
+
 constexpr ValueOption kProblem{
     "problem", "file",
-    "Run the problem in <file> (JSON: model, prior, measurements and the run's defaults) "
-    "instead of the built-in one; the other options override its defaults and its prior.",
-    "a problem file", parseProblem};
+    "Pave the problem of the JSON <file>: its model, measurements, prior and defaults for q, "
+    "the rule, the resolution and the rounding; --model, --data, --prior and those options "
+    "override it. Rounded outward unless the file or --rounding says.",
+    "a problem file (JSON)", parseProblem};
 constexpr ValueOption kView{
     "view", "view",
     "Scenario: parameters (the paving of the parameter plane, default) or data (the "
@@ -287,8 +290,21 @@ constexpr ValueOption kView{
     "parameters or data", parseView};
 constexpr ValueOption kOutliers{
     "outliers", "q",
-    "Number of outliers q, any 32-bit integer, passed to the run as is (default 0).",
+    "Number of outliers q (default 0): any 32-bit integer for the built-in problem, passed to "
+    "the run as is; 0 to n for n measurements of --model or --data.",
     "a decimal integer in the 32-bit range", parseOutliers};
+constexpr ValueOption kModel{
+    "model", "expr",
+    "Pave the model y = <expr> in t, p1 and p2 instead of the built-in one: numbers, + - * /, "
+    "^ with an integer exponent, parentheses, exp log sqrt sqr abs sin cos (docs/models.md). "
+    "Without --data, with the built-in measurements; rounded outward unless --rounding says.",
+    "a formula in t, p1 and p2, e.g. '20*exp(-p1*t) - 8*exp(-p2*t)'", parseModelOption};
+constexpr ValueOption kData{
+    "data", "file",
+    "Pave the measurements of the CSV <file> (header t,lower,upper, one measurement a row, "
+    "# comments) instead of the built-in six; with the built-in model unless --model says.",
+    "a CSV file: the header t,lower,upper, then rows of finite decimals with lower <= upper",
+    parseData};
 constexpr ValueOption kSize{"size", "WxH",
                             "Client area in pixels, each side 1 to 8192 (default 680x441).",
                             "WxH with each side from 1 to 8192, e.g. 680x441", parseSize};
@@ -313,7 +329,8 @@ constexpr ValueOption kResolutionOption{
 constexpr ValueOption kPriorOption{
     "prior", "p1lo:p1hi,p2lo:p2hi",
     "The prior box to pave (default -2:8,0.01:3); the parameter view frames it.",
-    "P1LO:P1HI,P2LO:P2HI with LO < HI, P2LO > 0 and every bound within 1e6, e.g. -2:8,0.01:3",
+    "P1LO:P1HI,P2LO:P2HI with LO < HI, P2LO > 0 and every bound within 1e6 (with --model or "
+    "--data: any finite bounds with LO < HI), e.g. -2:8,0.01:3",
     parsePrior};
 constexpr ValueOption kRule{
     "rule", "rule",
@@ -343,20 +360,135 @@ constexpr ValueOption kStopAfter{
 
 // The table in the order of the help text.
 constexpr const ValueOption* kValueOptions[] = {
-    &kProblem,     &kView, &kOutliers, &kSize,    &kOutput, &kTrace,   &kResolutionOption,
-    &kPriorOption, &kRule, &kRounding, &kSummary, &kBoxes,  &kThreads, &kStopAfter};
+    &kView,    &kOutliers, &kProblem,          &kModel,       &kData, &kSize,
+    &kOutput,  &kTrace,    &kResolutionOption, &kPriorOption, &kRule, &kRounding,
+    &kSummary, &kBoxes,    &kThreads,          &kStopAfter};
 // The order in which the values are read, which decides the message when
-// several are wrong. The problem comes first: every other option overrides it.
+// several are wrong.
 constexpr const ValueOption* kReadOrder[] = {
-    &kProblem,          &kView,        &kOutliers, &kSize,     &kOutput,  &kTrace, &kThreads,
-    &kResolutionOption, &kPriorOption, &kRule,     &kRounding, &kSummary, &kBoxes, &kStopAfter};
+    &kProblem,     &kModel,  &kData,     &kView,    &kOutliers,
+    &kSize,        &kOutput, &kTrace,    &kThreads, &kResolutionOption,
+    &kPriorOption, &kRule,   &kRounding, &kSummary, &kBoxes,
+    &kStopAfter};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
-    "--problem, --view, --outliers, --size, --output, --trace, --threads, --resolution, --prior, "
-    "--rule, --rounding, --summary, --boxes, --stop-after, --certify, --figure, --help, --version";
+    "--view, --outliers, --problem, --model, --data, --size, --output, --trace, --threads, "
+    "--resolution, "
+    "--prior, --rule, "
+    "--rounding, --summary, --boxes, --stop-after, --certify, --figure, --help, --version";
 
 constexpr const char* kFigure = "figure";
+
+// The text of the measurement file, or why it cannot be had.
+Result<std::string, Usage> readData(const QString& name) {
+  const auto bad = [&](const QString& why) {
+    return Usage{QStringLiteral("data file ") + quoted(name) + u' ' + why,
+                 QLatin1StringView(kData.accepted)};
+  };
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return bad(QStringLiteral("cannot be read: ") + file.errorString());
+  }
+  const QByteArray bytes = file.read(kMaxDataBytes + 1);
+  if (bytes.size() > kMaxDataBytes) {
+    return bad(QStringLiteral("is larger than 16 MiB"));
+  }
+  if (file.error() != QFileDevice::NoError) {
+    return bad(QStringLiteral("cannot be read: ") + file.errorString());
+  }
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The problem of --model and --data, the built-in model, measurements and
+// prior standing in for what is not given; q checked against its
+// measurements; rounded outward unless --rounding was given.
+// What the command line leaves to a problem file's defaults: the options
+// not given.
+struct Given {
+  bool outliers = false;
+  bool rule = false;
+  bool resolution = false;
+  bool prior = false;
+  bool rounding = false;
+};
+
+// The problem of --problem, --model and --data: each part from its option,
+// else from the problem file, else the built-in problem's.
+Result<void, Usage> makeRunProblem(const Given& given, Options& options) {
+  Problem base = builtInProblem();
+  bool roundingSet = given.rounding;
+  if (options.problemFile) {
+    Result<ProblemFile> read = readProblemFile(*options.problemFile);
+    if (!read.ok()) {
+      // The reader's line names the file and says what is accepted.
+      return Usage{QString::fromStdString(read.error().message), QString()};
+    }
+    ProblemFile file = std::move(read).value();
+    base = std::move(file.problem);
+    const ProblemDefaults& defaults = file.defaults;
+    if (defaults.outliers && !given.outliers) {
+      options.run.q = static_cast<int>(*defaults.outliers);  // 0 to n: at most kMaxMeasurements
+    }
+    if (defaults.rule && !given.rule) {
+      options.run.rule = *defaults.rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
+    }
+    if (defaults.resolution && !given.resolution) {
+      options.run.resolution = *defaults.resolution;
+    }
+    if (defaults.rounding && !given.rounding) {
+      options.run.rounding = *defaults.rounding;
+      roundingSet = true;
+    }
+  }
+  Program model = std::move(base.model);
+  if (options.model) {
+    const QByteArray modelText = options.model->toUtf8();
+    Result<Program> parsed = parseModel(std::string_view(modelText.constData(), modelText.size()));
+    if (!parsed.ok()) {
+      return Usage{QStringLiteral("--model ") + QString::fromStdString(parsed.error().message),
+                   QLatin1StringView(kModel.accepted)};
+    }
+    model = std::move(parsed).value();
+  }
+  std::vector<Measurement> measurements = std::move(base.measurements);
+  if (options.data) {
+    Result<std::string, Usage> text = readData(*options.data);
+    if (!text.ok()) {
+      return text.error();
+    }
+    Result<std::vector<Measurement>> read = parseMeasurements(text.value());
+    if (!read.ok()) {
+      return Usage{QStringLiteral("--data ") + quoted(*options.data) + QStringLiteral(" ") +
+                       QString::fromStdString(read.error().message),
+                   QLatin1StringView(kData.accepted)};
+    }
+    measurements = std::move(read).value();
+  }
+  const BoxBounds b = options.run.prior;
+  Prior prior{b.p1Inf, b.p1Sup, b.p2Inf, b.p2Sup};
+  if (!given.prior) {
+    prior = base.prior;
+    options.run.prior = {prior.p1Lower, prior.p1Upper, prior.p2Lower, prior.p2Upper};
+  }
+  const auto n = static_cast<long long>(measurements.size());
+  if (options.run.q < 0 || options.run.q > n) {
+    return Usage{QStringLiteral("outlier count %1 out of range for %2 measurements")
+                     .arg(options.run.q)
+                     .arg(n),
+                 QStringLiteral("a whole number from 0 to %1").arg(n)};
+  }
+  Result<Problem> problem = makeProblem(std::move(model), std::move(measurements), prior);
+  if (!problem.ok()) {
+    return Usage{QString::fromStdString(problem.error().message),
+                 QLatin1StringView(kPriorOption.accepted)};
+  }
+  options.run.problem = std::make_shared<const Problem>(std::move(problem).value());
+  if (!roundingSet) {
+    options.run.rounding = Rounding::Outward;  // a true enclosure unless asked otherwise
+  }
+  return {};
+}
 
 QString longName(const ValueOption& option) {
   return QStringLiteral("--") + QLatin1StringView(option.name);
@@ -486,15 +618,15 @@ Result<Command, Usage> parseCommandLine(const QStringList& args) {
       return read.error();
     }
   }
-  // A problem's q counts its own measurements.
-  if (const std::shared_ptr<const Problem>& problem = options.run.problem;
-      problem && (options.run.q < 0 ||
-                  static_cast<std::size_t>(options.run.q) > problem->measurements.size())) {
-    const QString n = QString::number(problem->measurements.size());
-    return Usage{QStringLiteral("outlier count %1 outside 0 to %2, the problem's measurements")
-                     .arg(options.run.q)
-                     .arg(n),
-                 QStringLiteral("a whole number from 0 to ") + n};
+  if (options.model || options.data || options.problemFile) {
+    const auto given = [&](const char* name) { return parser.isSet(QLatin1StringView(name)); };
+    Result<void, Usage> made =
+        makeRunProblem(Given{given("outliers"), given("rule"), given("resolution"), given("prior"),
+                             given("rounding")},
+                       options);
+    if (!made.ok()) {
+      return made.error();
+    }
   }
   // Bounds the paving's depth: a side of a million resolutions would bisect
   // for ever and keep every box. The bounds and the resolution are decimals

@@ -23,6 +23,9 @@ struct Options {
   std::optional<QString> boxes;    // .csv or .json
   bool certify = false;
   bool figure = false;
+  std::optional<QString> model;        // --model's text
+  std::optional<QString> data;         // --data's file
+  std::optional<QString> problemFile;  // --problem's file
 };
 
 // A command line refused: what is wrong, and what is accepted instead.

@@ -1,5 +1,7 @@
 #include "results/ResultsJson.h"
 
+#include "model/Problem.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -93,6 +95,19 @@ QJsonObject parametersObject(const RunRecord& record) {
   // that its exports stay as they were.
   if (record.rounding == Rounding::Outward) {
     parameters.insert(QStringLiteral("rounding"), QLatin1StringView(roundingName(record.rounding)));
+  }
+  // A problem of one's own says what it was: the model and the measurements
+  // as their texts, so that the file reads back to the same numbers.
+  if (record.problem) {
+    QJsonArray measurements;
+    for (const Measurement& m : record.problem->measurements) {
+      measurements.append(QJsonArray{QString::fromStdString(m.t.text),
+                                     QString::fromStdString(m.lower.text),
+                                     QString::fromStdString(m.upper.text)});
+    }
+    parameters.insert(QStringLiteral("problem"),
+                      QJsonObject{{"model", QString::fromStdString(record.problem->model.text)},
+                                  {"measurements", measurements}});
   }
   return parameters;
 }

@@ -1,5 +1,7 @@
 #include "results/Summary.h"
 
+#include "model/Problem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -129,6 +131,11 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary,
       ruleName(record.rule), exact(record.resolution).c_str(),
       record.rounding == Rounding::Outward ? ", rounded outward" : "", exact(p.p1Inf).c_str(),
       exact(p.p1Sup).c_str(), exact(p.p2Inf).c_str(), exact(p.p2Sup).c_str());
+  if (record.problem) {
+    // Not through format, whose line a long model would overflow.
+    text += "model: y = " + record.problem->model.text + ", " +
+            std::to_string(record.problem->measurements.size()) + " measurements\n";
+  }
   if (summary.wholePrior) {
     const char* how = record.rule == Rule::AtMost ? "at most" : "exactly";
     // Its box is the record's last.

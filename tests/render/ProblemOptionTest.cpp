@@ -82,11 +82,15 @@ double areaOf(const QJsonObject& summary, const char* which) {
 }
 
 // The summary without what differs between two runs of one paving: the
-// time it took.
+// time it took, and the problem as it was written (a problem of one's own
+// shows its model and measurements, the built-in one none).
 QJsonObject timeless(QJsonObject summary) {
   QJsonObject part = summary[QStringLiteral("summary")].toObject();
   part.remove(QStringLiteral("seconds"));
   summary[QStringLiteral("summary")] = part;
+  QJsonObject parameters = summary[QStringLiteral("parameters")].toObject();
+  parameters.remove(QStringLiteral("problem"));
+  summary[QStringLiteral("parameters")] = parameters;
   return summary;
 }
 
@@ -166,10 +170,7 @@ const RefusedCase kRefused[] = {
     {"OutliersAboveN", kLine, {"--outliers", "4"}, {"outlier count 4", "0 to 3"}},
     {"NegativeOutliers", kLine, {"--outliers", "-1"}, {"outlier count -1", "0 to 3"}},
     // The override is checked as the built-in prior is.
-    {"EmptyPriorSide",
-     kLine,
-     {"--prior", "1:1,0:1"},
-     {"prior '1:1,0:1' has an empty side", "LO < HI and"}},
+    {"EmptyPriorSide", kLine, {"--prior", "1:1,0:1"}, {"prior '1:1,0:1' has an empty side"}},
     {"ResolutionTooFine",
      kLine,
      {"--prior", "-1000:1000,0:1", "--resolution", "0.0001"},
@@ -297,6 +298,43 @@ TEST_F(ProblemOption, OptionsOverrideTheDefaults) {
   EXPECT_EQ(parameters[QStringLiteral("rounding")].toString(), QStringLiteral("outward"));
   EXPECT_EQ(parameters[QStringLiteral("prior")].toObject()[QStringLiteral("p1")].toArray(),
             (QJsonArray{0, 2}));
+}
+
+// --model and --data replace the file's model and measurements, each alone;
+// its defaults still hold, q checked against the measurements in force.
+TEST_F(ProblemOption, ModelAndDataOverrideTheFile) {
+  const QString line = example("line.json");
+  const auto run = [&](QStringList args) {
+    return runRender(QStringList{QStringLiteral("--problem"), line} + args +
+                     QStringList{QStringLiteral("--summary"), QStringLiteral("-")});
+  };
+  const Outcome file = run({});
+  ASSERT_EQ(file.status, kRenderOk) << file.err;
+  const QJsonObject fromFile = jsonOf(QByteArray::fromStdString(file.out));
+  EXPECT_GT(areaOf(fromFile, "feasible"), 0);
+  // The line's rows have no rounding: a problem of one's own is rounded outward.
+  EXPECT_EQ(parametersOf(fromFile)[QStringLiteral("rounding")].toString(),
+            QStringLiteral("outward"));
+
+  // The same model written the other way round paves the same.
+  const Outcome swapped = run({QStringLiteral("--model"), QStringLiteral("p2*t + p1")});
+  ASSERT_EQ(swapped.status, kRenderOk) << swapped.err;
+  EXPECT_EQ(timeless(jsonOf(QByteArray::fromStdString(swapped.out))), timeless(fromFile));
+  // A line far above the points fits none of them.
+  const Outcome shifted = run({QStringLiteral("--model"), QStringLiteral("p1 + p2*t + 100")});
+  ASSERT_EQ(shifted.status, kRenderOk) << shifted.err;
+  EXPECT_EQ(areaOf(jsonOf(QByteArray::fromStdString(shifted.out)), "feasible"), 0);
+
+  // Three points exactly on y = 1 + t/2: with the file's q = 2 some
+  // parameters fit; one point is fewer than the file's q.
+  const QString three = write("three.csv", "t,lower,upper\n0,0.9,1.1\n2,1.9,2.1\n4,2.9,3.1\n");
+  const Outcome data = run({QStringLiteral("--data"), three});
+  ASSERT_EQ(data.status, kRenderOk) << data.err;
+  EXPECT_GT(areaOf(jsonOf(QByteArray::fromStdString(data.out)), "feasible"), 0);
+  const Outcome one = run({QStringLiteral("--data"), write("one.csv", "t,lower,upper\n0,0,1\n")});
+  EXPECT_EQ(one.status, kRenderBadUsage);
+  EXPECT_NE(one.err.find("outlier count 2 out of range for 1 measurements"), std::string::npos)
+      << one.err;
 }
 
 // --- document.json is the built-in problem ----------------------------------
