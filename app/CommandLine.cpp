@@ -16,11 +16,13 @@ constexpr std::size_t kHelpWidth = 78;
 
 std::string windowHelpText() {
   std::string text =
-      "Usage: sivia [Qt options]\n"
+      "Usage: sivia [Qt options] [PROBLEM.json]\n"
       "Opens the window of the set-inversion demo: type the number of outliers q\n"
       "and click Parameters (the paving of the parameter plane) or Data (the\n"
       "measurements and the model curves of the feasible boxes). A click on the\n"
-      "window brings the controls back.\n"
+      "window brings the controls back. PROBLEM.json, Ctrl+O or a file dropped on\n"
+      "the window opens a problem file; F2 shows or hides the run's settings\n"
+      "(rule, resolution, rounding).\n"
       "\n"
       "Options:\n"
       "  -h, --help     Displays this help.\n"

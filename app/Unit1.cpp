@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -9,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -25,6 +28,7 @@
 #include "output/OutputFile.h"
 #include "platform/Colors.h"
 #include "platform/StrToInt.h"
+#include "problemfile/ProblemFile.h"
 #include "ui_Unit1.h"
 
 TForm1* Form1 = nullptr;
@@ -107,7 +111,8 @@ TForm1::TForm1(QWidget* owner)
     : QWidget(owner, Qt::Window),
       save_(QKeySequence::Save, this),
       settings_(this),
-      toggleSettings_(QKeySequence(SettingsPanel::kToggleKey), this) {
+      toggleSettings_(QKeySequence(SettingsPanel::kToggleKey), this),
+      open_(QKeySequence::Open, this) {
   loadResources();
   Ui::TForm1 form;
   form.setupUi(this);
@@ -130,6 +135,8 @@ TForm1::TForm1(QWidget* owner)
   }
   connect(&save_, &QShortcut::activated, this, &TForm1::askAndSavePicture);
   connect(&toggleSettings_, &QShortcut::activated, this, &TForm1::toggleSettings);
+  connect(&open_, &QShortcut::activated, this, &TForm1::askAndOpenProblem);
+  setAcceptDrops(true);
   // The panel's controls after the window's own, though built before them.
   setTabOrder(Parameters, settings_.rule());
   setTabOrder(settings_.rule(), settings_.resolution());
@@ -154,20 +161,37 @@ void TForm1::DataClick(QObject* /*sender*/) {
 // read, so a rejected text still leaves them so.
 void TForm1::runFromText(View view) {
   hideControls();
-  setPrior(gPrior);
+  if (problem_ == nullptr) {
+    setPrior(gPrior);
+  } else {
+    const Prior& p = problem_->prior;
+    setPrior(gPrior, {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper});
+  }
   const int q = StrToInt(Edit1->text().toStdString());
+  // A problem's q counts its measurements; the built-in one takes any.
+  if (problem_ != nullptr) {
+    if (const auto n = static_cast<long long>(problem_->measurements.size()); q < 0 || q > n) {
+      FormClick(this);
+      reportError(tr("The number of outliers q must be from 0 to %1 for this problem, "
+                     "which has %1 measurements; it is %2.")
+                      .arg(n)
+                      .arg(q));
+      return;
+    }
+  }
   const RunScope run(*this);
   // Recording draws nothing: the picture is the same, and the tooltip can
   // tell what it shows.
   shown_.drawn = true;
   shown_.view = view;
   shown_.size = QSize(ClientWidth(), ClientHeight());
-  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : kDataFrame;
+  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : dataWorldOf(problem_.get()).frame;
   RunRequest request;
   request.view = view;
   request.q = q;
   request.prior = boundsOf(gPrior);
   settings_.applyTo(request);
+  request.problem = problem_;
   request.threads = curveThreads_;
   request.size = {ClientWidth(), ClientHeight()};
   lastRun_ = request;
@@ -208,6 +232,72 @@ void TForm1::toggleSettings() {
     resize(std::max(0, width() - SettingsPanel::kWidth), height());
   }
   placeSettings();
+}
+
+void TForm1::openProblem(const QString& path) {
+  Result<ProblemFile> file = readProblemFile(path);
+  if (!file.ok()) {
+    reportError(QString::fromStdString(file.error().message));
+    return;
+  }
+  ProblemFile opened = std::move(file).value();
+  problem_ = std::make_shared<const Problem>(std::move(opened.problem));
+  setWindowTitle(QStringLiteral("%1 \u2014 Form1").arg(QString::fromStdString(opened.name)));
+  RunRequest defaults;
+  const ProblemDefaults& d = opened.defaults;
+  if (d.rule) {
+    defaults.rule = *d.rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
+  }
+  defaults.resolution = d.resolution.value_or(kResolution);
+  defaults.rounding = d.rounding.value_or(Rounding::Nearest);
+  settings_.setSettings(defaults);
+  Edit1->setText(QString::number(d.outliers.value_or(0)));
+  if (settings_.isHidden()) {
+    toggleSettings();
+  }
+}
+
+void openArguments(TForm1& form, const QStringList& arguments) {
+  for (const QString& argument : arguments.mid(1)) {
+    if (!argument.startsWith(u'-')) {
+      form.openProblem(argument);
+      return;
+    }
+  }
+}
+
+void TForm1::askAndOpenProblem() {
+  const QString fileName = QFileDialog::getOpenFileName(
+      this, tr("Open problem"), QDir::homePath(), tr("Problem files (*.json);;All files (*)"));
+  if (!fileName.isEmpty()) {
+    openProblem(fileName);
+  }
+}
+
+namespace {
+
+// The one local file that a drag carries, or empty.
+QString droppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+      !data->urls().first().isLocalFile()) {
+    return {};
+  }
+  return data->urls().first().toLocalFile();
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFile(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (const QString path = droppedFile(event->mimeData()); !path.isEmpty()) {
+    event->acceptProposedAction();
+    openProblem(path);
+  }
 }
 
 // At the right edge, over the whole height, right of the picture.

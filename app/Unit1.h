@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/SettingsPanel.h"
@@ -67,6 +69,13 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Shows or hides the settings: the window grows or shrinks sideways by
   // the panel, so that the picture keeps its size.
   void toggleSettings();
+  // Opens the problem file at path: the runs pave it from now on, its name
+  // is in the title, its defaults are in q and the settings, and the
+  // settings are shown. A file that cannot be read is reported in one line
+  // and changes nothing.
+  void openProblem(const QString& path);
+  // The open problem; none for the built-in one.
+  [[nodiscard]] const std::shared_ptr<const Problem>& problem() const noexcept { return problem_; }
 
   [[nodiscard]] TCanvas& Canvas() override { return canvas_; }
   // The picture's part of the client area: all of it but the settings.
@@ -79,6 +88,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   class RunScope;
@@ -90,12 +101,16 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void growPicture(QSize size);
   void askAndSavePicture();
   void placeSettings();
+  void askAndOpenProblem();
 
   // Its picture is at least the client size.
   RasterCanvas canvas_;
   QShortcut save_;
   SettingsPanel settings_;
   QShortcut toggleSettings_;
+  QShortcut open_;
+  // The problem that the runs pave; none for the built-in one.
+  std::shared_ptr<const Problem> problem_;
   // What the last run drew: a save draws it again.
   std::optional<RunRequest> lastRun_;
   int curveThreads_ = 0;
@@ -106,6 +121,11 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // The picture's run, for the tooltip.
   PictureInfo shown_;
 };
+
+// Opens the problem file that the program's arguments name (the desktop
+// entry passes one), once Qt has taken out its own options: the first
+// argument after the program's name that is not an option.
+void openArguments(TForm1& form, const QStringList& arguments);
 
 // The one main window, while it exists.
 extern TForm1* Form1;

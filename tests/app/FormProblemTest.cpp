@@ -1,0 +1,245 @@
+// Problem files in the window: opened by name, by Ctrl+O and by a drop,
+// run by both buttons, and refused in one line.
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "FormTestSupport.h"
+#include "platform/RasterCanvas.h"
+#include "platform/Surface.h"
+#include "problemfile/ProblemFile.h"
+
+namespace {
+
+const QString kLine = QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json");
+
+// What the scenario code draws for the file's problem over the face colour.
+QImage problemPicture(const QString& path, View view, int q, QSize size) {
+  Result<ProblemFile> file = readProblemFile(path);
+  if (!file.ok()) {
+    return {};
+  }
+  RunRequest request = requestFor(view, q);
+  request.problem = std::make_shared<const Problem>(std::move(file).value().problem);
+  const Prior& p = request.problem->prior;
+  request.prior = {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper};
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(toRgb(clBtnFace));
+  RasterCanvas canvas(std::move(image));
+  OffscreenSurface surface(canvas, size.width(), size.height());
+  runView(surface, request);
+  return canvas.image();
+}
+
+void writeFile(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QVERIFY(file.write(text) == text.size());
+}
+
+// A drop of the files' URLs on the window, as the windowing system sends it.
+bool dropOn(TForm1& form, const QStringList& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& path : paths) {
+    urls << QUrl::fromLocalFile(path);
+  }
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(&form, &enter);
+  if (!enter.isAccepted()) {
+    return false;
+  }
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(&form, &drop);
+  return drop.isAccepted();
+}
+
+}  // namespace
+
+class FormProblemTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The name in the title, the file's defaults in q and the settings, the
+  // settings shown, and both views of the problem at the picture's size.
+  void openedProblemRunsInBothViews() {
+    ShownForm form;
+    form->openProblem(kLine);
+    QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+    QVERIFY(form->windowTitle().startsWith(QStringLiteral("A straight line through twelve")));
+    QCOMPARE(form->Edit1->text(), QStringLiteral("2"));
+    QVERIFY(form->settings().isVisible());
+    QCOMPARE(QSize(form->ClientWidth(), form->ClientHeight()), QSize(680, 441));
+    for (const View view : {View::Parameters, View::Data}) {
+      runView(*form, view, QStringLiteral("2"));
+      const QString difference =
+          describeDifference(form->picture(), problemPicture(kLine, view, 2, QSize(680, 441)));
+      QVERIFY2(difference.isEmpty(), qPrintable(difference));
+      clickFreeArea(*form);
+    }
+  }
+
+  // The file's rule, resolution and rounding go to the panel.
+  void defaultsFillTheSettings() {
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.json"));
+    writeFile(path, R"({"name": "n", "model": "p1 + p2*t", "prior": {"p1": [0, 1], "p2": [0, 1]},
+      "measurements": [[1, 0, 2], [2, 0, 3]], "outliers": 1, "rule": "at-most",
+      "resolution": 0.05, "rounding": "outward"})");
+    ShownForm form;
+    form->openProblem(path);
+    QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+    QCOMPARE(form->Edit1->text(), QStringLiteral("1"));
+    QCOMPARE(form->settings().rule()->currentIndex(), 1);
+    QCOMPARE(form->settings().resolution()->value(), 0.05);
+    QCOMPARE(form->settings().rounding()->currentIndex(), 1);
+  }
+
+  // A problem's q is 0 to n: the range in a message, no run, the controls
+  // back for a correction.
+  void outliersOutOfRange_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("negative") << "-1";
+    QTest::newRow("more than the measurements") << "13";
+  }
+  void outliersOutOfRange() {
+    QFETCH(QString, text);
+    ShownForm form;
+    form->openProblem(kLine);
+    runView(*form, View::Parameters, text);
+    QCOMPARE(form.errors().messages().size(), 1);
+    const QString message = form.errors().messages().first();
+    QVERIFY2(message.contains(QStringLiteral("from 0 to 12")), qPrintable(message));
+    QVERIFY(describeControls(*form, true).isEmpty());
+    QVERIFY(form->saveRun(QStringLiteral("unused.svg"), false).error().message ==
+            TForm1::nothingToSave().toStdString());
+  }
+
+  // The edges of the range run.
+  void outliersAtTheEdgesRun() {
+    ShownForm form;
+    form->openProblem(kLine);
+    for (const char* text : {"0", "12"}) {
+      runView(*form, View::Parameters, QString::fromLatin1(text));
+      clickFreeArea(*form);
+    }
+    QVERIFY(form.errors().messages().isEmpty());
+  }
+
+  // Bad files: one line that names the file; nothing changes.
+  void badFileIsOneLine_data() {
+    QTest::addColumn<QByteArray>("text");  // empty: no file
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not JSON") << QByteArray("{ nope");
+    QTest::newRow("no model") << QByteArray(
+        R"({"prior": {"p1": [0, 1], "p2": [0, 1]}, "measurements": [[1, 0, 1]]})");
+  }
+  void badFileIsOneLine() {
+    QFETCH(QByteArray, text);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.json"));
+    if (!text.isEmpty()) {
+      writeFile(path, text);
+    }
+    ShownForm form;
+    form->openProblem(path);
+    QCOMPARE(form.errors().messages().size(), 1);
+    const QString message = form.errors().messages().first();
+    QVERIFY2(message.contains(path) && !message.contains(u'\n'), qPrintable(message));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
+    QVERIFY(form->problem() == nullptr);
+    QVERIFY(form->settings().isHidden());
+    // The built-in problem still takes any integer.
+    runView(*form, View::Parameters, QStringLiteral("7"));
+    QCOMPARE(form.errors().messages().size(), 1);
+  }
+
+  void ctrlOOpensTheChosenFile() {
+    ShownForm form;
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&*form));
+    QTimer chooser;
+    connect(&chooser, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+          name->setText(kLine);
+        }
+        static_cast<QDialog*>(dialog)->accept();  // public there
+      }
+    });
+    chooser.start(10);
+    QTest::keyClick(&*form, Qt::Key_O, Qt::ControlModifier);
+    chooser.stop();
+    QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+    QVERIFY(form->problem() != nullptr);
+    QCOMPARE(form->problem()->measurements.size(), std::size_t{12});
+  }
+
+  // As main passes them: the program's name, then Qt's leftovers.
+  void argumentsOpenTheFirstFile_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("sivia FILE") << QStringList{"sivia", kLine} << true;
+    QTest::newRow("after an option") << QStringList{"sivia", "--unknown", kLine} << true;
+    QTest::newRow("no file") << QStringList{"sivia"} << false;
+    QTest::newRow("only an option") << QStringList{"sivia", "--unknown"} << false;
+  }
+  void argumentsOpenTheFirstFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, opened);
+    ShownForm form;
+    openArguments(*form, arguments);
+    QCOMPARE(form->problem() != nullptr, opened);
+    QVERIFY(form.errors().messages().isEmpty());
+  }
+
+  void argumentNamingABadFileIsReported() {
+    ShownForm form;
+    openArguments(*form, {QStringLiteral("sivia"), QStringLiteral("missing.json")});
+    QCOMPARE(form.errors().messages().size(), 1);
+    QVERIFY(form.errors().messages().first().contains(QStringLiteral("missing.json")));
+  }
+
+  // A save draws the problem's run again: the same picture, and a figure
+  // that tells its q and counts.
+  void savesDrawTheProblem() {
+    ShownForm form;
+    form->openProblem(kLine);
+    runView(*form, View::Parameters, QStringLiteral("2"));
+    const QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("again.png"));
+    QVERIFY(form->saveRun(png, false).ok());
+    const QString difference =
+        describeDifference(QImage(png).convertToFormat(QImage::Format_RGB32), form->picture());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    const QString svg = dir.filePath(QStringLiteral("figure.svg"));
+    QVERIFY(form->saveRun(svg, true).ok());
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray figure = file.readAll();
+    QVERIFY(figure.contains("q = 2"));
+    QVERIFY(figure.contains("Boxes: "));
+  }
+
+  void dropOpensOneFile() {
+    ShownForm form;
+    QVERIFY(!dropOn(*form, {kLine, kLine}));
+    QVERIFY(form->problem() == nullptr);
+    QVERIFY(dropOn(*form, {kLine}));
+    QVERIFY(form->problem() != nullptr);
+    QVERIFY(form.errors().messages().isEmpty());
+  }
+};
+
+QTEST_MAIN(FormProblemTest)
+#include "FormProblemTest.moc"
