@@ -20,8 +20,8 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
 
   title_.setText(tr("Settings of the next run"));
   rule_.setObjectName(QStringLiteral("Rule"));
-  rule_.addItem(tr("exactly q outliers"), QVariant::fromValue(static_cast<int>(Rule::Exactly)));
-  rule_.addItem(tr("at most q outliers"), QVariant::fromValue(static_cast<int>(Rule::AtMost)));
+  rule_.addItem(tr("exactly q"), QVariant::fromValue(static_cast<int>(Rule::Exactly)));
+  rule_.addItem(tr("at most q"), QVariant::fromValue(static_cast<int>(Rule::AtMost)));
   resolution_.setObjectName(QStringLiteral("Resolution"));
   // A point for the decimals whatever the system's language, as everywhere
   // else in the program.

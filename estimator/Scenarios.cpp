@@ -28,3 +28,16 @@ void runView(DrawingSurface& form, const RunRequest& request, const RunOutputs& 
     runSivia(frame, request, ModeData, outputs);
   }
 }
+
+void redrawView(DrawingSurface& form, const RunRequest& request, const RunRecord& whole,
+                const StepIndex& index, std::uint64_t k) {
+  const box prior = boxOf(request.prior);
+  const PlotFrame frame = viewFrame(request.view, form, prior, request.problem.get());
+  if (request.view == View::Parameters) {
+    frame.drawBox(prior, clWhite, clWhite, bsSolid);
+    redrawStopped(frame, request, ModeParameters, whole, index, k);
+  } else {
+    frame.clear();
+    redrawStopped(frame, request, ModeData, whole, index, k);
+  }
+}

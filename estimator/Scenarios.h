@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "estimator/DataWorld.h"
 #include "estimator/Request.h"
 #include "estimator/Sivia.h"
@@ -25,3 +27,8 @@ void setPrior(box& prior, const BoxBounds& bounds = kPrior);
 // data world ([-1, 8] x [-2, 4] for the built-in one), then runs in ModeData. The request's size is
 // the caller's: the form has its own.
 void runView(DrawingSurface& form, const RunRequest& request, const RunOutputs& outputs = {});
+
+// The run of request stopped after k tests, as runView draws it, redrawn
+// from the whole run's record and index on the form, with no test run.
+void redrawView(DrawingSurface& form, const RunRequest& request, const RunRecord& whole,
+                const StepIndex& index, std::uint64_t k);

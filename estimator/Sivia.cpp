@@ -488,3 +488,68 @@ void runSivia(const PlotFrame& frame, const RunRequest& request, int mode,
               const RunOutputs& outputs) {
   runOn(frame, boxOf(request.prior), request, mode, outputs);
 }
+
+RunOutputs indexingInto(RunRecord& record, StepIndex& index) {
+  index = {};
+  RunOutputs outputs(&record);
+  outputs.beforeTest = [&record, &index](std::uint64_t) {
+    index.boxesBefore.push_back(record.boxes.size());
+    index.decisionsBefore.push_back(record.decisions.size());
+  };
+  return outputs;
+}
+
+void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
+                   const RunRecord& whole, const StepIndex& index, std::uint64_t k) {
+  gFrame = frame;
+  gOutliers = request.q;
+  gMode = mode;
+  writeMeasurements();
+  const bool cut = k < index.tests();
+  const std::size_t boxes = cut ? index.boxesBefore[k] : whole.boxes.size();
+  const std::size_t decisions = cut ? index.decisionsBefore[k] : whole.decisions.size();
+  if (gMode == ModeData) {
+    const Problem* problem = request.problem.get();
+    drawMeasurementPlot(problem);
+    // The run's curve family, as paveDrawingCurves takes it.
+    std::optional<ProblemCurves> problemCurves;
+    if (problem != nullptr) {
+      problemCurves.emplace(problem->model, dataWorldOf(problem),
+                            CurveOverlay::threadsFor(request.threads) + 1);
+    }
+    const CurveFamily& family =
+        problemCurves ? static_cast<const CurveFamily&>(*problemCurves) : kModelCurves;
+    static_cast<void>(
+        gFrame.beginCurves(family, clGray, CurveOverlay::threadsFor(request.threads)));
+    // Every accepted test drew its box's midpoint curve, in test order.
+    for (std::size_t i = 0; i < decisions; ++i) {
+      const Decision& d = whole.decisions[i];
+      if (d.verdict == TriTrue) {
+        gFrame.drawCurve(family, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
+                         Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), clGray);
+      }
+    }
+    gFrame.endCurves();
+    if (!cut) {
+      drawMeasurementPlot(problem);
+    }
+    return;
+  }
+  if (gMode != ModeParameters) {
+    return;
+  }
+  for (std::size_t i = 0; i < boxes; ++i) {
+    const SettledBox& b = whole.boxes[i];
+    const box x = boxOf(b.bounds);
+    if (b.wholePrior) {
+      const bool feasible = b.cls == BoxClass::Feasible;
+      gFrame.drawBox(x, feasible ? clRed : clBlue, feasible ? clPurple : clOlive, bsSolid);
+    } else if (b.cls == BoxClass::Feasible) {
+      gFrame.drawBox(x, clGray, clBlack, bsSolid);
+    } else if (b.cls == BoxClass::Infeasible) {
+      gFrame.drawBox(x, clSilver, clWhite, bsSolid);
+    } else {
+      gFrame.drawBox(x, clWhite, clWhite, bsSolid);
+    }
+  }
+}

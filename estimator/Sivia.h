@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <system_error>
+#include <vector>
 
 #include "estimator/Request.h"
 #include "estimator/RunRecord.h"
@@ -80,3 +82,24 @@ void runSivia(const PlotFrame& frame, const box& prior, int q, int mode);
 // ModeNone), reporting to outputs.
 void runSivia(const PlotFrame& frame, const RunRequest& request, int mode,
               const RunOutputs& outputs = {});
+
+// Where each test of one run began in its record: with the whole run's
+// record it redraws the run stopped after any k tests without a test.
+struct StepIndex {
+  std::vector<std::size_t> boxesBefore;      // record.boxes.size() as test k + 1 starts
+  std::vector<std::size_t> decisionsBefore;  // record.decisions.size() then
+
+  [[nodiscard]] std::uint64_t tests() const noexcept { return boxesBefore.size(); }
+  [[nodiscard]] std::size_t bytes() const noexcept {
+    return (boxesBefore.capacity() + decisionsBefore.capacity()) * sizeof(std::size_t);
+  }
+};
+
+// Outputs that fill record and index as the run goes (index is cleared).
+[[nodiscard]] RunOutputs indexingInto(RunRecord& record, StepIndex& index);
+
+// Draws on frame in mode what the run of request, whose whole record and
+// index are given, draws when stopped after k tests (see --stop-after): the
+// same calls in the same order, with no test run.
+void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
+                   const RunRecord& whole, const StepIndex& index, std::uint64_t k);

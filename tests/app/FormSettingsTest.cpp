@@ -236,6 +236,31 @@ class FormSettingsTest : public QObject {
     options << QStringLiteral("--outliers") << QStringLiteral("2");
     QVERIFY(figure == renderedFigure(options, dir.filePath(QStringLiteral("rendered.svg"))));
   }
+
+  // The README's picture of the window with its settings is the window of
+  // today: a run at resolution 0.02, the controls back, the panel beside.
+  // SIVIA_WRITE_SCREENSHOT=1 writes it afresh.
+  void readmeScreenshotIsCurrent() {
+    ShownForm form;
+    form->toggleSettings();
+    form->settings().resolution()->setValue(0.02);
+    runView(*form, View::Parameters, QStringLiteral("2"));
+    clickFreeArea(*form);
+    // No text cursor, which blinks.
+    form->setFocus(Qt::OtherFocusReason);
+    const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString path = QStringLiteral(SIVIA_DOCS_DIR "/window-settings.png");
+    if (qEnvironmentVariableIsSet("SIVIA_WRITE_SCREENSHOT")) {
+      QVERIFY(shot.save(path));
+    }
+    const QImage committed(path);
+    QVERIFY2(!committed.isNull(), "cannot read docs/window-settings.png");
+    const QString difference =
+        describeDifference(committed.convertToFormat(QImage::Format_RGB32), shot);
+    QVERIFY2(difference.isEmpty(),
+             qPrintable(difference + QStringLiteral("; regenerate it with SIVIA_WRITE_SCREENSHOT=1 "
+                                                    "QT_QPA_PLATFORM=offscreen FormSettingsTest")));
+  }
 };
 
 QTEST_MAIN(FormSettingsTest)

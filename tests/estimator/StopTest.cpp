@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "EstimatorSupport.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
+#include "model/Problem.h"
 #include "support/Trace.h"
 
 namespace {
@@ -18,9 +20,13 @@ constexpr int kWidth = 680;
 constexpr int kHeight = 441;
 constexpr const char* kTestMark = "# test";
 
-RunRequest requestOf(View view, int q, double resolution) {
+RunRequest requestOf(View view, int q, double resolution, bool program) {
   RunRequest request = requestFor(view, q);
   request.resolution = resolution;
+  if (program) {
+    // The built-in problem through the model program's path.
+    request.problem = std::make_shared<const Problem>(builtInProblem());
+  }
   return request;
 }
 
@@ -107,6 +113,7 @@ struct StopCase {
   View view;
   int q;
   double resolution;
+  bool program = false;
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) {
@@ -116,22 +123,34 @@ void PrintTo(const StopCase& c, std::ostream* os) {
 class StopAfter : public testing::TestWithParam<StopCase> {};
 
 // For a table of k the stopped run draws exactly the whole run's trace up to
-// its (k+1)-th test, and records exactly the boxes painted and the
-// decisions made by then; from the last test on it is the whole run.
+// its (k+1)-th test (and the whole run's record redraws it), and records exactly the boxes painted
+// and the decisions made by then; from the last test on it is the whole run.
 TEST_P(StopAfter, IsTheWholeRunCutBeforeTheNextTest) {
   const StopCase& c = GetParam();
-  const RunRequest request = requestOf(c.view, c.q, c.resolution);
+  const RunRequest request = requestOf(c.view, c.q, c.resolution, c.program);
   const MarkedRun whole = markedRun(request);
   const std::uint64_t n = whole.tests();
   ASSERT_GT(n, 8u);
   ASSERT_EQ(whole.boxesAt.size(), n);
   const std::vector<std::uint64_t> ks = {
       0, 1, 2, n / 3, n / 2, n - 2, n - 1, n, n + 1, std::numeric_limits<std::uint64_t>::max()};
+  // The whole run once more, indexed for redrawing.
+  RunRecord indexed;
+  StepIndex index;
+  {
+    trace::TracedSurface traced(kWidth, kHeight);
+    runView(traced.surface(), request, indexingInto(indexed, index));
+  }
+  ASSERT_EQ(index.tests(), n);
   std::size_t someUnpainted = 0;
   for (const std::uint64_t k : ks) {
     SCOPED_TRACE("k = " + std::to_string(k) + " of " + std::to_string(n));
     const StoppedRun stopped = stoppedRun(request, k);
     EXPECT_EQ(trace::firstDifference(stopped.lines, whole.before(k)), "");
+    // Redrawn from the whole run's record, with no test: the same calls.
+    trace::TracedSurface redrawn(kWidth, kHeight);
+    redrawView(redrawn.surface(), request, indexed, index, k);
+    EXPECT_EQ(trace::firstDifference(redrawn.takeLines(), stopped.lines), "") << "redrawn";
     const bool cut = k < n;
     EXPECT_EQ(stopped.record.tests, cut ? k : n);
     EXPECT_EQ(stopped.record.stoppedAfter, cut ? std::optional<std::uint64_t>(k) : std::nullopt);
@@ -170,6 +189,8 @@ const StopCase kStopCases[] = {
     {"ParametersQ4", View::Parameters, 4, 0.1},
     {"DataQ2", View::Data, 2, 0.1},
     {"DataQ4", View::Data, 4, 0.2},
+    {"ProgramParametersQ3", View::Parameters, 3, 0.1, true},
+    {"ProgramDataQ3", View::Data, 3, 0.2, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, StopAfter, testing::ValuesIn(kStopCases),
