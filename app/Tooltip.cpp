@@ -3,27 +3,17 @@
 #include <QStringList>
 #include <cmath>
 
+#include "estimator/BuiltInModel.h"
+#include "estimator/Verdict.h"
 #include "platform/NumberText.h"
+#include "plot/Mapping.h"
 
 namespace {
-
-// The centre of a pixel in world units, through the float scale and offset
-// with which the frame maps the world onto the pixels.
-double worldOf(int pixel, int pixels, double lower, double upper, bool downwards) {
-  const double width = upper - lower;
-  const float scale = static_cast<float>(pixels / (downwards ? -width : width));
-  const float offset =
-      static_cast<float>(-static_cast<double>(scale) * (downwards ? upper : lower));
-  return (pixel + 0.5 - offset) / static_cast<double>(scale);
-}
 
 // Numbers as the renderer prints them, so that both read the same.
 QString exact(double v) {
   return QString::fromStdString(numberText(v));
 }
-
-// The measurements every parameter vector is confronted with.
-constexpr int kMeasurementCount = 6;
 
 QString rounded(double v) {
   return QString::fromStdString(numberText(v, Digits::significant(4)));
@@ -61,10 +51,8 @@ QString wholePriorText(const PictureInfo& info, const SettledBox& prior) {
         .arg(q)
         .arg(domain);
   }
-  const QString count = QStringLiteral("%1 %2 outliers")
-                            .arg(info.record.rule == Rule::AtMost ? QStringLiteral("at most")
-                                                                  : QStringLiteral("exactly"))
-                            .arg(q);
+  const QString count =
+      QStringLiteral("%1 %2 outliers").arg(QLatin1StringView(ruleWords(info.record.rule))).arg(q);
   return prior.cls == BoxClass::Feasible
              ? QStringLiteral(
                    "The whole prior was found feasible at once: every parameter "
@@ -109,8 +97,10 @@ QString pictureTooltip(const PictureInfo& info, QPoint pixel) {
     return {};
   }
   const BoxBounds& f = info.frame;
-  const double x = worldOf(pixel.x(), info.size.width(), f.p1Inf, f.p1Sup, false);
-  const double y = worldOf(pixel.y(), info.size.height(), f.p2Inf, f.p2Sup, true);
+  const FrameMapping mapping(Interval(f.p1Inf, f.p1Sup), Interval(f.p2Inf, f.p2Sup),
+                             info.size.width(), info.size.height());
+  const double x = mapping.xAt(pixel.x());
+  const double y = mapping.yAt(pixel.y());
   if (info.view == View::Data) {
     return QStringLiteral("t = %1, y = %2").arg(rounded(x), rounded(y));
   }

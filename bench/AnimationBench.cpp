@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "output/OutputFile.h"
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -132,6 +134,30 @@ void BM_ParametersGif(benchmark::State& state) {
 BENCHMARK(BM_ParametersGif)
     ->ArgNames({"q", "frames"})
     ->ArgsProduct({{2}, {30, 60, 120, 240}})
+    ->Args({4, 60})
+    ->Unit(benchmark::kMillisecond);
+
+// The whole of sivia-render --animate: the paving that counts the tests,
+// the drawing run that takes the frames and the GIF, committed to a file.
+void BM_ParametersAnimate(benchmark::State& state) {
+  const QString q = QString::number(state.range(0));
+  const QString frames = QString::number(state.range(1));
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("run.gif"));
+  std::FILE* sink = std::tmpfile();
+  for (auto _ : state) {
+    if (renderMain({"sivia-render", "--outliers", q, "--animate", path, "--frames", frames}, sink,
+                   sink) != 0) {
+      state.SkipWithError("sivia-render --animate failed");
+      break;
+    }
+  }
+  std::fclose(sink);
+  state.counters["kb"] = static_cast<double>(QFileInfo(path).size()) / 1e3;
+}
+BENCHMARK(BM_ParametersAnimate)
+    ->ArgNames({"q", "frames"})
+    ->ArgsProduct({{2}, {60, 240, 1000}})
     ->Args({4, 60})
     ->Unit(benchmark::kMillisecond);
 

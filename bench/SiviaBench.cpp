@@ -57,7 +57,6 @@ namespace {
 // The window's client area.
 constexpr int kWidth = 680;
 constexpr int kHeight = 441;
-constexpr int kSamplesPerCurve = 10001;
 
 // What a paving at one q decides, whatever the mode: every tested box and the
 // midpoints of the accepted ones, in the order the test saw them.
@@ -69,7 +68,7 @@ struct Paving {
   std::vector<Midpoint> accepted;
   std::int64_t tested = 0;
   [[nodiscard]] std::int64_t samples() const {
-    return static_cast<std::int64_t>(accepted.size()) * kSamplesPerCurve;
+    return static_cast<std::int64_t>(accepted.size()) * kCurveSamples;
   }
 };
 
@@ -545,7 +544,7 @@ std::int64_t bareLoop(const Paving& paving) {
   std::int64_t sum = 0;
   for (const Paving::Midpoint& m : paving.accepted) {
     const double scale = 1 / std::sqrt(6.283 * m.c2);
-    for (int l = 0; l < kSamplesPerCurve; ++l) {
+    for (int l = 0; l < kCurveSamples; ++l) {
       const double t = l * 0.001;
       const double y = std::exp(((t - m.c1) * (-0.5)) * (t - m.c1) / m.c2) * scale;
       const double p = static_cast<double>(sx) * t + ox;

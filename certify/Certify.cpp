@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "certify/ModelMpfi.h"
+#include "estimator/BuiltInModel.h"
 #include "estimator/Curve.h"
+#include "estimator/Verdict.h"
 #include "model/Problem.h"
 
 // MPFI: a small C library made for rigorous interval arithmetic (outward
@@ -53,12 +55,19 @@ struct RigorousTest::Numbers {
   Big twoPi;
   Big minusHalf;
   Big x1, x2, s, r, d, m, e, y;
-  Big lower[6];
-  Big upper[6];
+  Big lower[kMeasurementCount];
+  Big upper[kMeasurementCount];
 };
 
 const MeasurementSet& builtInMeasurements() {
-  return kMeasurementTexts;
+  static const MeasurementSet texts = [] {
+    MeasurementSet set;
+    for (std::size_t k = 0; k < set.size(); ++k) {
+      set[k] = {kMeasurements[k].lower.text, kMeasurements[k].upper.text};
+    }
+    return set;
+  }();
+  return texts;
 }
 
 const char* checkName(Check check) {
@@ -77,9 +86,9 @@ RigorousTest::RigorousTest(const MeasurementSet& measurements, int q, Rule rule,
     : numbers_(std::make_unique<Numbers>(precisionBits)), q_(q), rule_(rule) {
   Numbers& n = *numbers_;
   // The enclosures of the decimals: 6.283 and 0.2 are no doubles.
-  mpfi_set_str(n.twoPi.get(), kModelTwoPiText, 10);
-  mpfi_set_str(n.minusHalf.get(), "-0.5", 10);
-  for (int k = 0; k < 6; ++k) {
+  mpfi_set_str(n.twoPi.get(), kTwoPi.text, 10);
+  mpfi_set_str(n.minusHalf.get(), kMinusHalf.text, 10);
+  for (int k = 0; k < kMeasurementCount; ++k) {
     mpfi_set_str(n.lower[k].get(), measurements[k].lower, 10);
     mpfi_set_str(n.upper[k].get(), measurements[k].upper, 10);
   }
@@ -120,7 +129,7 @@ TriBool RigorousTest::verdict(const BoxBounds& x) {
   int nCertain = 0;
   int nPossible = 0;
   load(x);
-  for (int k = 1; k <= 6; ++k) {
+  for (int k = 1; k <= kMeasurementCount; ++k) {
     evaluate(k);
     const Big& lower = n.lower[k - 1];
     const Big& upper = n.upper[k - 1];
@@ -139,15 +148,7 @@ TriBool RigorousTest::verdict(const BoxBounds& x) {
       ++nPossible;
     }
   }
-  const long long nRequired = 6LL - q_;
-  if (rule_ == Rule::AtMost ? nCertain >= nRequired
-                            : nCertain == nRequired && nPossible == nRequired) {
-    return TriTrue;
-  }
-  if (nCertain > nRequired || nPossible < nRequired) {
-    return TriFalse;
-  }
-  return TriMaybe;
+  return verdictOf(nCertain, nPossible, q_, rule_);
 }
 
 Certification certify(const RunRecord& record, const MeasurementSet& measurements,
@@ -160,9 +161,7 @@ Certification certify(const RunRecord& record, const MeasurementSet& measurement
   std::optional<RigorousTest> builtIn;
   std::optional<MpfiModelTest> program;
   if (record.problem) {
-    program.emplace(*record.problem, record.outliers,
-                    record.rule == Rule::AtMost ? Counting::AtMost : Counting::Exactly,
-                    kCertifyPrecision);
+    program.emplace(*record.problem, record.outliers, countingOf(record.rule), kCertifyPrecision);
   } else {
     builtIn.emplace(measurements, record.outliers, record.rule);
   }

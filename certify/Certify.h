@@ -6,11 +6,19 @@
 #include <memory>
 #include <vector>
 
-#include "estimator/Measurements.h"
+#include "estimator/BuiltInModel.h"
 #include "estimator/RunRecord.h"
 #include "interval/Interval.h"
 
-// The measurements of every run, measurement k taken at time k, as text.
+// The measurements the check encloses, measurement k taken at time k, as
+// the decimals they are written as.
+struct MeasurementText {
+  const char* lower;
+  const char* upper;
+};
+using MeasurementSet = std::array<MeasurementText, kMeasurementCount>;
+
+// The texts of the built-in measurements, those of every run.
 [[nodiscard]] const MeasurementSet& builtInMeasurements();
 
 // How the rigorous check answered a test that decided its box.
@@ -48,6 +56,12 @@ struct Certification {
 // holds the check of each box): undecided, as far as a guarantee goes.
 [[nodiscard]] inline bool isUnconfirmed(const SettledBox& box, Check check) noexcept {
   return box.cls != BoxClass::Boundary && check != Check::Confirmed;
+}
+
+// A feasible test whose verdict the check did not confirm (certification.
+// decisions holds the check of each decision): in the data view, its curve.
+[[nodiscard]] inline bool isUnconfirmedCurve(const Decision& decision, Check check) noexcept {
+  return decision.verdict == TriTrue && check != Check::Confirmed;
 }
 
 // 53 bits: the doubles' own precision, so that a verdict fails only when

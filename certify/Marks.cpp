@@ -5,6 +5,7 @@
 
 #include "estimator/Curve.h"
 #include "estimator/DataWorld.h"
+#include "estimator/Paint.h"
 #include "model/Problem.h"
 #include "plot/Repere.h"
 
@@ -13,12 +14,13 @@ std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
   const PlotFrame frame = viewFrame(view, form, prior, record.problem.get());
   std::size_t drawn = 0;
   if (view == View::Parameters) {
+    const Colours mark = paintOf(Paint::Unconfirmed);
     box marked(2, true);
     for (std::size_t i = 0; i < record.boxes.size(); ++i) {
       const SettledBox& s = record.boxes[i];
       if (isUnconfirmed(s, certification.boxes[i])) {
         setPrior(marked, s.bounds);
-        frame.drawBox(marked, kUnconfirmedColor, kUnconfirmedColor, bsSolid);
+        frame.drawBox(marked, mark.brush, mark.pen, bsSolid);
         ++drawn;
       }
     }
@@ -27,21 +29,22 @@ std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
   // Every test that answered TriTrue drew the curve of its box's midpoint;
   // the same samples through the same frame cover that curve exactly. The
   // brush fills what a dot's pen leaves inside it.
+  const Colours mark = paintOf(Paint::UnconfirmedCurves);
   std::optional<ProblemCurves> curves;
   if (record.problem) {
     curves.emplace(record.problem->model, dataWorldOf(record.problem.get()));
   }
   for (std::size_t i = 0; i < record.decisions.size(); ++i) {
     const Decision& d = record.decisions[i];
-    if (d.verdict != TriTrue || certification.decisions[i] == Check::Confirmed) {
+    if (!isUnconfirmedCurve(d, certification.decisions[i])) {
       continue;
     }
     if (drawn == 0) {
-      form.Canvas().Brush.setColor(kUnconfirmedColor);
+      form.Canvas().Brush.setColor(mark.brush);
     }
     if (curves) {
       frame.drawCurve(*curves, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
-                      Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), kUnconfirmedColor);
+                      Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), mark.pen);
       ++drawn;
       continue;
     }
@@ -49,7 +52,7 @@ std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
                            Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid());
     for (int l = 0; l < kCurveSamples; ++l) {
       const ModelCurve::Point p = curve.point(l);
-      frame.drawPoint(p.t, p.y, kUnconfirmedColor, 1);
+      frame.drawPoint(p.t, p.y, mark.pen, 1);
     }
     ++drawn;
   }

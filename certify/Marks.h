@@ -4,7 +4,6 @@
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "interval/Box.h"
-#include "platform/Colors.h"
 #include "platform/Surface.h"
 
 // What a certification that did not confirm every verdict shows on the
@@ -12,14 +11,10 @@
 // the frame the view drew with: a run whose verdicts are all confirmed
 // draws nothing more, and no call of the run itself changes.
 
-// The colour of everything unconfirmed, used by nothing else: neither a
-// class of the paving nor the data view's grey.
-inline constexpr TColor kUnconfirmedColor = clFuchsia;
-
 // Parameter view: every decided box whose verdict was not confirmed,
-// painted over in kUnconfirmedColor (brush and pen), in paint order: it
-// counts as undecided. Data view: the model curve of every feasible test
-// that was not confirmed, drawn again over its grey one in
-// kUnconfirmedColor, dot for dot. Returns how many boxes or curves it drew.
+// painted over as Paint::Unconfirmed, in paint order: it counts as
+// undecided. Data view: the model curve of every feasible test that was not
+// confirmed, drawn again over its grey one as Paint::UnconfirmedCurves, dot
+// for dot. Returns how many boxes or curves it drew.
 std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
                             const RunRecord& record, const Certification& certification);

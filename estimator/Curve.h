@@ -2,13 +2,8 @@
 
 #include <cmath>
 
+#include "estimator/BuiltInModel.h"
 #include "plot/CurveFamily.h"
-
-// The model's written constant 6.283, where a Gaussian density would have
-// 2*pi: the intervals and the curves use this decimal, never 2*pi itself.
-inline constexpr double kModelTwoPi = 6.283;
-// The same constant as the decimal it is, for the arithmetic that encloses it.
-inline constexpr const char* kModelTwoPiText = "6.283";
 
 // Samples of a curve: t = 0, 0.001, ..., 10.
 inline constexpr int kCurveSamples = 10001;
@@ -27,14 +22,14 @@ class ModelCurve {
   // h = sqrt(6.283 * c2) and 1 / h do not depend on the sample: computed
   // once, they are the same doubles for every sample.
   ModelCurve(double c1, double c2) noexcept
-      : c1_(c1), c2_(c2), scale_(1 / std::sqrt(kModelTwoPi * c2)) {}
+      : c1_(c1), c2_(c2), scale_(1 / std::sqrt(kTwoPi.value * c2)) {}
 
   // The time of sample l of 0..kCurveSamples-1, by one multiplication.
   [[nodiscard]] static double time(int l) noexcept { return l * 0.001; }
 
   [[nodiscard]] Point point(int l) const noexcept {
     const double t = time(l);
-    return {t, std::exp(((t - c1_) * (-0.5)) * (t - c1_) / c2_) * scale_};
+    return {t, std::exp(((t - c1_) * kMinusHalf.value) * (t - c1_) / c2_) * scale_};
   }
 
  private:

@@ -15,6 +15,11 @@ struct Problem;
 // Which of the two runs.
 enum class View { Parameters, Data };
 
+// "parameters" or "data": the view as the command line and the exports name it.
+[[nodiscard]] constexpr const char* viewKeyword(View view) noexcept {
+  return view == View::Parameters ? "parameters" : "data";
+}
+
 // Which parameter vectors the run characterises.
 enum class Rule : std::uint8_t {
   Exactly,  // exactly q of the six predictions outside their measurements

@@ -15,11 +15,11 @@
 // certification, the window's tooltip and the figures all read this one
 // record instead of recomputing the paving.
 
-// The class of a settled box, as the parameter view paints it.
+// The class of a settled box; estimator/Paint.h says how each is painted.
 enum class BoxClass : std::uint8_t {
-  Feasible,    // grey with a black outline (red with purple for the whole prior)
-  Infeasible,  // silver with a white outline (blue with olive for the whole prior)
-  Boundary,    // white: below the resolution, never tested
+  Feasible,
+  Infeasible,
+  Boundary,  // below the resolution, never tested
 };
 
 [[nodiscard]] inline BoxBounds boundsOf(const box& x) noexcept {

@@ -1,15 +1,15 @@
 #include "estimator/Sivia.h"
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstddef>
-#include <cstring>
 #include <optional>
 
+#include "estimator/BuiltInModel.h"
 #include "estimator/Curve.h"
 #include "estimator/DataWorld.h"
-#include "estimator/Measurements.h"
+#include "estimator/Paint.h"
+#include "estimator/Verdict.h"
 #include "interval/Arithmetic.h"
 #include "interval/Outward.h"
 #include "model/Problem.h"
@@ -18,7 +18,7 @@
 #include "plot/CurveOverlay.h"
 
 PlotFrame gFrame;
-box gData(6, true);
+box gData(kMeasurementCount, true);
 int gOutliers = 0;
 int gMode = ModeNone;
 
@@ -28,7 +28,7 @@ namespace {
 // [0, 10]: one drawPoint per sample, or the same dots through the frame's
 // overlay engine.
 void drawCurve(double c1, double c2) {
-  gFrame.drawCurve(kModelCurves, c1, c2, clGray);
+  gFrame.drawCurve(kModelCurves, c1, c2, paintOf(Paint::Curves).pen);
 }
 
 struct Stop;
@@ -50,7 +50,7 @@ TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const Run
       problemCurves ? static_cast<const CurveFamily&>(*problemCurves) : kModelCurves;
   if (gMode == ModeData) {
     const int wanted = CurveOverlay::threadsFor(request.threads);
-    const CurveOverlay* engine = gFrame.beginCurves(family, clGray, wanted);
+    const CurveOverlay* engine = gFrame.beginCurves(family, paintOf(Paint::Curves).pen, wanted);
     if (engine != nullptr && engine->threads() < wanted && outputs.threadsShort) {
       outputs.threadsShort(engine->threads(), wanted, engine->threadError());
     }
@@ -60,17 +60,10 @@ TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const Run
   return v;
 }
 
-// The nearest double of a measurement's decimal, as a literal would give.
-double nearestOf(const char* decimal) {
-  double v = 0;
-  std::from_chars(decimal, decimal + std::strlen(decimal), v);
-  return v;
-}
-
 void writeMeasurements() {
-  for (int k = 1; k <= 6; ++k) {
-    const MeasurementText& m = kMeasurementTexts[k - 1];
-    gData.item(k) = Interval(nearestOf(m.lower), nearestOf(m.upper));
+  for (int k = 1; k <= kMeasurementCount; ++k) {
+    const BuiltInMeasurement& m = kMeasurements[k - 1];
+    gData.item(k) = Interval(m.lower.value, m.upper.value);
   }
 }
 
@@ -79,44 +72,32 @@ struct EnclosedMeasurement {
   Interval lower;
   Interval upper;
 };
-using EnclosedSet = std::array<EnclosedMeasurement, 6>;
+using EnclosedSet = std::array<EnclosedMeasurement, kMeasurementCount>;
 
 const EnclosedSet& enclosedMeasurements() {
   static const EnclosedSet set = [] {
     EnclosedSet s;
-    for (int k = 0; k < 6; ++k) {
-      s[k] = {outward::enclose(kMeasurementTexts[k].lower),
-              outward::enclose(kMeasurementTexts[k].upper)};
+    for (int k = 0; k < kMeasurementCount; ++k) {
+      s[k] = {outward::enclose(kMeasurements[k].lower.text),
+              outward::enclose(kMeasurements[k].upper.text)};
     }
     return s;
   }();
   return set;
 }
 
-// The verdict rule on the counts of one box; an accepted box draws its
+// The run's verdict on the counts of one box; an accepted box draws its
 // midpoint's curve in the data view.
-TriBool verdictOf(const box& X, Rule rule, int nCertain, int nPossible) {
-  // Any 32-bit q is accepted; 6 - q must not overflow for the lowest ones.
-  const long long nRequired = 6LL - gOutliers;
-  // Under at-most, nCertain < nRequired from here on, so the two rejections
-  // below are the same for both rules.
-  if (rule == Rule::AtMost ? nCertain >= nRequired
-                           : nCertain == nRequired && nPossible == nRequired) {
-    if (gMode == ModeData) {
-      drawCurve(X.item(1).mid(), X.item(2).mid());
-    }
-    return TriTrue;
+TriBool decide(const box& X, Rule rule, int nCertain, int nPossible) {
+  const TriBool v = verdictOf(nCertain, nPossible, gOutliers, rule);
+  if (v == TriTrue && gMode == ModeData) {
+    drawCurve(X.item(1).mid(), X.item(2).mid());
   }
-  if (nCertain > nRequired) {
-    return TriFalse;
-  }
-  if (nPossible < nRequired) {
-    return TriFalse;
-  }
-  return TriMaybe;
+  return v;
 }
 
 void drawMeasurementPlot(const Problem* problem) {
+  const TColor colour = paintOf(Paint::Measurements).brush;
   if (problem != nullptr && !hasBuiltInMeasurements(*problem)) {
     const int n = static_cast<int>(problem->measurements.size());
     box values(n, true);
@@ -126,14 +107,14 @@ void drawMeasurementPlot(const Problem* problem) {
       values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
       times.item(k) = Interval(m.t.nearest);
     }
-    gFrame.drawMeasurements(values, times, clBlack, dataWorldOf(problem).eps);
+    gFrame.drawMeasurements(values, times, colour, dataWorldOf(problem).eps);
     return;
   }
-  box times(6, true);
-  for (int k = 1; k <= 6; ++k) {
+  box times(kMeasurementCount, true);
+  for (int k = 1; k <= kMeasurementCount; ++k) {
     times.item(k) = Interval(static_cast<double>(k));
   }
-  gFrame.drawMeasurements(gData, times, clBlack, 0.02);
+  gFrame.drawMeasurements(gData, times, colour, 0.02);
 }
 
 }  // namespace
@@ -147,14 +128,14 @@ TriBool testBox(const box& X, Rule rule) {
   const Interval& x2 = X.item(2);
   // Neither depends on k; the operand order below is binding, since interval
   // arithmetic is neither associative nor symmetric in its special cases.
-  const Interval s = sqrt(Interval(kModelTwoPi) * x2);
+  const Interval s = sqrt(Interval(kTwoPi.value) * x2);
   const Interval r = Interval(1.0) / s;
   int nCertain = 0;
   int nPossible = 0;
-  for (int k = 1; k <= 6; ++k) {
+  for (int k = 1; k <= kMeasurementCount; ++k) {
     const Interval d = Interval(static_cast<double>(k)) - x1;
     const Interval q = sqr(d);
-    const Interval m = Interval(-0.5) * q;
+    const Interval m = Interval(kMinusHalf.value) * q;
     const Interval z = m / x2;
     const Interval e = exp(z);
     const Interval y = r * e;
@@ -166,11 +147,11 @@ TriBool testBox(const box& X, Rule rule) {
       ++nPossible;
     }
   }
-  return verdictOf(X, rule, nCertain, nPossible);
+  return decide(X, rule, nCertain, nPossible);
 }
 
 OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(2)) {
-  static const Interval twoPi = outward::enclose(kModelTwoPiText);
+  static const Interval twoPi = outward::enclose(kTwoPi.text);
   // The same operations in the same order as testBox; 1, k and -0.5 are
   // doubles, so their points are exact.
   r_ = outward::div(Interval(1.0), outward::sqrt(outward::mul(twoPi, x2_)));
@@ -179,7 +160,7 @@ OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(
 Interval OutwardPrediction::at(int k) const {
   const Interval d = outward::sub(Interval(static_cast<double>(k)), x1_);
   const Interval q = outward::sqr(d);
-  const Interval m = outward::mul(Interval(-0.5), q);
+  const Interval m = outward::mul(Interval(kMinusHalf.value), q);
   const Interval z = outward::div(m, x2_);
   const Interval e = outward::exp(z);
   return outward::mul(r_, e);
@@ -190,7 +171,7 @@ TriBool testBoxOutward(const box& X, Rule rule) {
   const EnclosedSet& measurements = enclosedMeasurements();
   int nCertain = 0;
   int nPossible = 0;
-  for (int k = 1; k <= 6; ++k) {
+  for (int k = 1; k <= kMeasurementCount; ++k) {
     const EnclosedMeasurement& data = measurements[k - 1];
     const TriBool v = outward::inside(prediction.at(k), data.lower, data.upper);
     if (v == TriTrue) {
@@ -200,10 +181,16 @@ TriBool testBoxOutward(const box& X, Rule rule) {
       ++nPossible;
     }
   }
-  return verdictOf(X, rule, nCertain, nPossible);
+  return decide(X, rule, nCertain, nPossible);
 }
 
 namespace {
+
+// A box of the parameter view, in the colours of what it is.
+void paint(const box& b, Paint what) {
+  const Colours c = paintOf(what);
+  gFrame.drawBox(b, c.brush, c.pen, bsSolid);
+}
 
 void settle(RunRecord& record, const box& x, BoxClass cls, int depth, std::size_t firstDecision,
             std::size_t endDecision) {
@@ -296,7 +283,7 @@ TriBool pave(const box& X, const Paving<Test>& p, int depth) {
   RunRecord* const record = p.record;
   if (X.maxWidth() < p.resolution) {
     if (gMode == ModeParameters) {
-      gFrame.drawBox(X, clWhite, clWhite, bsSolid);
+      paint(X, Paint::Boundary);
     }
     if (record != nullptr) {
       recordBoundary(*record, X, depth);
@@ -333,16 +320,16 @@ TriBool pave(const box& X, const Paving<Test>& p, int depth) {
   }
   if (gMode == ModeParameters) {
     if (vl == TriTrue) {
-      gFrame.drawBox(left, clGray, clBlack, bsSolid);
+      paint(left, Paint::Feasible);
     }
     if (vr == TriTrue) {
-      gFrame.drawBox(right, clGray, clBlack, bsSolid);
+      paint(right, Paint::Feasible);
     }
     if (vl == TriFalse) {
-      gFrame.drawBox(left, clSilver, clWhite, bsSolid);
+      paint(left, Paint::Infeasible);
     }
     if (vr == TriFalse) {
-      gFrame.drawBox(right, clSilver, clWhite, bsSolid);
+      paint(right, Paint::Infeasible);
     }
   }
   if (record != nullptr) {
@@ -376,14 +363,13 @@ template <class Arithmetic>
 TriBool paveProblem(const box& prior, const RunRequest& request, const CurveFamily& curves,
                     RunRecord* record, Stop* stop) {
   const Problem& problem = *request.problem;
-  ModelTest<Arithmetic> test(problem, request.q,
-                             request.rule == Rule::AtMost ? Counting::AtMost : Counting::Exactly);
+  ModelTest<Arithmetic> test(problem, request.q, countingOf(request.rule));
   const TriBool v = paveWith(
       prior,
       [&](const box& X) {
         const TriBool verdict = test(X);
         if (verdict == TriTrue && gMode == ModeData) {
-          gFrame.drawCurve(curves, X.item(1).mid(), X.item(2).mid(), clGray);
+          gFrame.drawCurve(curves, X.item(1).mid(), X.item(2).mid(), paintOf(Paint::Curves).pen);
         }
         return verdict;
       },
@@ -458,9 +444,9 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
   }
   if (gMode == ModeParameters) {
     if (v == TriTrue) {
-      gFrame.drawBox(prior, clRed, clPurple, bsSolid);
+      paint(prior, Paint::WholeFeasible);
     } else if (v == TriFalse) {
-      gFrame.drawBox(prior, clBlue, clOlive, bsSolid);
+      paint(prior, Paint::WholeInfeasible);
     }
   }
   if (record != nullptr && record->keepBoxes && v != TriMaybe) {

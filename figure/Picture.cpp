@@ -2,15 +2,17 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 
-#include "certify/Marks.h"
 #include "estimator/DataWorld.h"
+#include "estimator/Paint.h"
+#include "estimator/Verdict.h"
 #include "model/Problem.h"
 #include "platform/NumberText.h"
 #include "platform/RasterCanvas.h"
-#include "platform/TeeCanvas.h"
 #include "results/Bounds.h"
 #include "results/Summary.h"
 #include "vector/PainterCanvas.h"
@@ -24,36 +26,49 @@ QString viewName(View view) {
   return view == View::Parameters ? QStringLiteral("Parameters") : QStringLiteral("Data");
 }
 
-const std::vector<LegendEntry>& possibleLegend(View view) {
-  static const std::vector<LegendEntry> parameters = {
-      {QStringLiteral("feasible"), clGray, clBlack},
-      {QStringLiteral("infeasible"), clSilver, clWhite},
-      {QStringLiteral("boundary (undecided at the resolution)"), clWhite, clWhite},
-      {QStringLiteral("prior feasible as a whole"), clRed, clPurple},
-      {QStringLiteral("prior infeasible as a whole"), clBlue, clOlive},
-  };
-  static const std::vector<LegendEntry> data = {
-      {QStringLiteral("measurements, widened by 0.02"), clBlack, clBlack},
-      {QStringLiteral("model curves of the feasible boxes"), clGray, clGray},
-  };
-  return view == View::Parameters ? parameters : data;
+// The legend's words for what a view paints, in legend order; the colours
+// are the paint table's.
+struct Labelled {
+  Paint paint;
+  const char* label;
+};
+constexpr Labelled kParametersLabels[] = {
+    {Paint::Feasible, "feasible"},
+    {Paint::Infeasible, "infeasible"},
+    {Paint::Boundary, "boundary (undecided at the resolution)"},
+    {Paint::WholeFeasible, "prior feasible as a whole"},
+    {Paint::WholeInfeasible, "prior infeasible as a whole"},
+    {Paint::Unconfirmed, "verdict not confirmed: undecided"},
+};
+constexpr Labelled kDataLabels[] = {
+    {Paint::Measurements, "measurements, widened by 0.02"},
+    {Paint::Curves, "model curves of the feasible boxes"},
+    {Paint::UnconfirmedCurves, "model curves of unconfirmed feasible boxes"},
+};
+
+std::span<const Labelled> labelsOf(View view) {
+  return view == View::Parameters ? std::span<const Labelled>(kParametersLabels)
+                                  : std::span<const Labelled>(kDataLabels);
+}
+
+LegendEntry entryOf(const Labelled& l) {
+  const Colours c = paintOf(l.paint);
+  return {QString::fromLatin1(l.label), c.brush, c.pen};
 }
 
 // Drawn only by a certification that did not confirm every verdict.
-const LegendEntry& unconfirmedEntry(View view) {
-  static const LegendEntry parameters{QStringLiteral("verdict not confirmed: undecided"),
-                                      kUnconfirmedColor, kUnconfirmedColor};
-  static const LegendEntry data{QStringLiteral("model curves of unconfirmed feasible boxes"),
-                                kUnconfirmedColor, kUnconfirmedColor};
-  return view == View::Parameters ? parameters : data;
+bool isMark(Paint paint) {
+  return paint == Paint::Unconfirmed || paint == Paint::UnconfirmedCurves;
 }
 
 // Every class the picture can show; the unconfirmed mark only with a
 // certification, so that the figure of any other run keeps its size.
 std::vector<LegendEntry> legendRoom(View view, bool certified) {
-  std::vector<LegendEntry> room = possibleLegend(view);
-  if (certified) {
-    room.push_back(unconfirmedEntry(view));
+  std::vector<LegendEntry> room;
+  for (const Labelled& l : labelsOf(view)) {
+    if (certified || !isMark(l.paint)) {
+      room.push_back(entryOf(l));
+    }
   }
   return room;
 }
@@ -87,15 +102,13 @@ std::optional<PictureFormat> pictureFormatOf(const QString& fileName) {
   return std::nullopt;
 }
 
-std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census) {
+std::vector<LegendEntry> viewLegend(View view, const RunRecord& record,
+                                    const Certification* certification) {
+  const std::vector<Paint> drawn = paintsDrawn(view, summarize(record), record, certification);
   std::vector<LegendEntry> legend;
-  for (const LegendEntry& entry : legendRoom(view, true)) {
-    // The data view's measurements are rectangles, its curves dots.
-    const bool drawn = view == View::Data && entry.fill != clBlack
-                           ? census.ellipses(entry.outline) > 0
-                           : census.rectangles(entry.fill, entry.outline) > 0;
-    if (drawn) {
-      legend.push_back(entry);
+  for (const Labelled& l : labelsOf(view)) {
+    if (std::find(drawn.begin(), drawn.end(), l.paint) != drawn.end()) {
+      legend.push_back(entryOf(l));
     }
   }
   return legend;
@@ -187,8 +200,7 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
   figure.frame.title =
       QStringLiteral("\u201C%1\u201D, q = %2 \u00B7 rule: %3 \u00B7 resolution %4")
           .arg(viewName(view), QString::number(request.q).replace(u'-', QChar(0x2212)),
-               request.rule == Rule::Exactly ? QStringLiteral("exactly q outliers")
-                                             : QStringLiteral("at most q outliers"),
+               QLatin1StringView(ruleWords(request.rule)) + QStringLiteral(" q outliers"),
                QString::fromStdString(numberText(request.resolution)));
   if (request.problem) {
     figure.frame.title =
@@ -198,9 +210,9 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
   figure.frame.possibleLegend = legendRoom(view, static_cast<bool>(run.certification));
   if (run.record != nullptr) {
     figure.frame.captionLines = run.certification ? 4 : 2;
-    figure.caption = [record = run.record,
-                      certification = run.certification](const CensusCanvas& /*census*/) {
-      return recordCaption(*record, certification ? certification() : nullptr);
+    figure.content = [view, record = run.record, certification = run.certification] {
+      const Certification* checked = certification ? certification() : nullptr;
+      return FigureContent{viewLegend(view, *record, checked), recordCaption(*record, checked)};
     };
   }
   return figure;
@@ -223,21 +235,11 @@ namespace {
 
 struct Framed {
   std::optional<FigureLayout> layout;
-  CensusCanvas census;
 };
 
-FigureContent contentOf(const FigureRequest& figure, const CensusCanvas& census) {
-  return {viewLegend(figure.view, census), figure.caption ? figure.caption(census) : QStringList()};
-}
-
-// The run on canvas, and on the census too for a figure.
-void drawOn(TCanvas& canvas, Framed& framed, const std::function<void(TCanvas&)>& run) {
-  if (!framed.layout) {
-    run(canvas);
-    return;
-  }
-  TeeCanvas both(canvas, framed.census);
-  run(both);
+// Once the run is drawn.
+FigureContent contentOf(const FigureRequest& figure) {
+  return figure.content ? figure.content() : FigureContent{};
 }
 
 // Takes the encoder's bytes into target and, once target has refused some,
@@ -271,7 +273,7 @@ Status writePng(QIODevice& device, const PictureRequest& request, Framed& framed
   }
   plain.fill(toQRgb(clBtnFace));
   RasterCanvas raster(std::move(plain));
-  drawOn(raster, framed, run);
+  run(raster);
   QImage picture = raster.image();
   if (framed.layout) {
     QImage figure(framed.layout->size(), QImage::Format_RGB32);
@@ -280,7 +282,7 @@ Status writePng(QIODevice& device, const PictureRequest& request, Framed& framed
     }
     figure.fill(toQRgb(clWhite));
     QPainter painter(&figure);
-    framed.layout->paint(painter, contentOf(*request.figure, framed.census));
+    framed.layout->paint(painter, contentOf(*request.figure));
     // An opaque image at a whole-pixel place: copied, not resampled.
     painter.drawImage(framed.layout->plot().topLeft(), picture);
     painter.end();
@@ -302,7 +304,7 @@ Status writeSvg(QIODevice& device, const PictureRequest& request, Framed& framed
   const auto failed = [] { return Error{"write failed"}; };
   if (!framed.layout) {
     SvgCanvas canvas(device, request.size.width(), request.size.height(), clBtnFace);
-    drawOn(canvas, framed, run);
+    run(canvas);
     return canvas.finish() ? Status() : failed();
   }
   const FigureLayout& layout = *framed.layout;
@@ -313,11 +315,11 @@ Status writeSvg(QIODevice& device, const PictureRequest& request, Framed& framed
   {
     SvgCanvas canvas(device, request.size.width(), request.size.height(), clBtnFace,
                      {false, layout.plot().x(), layout.plot().y()});
-    drawOn(canvas, framed, run);
+    run(canvas);
     ok = canvas.finish() && ok;
   }
   const std::string tail =
-      layout.svgElements(contentOf(*request.figure, framed.census)) + std::string(kSvgDocumentEnd);
+      layout.svgElements(contentOf(*request.figure)) + std::string(kSvgDocumentEnd);
   ok = device.write(tail.data(), static_cast<qint64>(tail.size())) ==
            static_cast<qint64>(tail.size()) &&
        ok;
@@ -333,11 +335,11 @@ Status writePdfPicture(QIODevice& device, const PictureRequest& request, Framed&
       painter.translate(framed.layout->plot().topLeft());
     }
     PainterCanvas canvas(painter, request.size.width(), request.size.height(), clBtnFace);
-    drawOn(canvas, framed, run);
+    run(canvas);
     canvas.finish();
     if (framed.layout) {
       painter.resetTransform();
-      framed.layout->paint(painter, contentOf(*request.figure, framed.census));
+      framed.layout->paint(painter, contentOf(*request.figure));
     }
   });
   if (!ok) {

@@ -11,7 +11,6 @@
 #include "estimator/Request.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
-#include "figure/Census.h"
 #include "figure/Figure.h"
 #include "platform/Canvas.h"
 #include "platform/Result.h"
@@ -32,14 +31,14 @@ inline constexpr const char* kPictureExtensions = ".png, .svg, .pdf";
 struct FigureRequest {
   FigureFrame frame;
   View view = View::Parameters;
-  // The caption, once the run is drawn; the census is of that run.
-  std::function<QStringList(const CensusCanvas&)> caption;
+  // The legend and the caption, once the run is drawn: read from its record.
+  std::function<FigureContent()> content;
 };
 
 // What a figure tells of its run besides the request.
 struct FigureRun {
-  // Filled by the run: the caption's counts and areas. Without one the
-  // figure has no caption.
+  // Filled by the run: the legend's classes, the caption's counts and
+  // areas. Without one the figure has neither.
   const RunRecord* record = nullptr;
   // The run's certification, when one is asked for: a line of the caption.
   std::function<const Certification*()> certification;
@@ -55,8 +54,9 @@ struct FigureRun {
 [[nodiscard]] QStringList recordCaption(const RunRecord& record,
                                         const Certification* certification);
 
-// The classes of a view that the census saw drawn, in legend order.
-[[nodiscard]] std::vector<LegendEntry> viewLegend(View view, const CensusCanvas& census);
+// The classes that the view of the run drew, in legend order.
+[[nodiscard]] std::vector<LegendEntry> viewLegend(View view, const RunRecord& record,
+                                                  const Certification* certification);
 
 struct PictureRequest {
   PictureFormat format = PictureFormat::Png;

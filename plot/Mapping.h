@@ -83,6 +83,17 @@ class FrameMapping {
     return {pixel(p - r), pixel(q - r), pixel(p + r), pixel(q + r)};
   }
 
+  // The world point at the centre of a pixel: the inverse of column() and
+  // row(), with the same factors, so that it is drawn in that pixel.
+  [[nodiscard]] double xAt(int column) const noexcept {
+    return inFloat_ ? (column + 0.5 - ox_) / static_cast<double>(sx_)
+                    : xFrom_ + (column + 0.5) / width_ * xWidth_;
+  }
+  [[nodiscard]] double yAt(int row) const noexcept {
+    return inFloat_ ? (row + 0.5 - oy_) / static_cast<double>(sy_)
+                    : yTo_ - (row + 0.5) / height_ * yWidth_;
+  }
+
   // Columns do not shrink as x grows.
   [[nodiscard]] bool columnsGrow() const noexcept { return inFloat_ ? sx_ >= 0 : xWidth_ >= 0; }
 

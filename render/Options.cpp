@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -22,6 +24,8 @@
 
 #include "platform/NumberText.h"
 #include "platform/StrToInt.h"
+#include "render/Animate.h"
+#include "results/Summary.h"
 
 namespace {
 
@@ -70,18 +74,28 @@ ParsedNumber parseNumberText(QStringView text) {
   return parseNumber(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+// The value whose name, as the exports spell it too, is text.
+template <class Value>
+std::optional<Value> nameFor(const QString& text, std::initializer_list<Value> values,
+                             const char* (*nameOf)(Value)) {
+  for (const Value v : values) {
+    if (text == QLatin1StringView(nameOf(v))) {
+      return v;
+    }
+  }
+  return std::nullopt;
+}
+
 bool endsWith(const QString& name, const char* suffix) {
   return name.endsWith(QLatin1StringView(suffix), Qt::CaseInsensitive);
 }
 
 Result<void, Usage> parseView(const ValueOption& option, const QString& view, Options& options) {
-  if (view == QLatin1StringView("parameters")) {
-    options.run.view = View::Parameters;
-  } else if (view == QLatin1StringView("data")) {
-    options.run.view = View::Data;
-  } else {
+  const std::optional<View> named = nameFor(view, {View::Parameters, View::Data}, viewKeyword);
+  if (!named) {
     return refused(option, QStringLiteral("unknown view ") + quoted(view));
   }
+  options.run.view = *named;
   return {};
 }
 
@@ -200,25 +214,22 @@ Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, O
 }
 
 Result<void, Usage> parseRule(const ValueOption& option, const QString& rule, Options& options) {
-  if (rule == QLatin1StringView("exactly")) {
-    options.run.rule = Rule::Exactly;
-  } else if (rule == QLatin1StringView("at-most")) {
-    options.run.rule = Rule::AtMost;
-  } else {
+  const std::optional<Rule> named = nameFor(rule, {Rule::Exactly, Rule::AtMost}, ruleName);
+  if (!named) {
     return refused(option, QStringLiteral("unknown rule ") + quoted(rule));
   }
+  options.run.rule = *named;
   return {};
 }
 
 Result<void, Usage> parseRounding(const ValueOption& option, const QString& rounding,
                                   Options& options) {
-  if (rounding == QLatin1StringView("nearest")) {
-    options.run.rounding = Rounding::Nearest;
-  } else if (rounding == QLatin1StringView("outward")) {
-    options.run.rounding = Rounding::Outward;
-  } else {
+  const std::optional<Rounding> named =
+      nameFor(rounding, {Rounding::Nearest, Rounding::Outward}, roundingName);
+  if (!named) {
     return refused(option, QStringLiteral("unknown rounding ") + quoted(rounding));
   }
+  options.run.rounding = *named;
   return {};
 }
 
@@ -274,6 +285,23 @@ Result<void, Usage> parseData(const ValueOption& option, const QString& file, Op
     return refused(option, QStringLiteral("invalid data file ") + quoted(file));
   }
   options.data = file;
+  return {};
+}
+
+Result<void, Usage> parseAnimate(const ValueOption& option, const QString& file, Options& options) {
+  if (file.isEmpty() || file == u'-') {
+    return refused(option, QStringLiteral("invalid GIF file ") + quoted(file));
+  }
+  options.animate = file;
+  return {};
+}
+
+Result<void, Usage> parseFrames(const ValueOption& option, const QString& text, Options& options) {
+  const std::optional<int> frames = allDigits(text) ? integerOf(text) : std::nullopt;
+  if (!frames || *frames < kMinFrames || *frames > kMaxFrames) {
+    return refused(option, QStringLiteral("invalid frame count ") + quoted(text));
+  }
+  options.frames = *frames;
   return {};
 }
 
@@ -358,25 +386,36 @@ constexpr ValueOption kStopAfter{
     "tests gives the whole run.",
     "a whole number from 0 to 18446744073709551615", parseStopAfter};
 
+constexpr ValueOption kAnimate{
+    "animate", "file",
+    "Write the parameter view building up as an animated GIF to <file> (not to -): frame i of "
+    "COUNT the run stopped after round(i x tests / COUNT) tests, the last the whole run, held "
+    "for three seconds.",
+    "a file name", parseAnimate};
+constexpr ValueOption kFrames{"frames", "COUNT",
+                              "Frames of the --animate GIF, 1 to 1000 (default 60).",
+                              "a whole number from 1 to 1000", parseFrames};
+
 // The table in the order of the help text.
 constexpr const ValueOption* kValueOptions[] = {
-    &kView,    &kOutliers, &kProblem,          &kModel,       &kData, &kSize,
-    &kOutput,  &kTrace,    &kResolutionOption, &kPriorOption, &kRule, &kRounding,
-    &kSummary, &kBoxes,    &kThreads,          &kStopAfter};
+    &kView,    &kOutliers, &kProblem,          &kModel,       &kData,    &kSize,
+    &kOutput,  &kTrace,    &kResolutionOption, &kPriorOption, &kRule,    &kRounding,
+    &kSummary, &kBoxes,    &kThreads,          &kStopAfter,   &kAnimate, &kFrames};
 // The order in which the values are read, which decides the message when
 // several are wrong.
 constexpr const ValueOption* kReadOrder[] = {
-    &kProblem,     &kModel,  &kData,     &kView,    &kOutliers,
-    &kSize,        &kOutput, &kTrace,    &kThreads, &kResolutionOption,
-    &kPriorOption, &kRule,   &kRounding, &kSummary, &kBoxes,
-    &kStopAfter};
+    &kProblem,     &kModel,   &kData,     &kView,    &kOutliers,
+    &kSize,        &kOutput,  &kTrace,    &kThreads, &kResolutionOption,
+    &kPriorOption, &kRule,    &kRounding, &kSummary, &kBoxes,
+    &kStopAfter,   &kAnimate, &kFrames};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
     "--view, --outliers, --problem, --model, --data, --size, --output, --trace, --threads, "
     "--resolution, "
     "--prior, --rule, "
-    "--rounding, --summary, --boxes, --stop-after, --certify, --figure, --help, --version";
+    "--rounding, --summary, --boxes, --stop-after, --animate, --frames, --certify, --figure, "
+    "--help, --version";
 
 constexpr const char* kFigure = "figure";
 
@@ -500,10 +539,10 @@ QString helpText(const QCommandLineParser& parser) {
   QString text = parser.helpText();
   text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: sivia-render [options]"));
   return text + QStringLiteral(
-                    "\nAt least one of --output, --trace, --summary and --boxes is required; a\n"
-                    "run that only summarises or exports draws nothing. With --summary, --boxes\n"
-                    "or --certify a short readable summary goes to standard error, never into\n"
-                    "a trace or JSON.\n"
+                    "\nAt least one of --output, --trace, --summary, --boxes and --animate is\n"
+                    "required; a run that only summarises or exports draws nothing. With\n"
+                    "--summary, --boxes or --certify a short readable summary goes to standard\n"
+                    "error, never into a trace or JSON.\n"
                     "A trace has one line per drawing call, about 20 bytes. The parameters view\n"
                     "takes about 80 bytes a box, a few megabytes. The data view draws a curve of\n"
                     "10001 samples, two calls each, for every test that finds a box feasible:\n"
@@ -640,15 +679,36 @@ Result<Command, Usage> parseCommandLine(const QStringList& args) {
                  QStringLiteral("at most 100000 resolutions along each side of the prior")};
   }
   options.certify = parser.isSet(QString::fromLatin1(kCertify));
-  if (!options.output && !options.trace && !options.summary && !options.boxes) {
+  if (!options.output && !options.trace && !options.summary && !options.boxes && !options.animate) {
     return Usage{QStringLiteral("no output given"),
                  QStringLiteral("--output FILE, --trace FILE, --summary FILE, --boxes FILE, "
-                                "or several")};
+                                "--animate FILE, or several")};
   }
   options.figure = parser.isSet(QString::fromLatin1(kFigure));
   if (options.figure && !options.output) {
     return Usage{QStringLiteral("--figure without --output"),
                  QStringLiteral("--figure with --output FILE")};
+  }
+  if (options.frames && !options.animate) {
+    return Usage{QStringLiteral("--frames without --animate"),
+                 QStringLiteral("--frames with --animate FILE")};
+  }
+  if (options.animate) {
+    // Its frames are the stopped runs of the parameter view; a figure's
+    // antialiased text takes more colours than a GIF's palette holds.
+    if (options.run.view != View::Parameters) {
+      return Usage{QStringLiteral("--animate of the data view"),
+                   QStringLiteral("--animate with --view parameters")};
+    }
+    if (options.figure) {
+      return Usage{QStringLiteral("--animate with --figure"),
+                   QStringLiteral("--animate without --figure (a figure's text has more colours "
+                                  "than a GIF holds)")};
+    }
+    if (options.run.stopAfter) {
+      return Usage{QStringLiteral("--animate with --stop-after"),
+                   QStringLiteral("--animate of the whole run, without --stop-after")};
+    }
   }
   return Command{options, std::nullopt};
 }

@@ -21,6 +21,8 @@ struct Options {
   std::optional<QString> trace;    // "-" is standard output
   std::optional<QString> summary;  // JSON; "-" is standard output
   std::optional<QString> boxes;    // .csv or .json
+  std::optional<QString> animate;  // an animated GIF of the run building up
+  std::optional<int> frames;       // the animation's, when given
   bool certify = false;
   bool figure = false;
   std::optional<QString> model;        // --model's text

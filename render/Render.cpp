@@ -36,6 +36,7 @@
 #include "platform/Surface.h"
 #include "platform/TeeCanvas.h"
 #include "platform/TraceCanvas.h"
+#include "render/Animate.h"
 #include "render/Application.h"
 #include "render/Options.h"
 #include "results/BoxExport.h"
@@ -232,6 +233,7 @@ int render(const Options& options, int out, std::FILE* err) {
   std::optional<OutputFile> trace;
   std::optional<OutputFile> summaryFile;
   std::optional<OutputFile> boxesFile;
+  std::optional<OutputFile> gifFile;
   std::vector<NamedOutput> outputs;
   const auto name = [&](const char* option, const std::optional<QString>& path,
                         std::optional<OutputFile>& file) {
@@ -243,6 +245,7 @@ int render(const Options& options, int out, std::FILE* err) {
   name("--trace", options.trace, trace);
   name("--summary", options.summary, summaryFile);
   name("--boxes", options.boxes, boxesFile);
+  name("--animate", options.animate, gifFile);
   // Everything is resolved, checked and opened before the run, so that a bad
   // target costs no paving; nothing is committed before all is complete.
   for (const NamedOutput& output : outputs) {
@@ -307,8 +310,10 @@ int render(const Options& options, int out, std::FILE* err) {
     };
   }
   if (!png) {
-    const bool traced =
-        draw(options, nullptr, trace ? &*trace : nullptr, record, certified, threadsShort);
+    // The animation draws its own runs: alone, it needs no paving here.
+    const bool animationAlone = gifFile && !trace && !record.keepBoxes;
+    const bool traced = animationAlone || draw(options, nullptr, trace ? &*trace : nullptr, record,
+                                               certified, threadsShort);
     progress.finish();
     if (!traced) {
       return writeFailed(err, *trace);
@@ -356,6 +361,18 @@ int render(const Options& options, int out, std::FILE* err) {
                              : writeBoxesCsv(record, checked, put);
     if (!written) {
       return writeFailed(err, *boxesFile);
+    }
+  }
+
+  if (gifFile) {
+    const QString problem =
+        writeAnimation(*gifFile, options.run, options.frames.value_or(kDefaultFrames));
+    if (!problem.isEmpty()) {
+      if (gifFile->error() != 0) {
+        return writeFailed(err, *gifFile);
+      }
+      report(err, problem);
+      return kRenderWriteFailed;
     }
   }
 

@@ -84,7 +84,7 @@ QJsonObject resultsObject(const RunRecord& record, const RunSummary& summary,
 
 QJsonObject parametersObject(const RunRecord& record) {
   const BoxBounds& p = record.prior;
-  const char* view = record.view == View::Parameters ? "parameters" : "data";
+  const char* view = viewKeyword(record.view);
   QJsonObject parameters{{"view", view},
                          {"outliers", record.outliers},
                          {"rule", ruleName(record.rule)},

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "estimator/Verdict.h"
 #include "platform/NumberText.h"
 #include "results/Bounds.h"
 
@@ -102,6 +103,42 @@ CertifiedArea certifiedArea(const RunRecord& record, const Certification& certif
   return area;
 }
 
+std::vector<Paint> paintsDrawn(View view, const RunSummary& summary, const RunRecord& record,
+                               const Certification* certification) {
+  std::vector<Paint> drawn;
+  const bool feasible = summary.count(BoxClass::Feasible) > 0;
+  if (view == View::Data) {
+    drawn.push_back(Paint::Measurements);
+    // Every test that accepted its box drew its curve, painted or not when
+    // a stopped run ended.
+    if (std::any_of(record.decisions.begin(), record.decisions.end(),
+                    [](const Decision& d) { return d.verdict == TriTrue; })) {
+      drawn.push_back(Paint::Curves);
+    }
+    if (certification != nullptr &&
+        certification->feasible.confirmed < certification->feasible.total()) {
+      drawn.push_back(Paint::UnconfirmedCurves);
+    }
+    return drawn;
+  }
+  if (summary.wholePrior) {
+    drawn.push_back(feasible ? Paint::WholeFeasible : Paint::WholeInfeasible);
+  } else {
+    const std::pair<BoxClass, Paint> classes[] = {{BoxClass::Feasible, Paint::Feasible},
+                                                  {BoxClass::Infeasible, Paint::Infeasible},
+                                                  {BoxClass::Boundary, Paint::Boundary}};
+    for (const auto& [cls, paint] : classes) {
+      if (summary.count(cls) > 0) {
+        drawn.push_back(paint);
+      }
+    }
+  }
+  if (certification != nullptr && certifiedArea(record, *certification).unconfirmed > 0) {
+    drawn.push_back(Paint::Unconfirmed);
+  }
+  return drawn;
+}
+
 const char* ruleName(Rule rule) {
   return rule == Rule::AtMost ? "at-most" : "exactly";
 }
@@ -137,7 +174,7 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary,
             std::to_string(record.problem->measurements.size()) + " measurements\n";
   }
   if (summary.wholePrior) {
-    const char* how = record.rule == Rule::AtMost ? "at most" : "exactly";
+    const char* how = ruleWords(record.rule);
     // Its box is the record's last.
     const bool unconfirmed =
         certification != nullptr && isUnconfirmed(record.boxes.back(), certification->boxes.back());

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "certify/Certify.h"
+#include "estimator/Paint.h"
 #include "estimator/RunRecord.h"
+#include "estimator/Scenarios.h"
 
 // What a run found, in numbers: counts and areas of the three classes and the
 // guaranteed bounds of the area of the feasible set. Qt-free.
@@ -58,6 +61,14 @@ struct CertifiedArea {
 // Areas are summed with compensation, so that the three add up to the
 // prior's area to a few ulps however many boxes there are.
 [[nodiscard]] RunSummary summarize(const RunRecord& record);
+
+// What the view of the run drew, in legend order, from its record: the
+// paver paints exactly the record's boxes, a data view draws a curve for
+// every test that accepted its box, and the certification's marks are its
+// unconfirmed boxes or curves.
+[[nodiscard]] std::vector<Paint> paintsDrawn(View view, const RunSummary& summary,
+                                             const RunRecord& record,
+                                             const Certification* certification);
 
 // "exactly" or "at-most".
 [[nodiscard]] const char* ruleName(Rule rule);

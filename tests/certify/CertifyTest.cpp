@@ -13,16 +13,6 @@
 
 namespace {
 
-// The texts the check encloses are the measurements the run writes.
-TEST(CertifyTest, MeasurementTextsAreTheRunsMeasurements) {
-  (void)est::recordedPaving(0);
-  for (int k = 1; k <= 6; ++k) {
-    SCOPED_TRACE("measurement " + std::to_string(k));
-    EXPECT_EQ(std::strtod(builtInMeasurements()[k - 1].lower, nullptr), gData.item(k).inf());
-    EXPECT_EQ(std::strtod(builtInMeasurements()[k - 1].upper, nullptr), gData.item(k).sup());
-  }
-}
-
 // Rounding to nearest decides every box of the default runs as the rigorous
 // arithmetic does, under both rules.
 TEST(CertifyTest, EveryVerdictOfTheDefaultRunsIsConfirmed) {

@@ -57,8 +57,8 @@ TEST(MarksTest, ParameterViewPaintsOverEachUnconfirmedBoxInPaintOrder) {
   const std::size_t order[] = {std::min(feasible, infeasible), std::max(feasible, infeasible)};
   for (std::size_t k = 0; k < 2; ++k) {
     SCOPED_TRACE("box " + std::to_string(order[k]));
-    EXPECT_EQ(marks[k].brush, kUnconfirmedColor);
-    EXPECT_EQ(marks[k].pen, kUnconfirmedColor);
+    EXPECT_EQ(marks[k].brush, clFuchsia);
+    EXPECT_EQ(marks[k].pen, clFuchsia);
     EXPECT_EQ(marks[k].corners, painted[order[k] + 1].corners);
   }
 }
@@ -97,9 +97,9 @@ TEST(MarksTest, DataViewDrawsTheCurveOfEachUnconfirmedFeasibleTestAgain) {
   EXPECT_EQ(drawUnconfirmed(View::Data, traced.surface(), est::prior(), run.record, c), 1u);
   const std::vector<std::string> marks = traced.takeLines();
   ASSERT_EQ(marks.size(), 1 + 2 * static_cast<std::size_t>(kCurveSamples));
-  EXPECT_EQ(marks[0], "Brush.Color " + trace::colorText(kUnconfirmedColor));
+  EXPECT_EQ(marks[0], "Brush.Color " + trace::colorText(clFuchsia));
   for (int l = 0; l < kCurveSamples; ++l) {
-    ASSERT_EQ(marks[1 + 2 * l], "Pen.Color " + trace::colorText(kUnconfirmedColor));
+    ASSERT_EQ(marks[1 + 2 * l], "Pen.Color " + trace::colorText(clFuchsia));
     ASSERT_EQ(marks[2 + 2 * l], dots[curve * kCurveSamples + l]) << "sample " << l;
   }
 }

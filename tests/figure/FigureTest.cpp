@@ -11,15 +11,17 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "certify/Marks.h"
 #include "estimator/Scenarios.h"
-#include "figure/Census.h"
 #include "figure/Figure.h"
 #include "figure/Picture.h"
 #include "platform/Surface.h"
@@ -152,42 +154,193 @@ INSTANTIATE_TEST_SUITE_P(Axes, Ticks, testing::ValuesIn(kTickCases),
 
 // ---- Legend: exactly the classes drawn --------------------------------------
 
+// The colours a run drew, seen on its canvas: the yardstick of the legend,
+// which is built from the record instead. The first Rectangle is the view's
+// own whitening (the prior painted white, or the area cleared).
+class ColourCensus final : public TCanvas {
+ public:
+  void Rectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {
+    if (!first_) {
+      rectangles.insert({Brush.color(), Pen.color()});
+    }
+    first_ = false;
+  }
+  void Ellipse(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) override {
+    if (Pen.color() != lastPen_) {
+      lastPen_ = Pen.color();
+      ellipsePens.insert(lastPen_);
+    }
+  }
+  void MoveTo(int /*x*/, int /*y*/) override {}
+  void LineTo(int /*x*/, int /*y*/) override {}
+
+  std::set<std::pair<TColor, TColor>> rectangles;  // brush, pen
+  std::set<TColor> ellipsePens;
+
+ private:
+  bool first_ = true;
+  TColor lastPen_ = -1;
+};
+
 struct LegendCase {
   const char* name;
   View view;
   int q;
+  Rule rule;
+  bool certify;
+  BoxBounds prior;
+  double resolution;
   std::vector<const char*> labels;
+  std::optional<std::uint64_t> stopAfter = std::nullopt;
 };
 
 void PrintTo(const LegendCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// A prior that rounding to nearest finds feasible as a whole, although the
+// prediction at t = 4 exceeds 0.2 at one of its corners.
+constexpr BoxBounds kCraftedPrior{3.9999, 4.0001, 3.978990927900684, 3.979090927900684};
+
 class Legend : public testing::TestWithParam<LegendCase> {};
 
 TEST_P(Legend, ShowsExactlyTheClassesTheRunDrew) {
   const LegendCase& c = GetParam();
-  CensusCanvas census;
-  runOn(census, c.view, c.q, kWindow);
+  ColourCensus census;
+  OffscreenSurface surface(census, kWindow.width(), kWindow.height());
+  RunRequest request = requestFor(c.view, c.q, c.prior);
+  request.rule = c.rule;
+  request.resolution = c.resolution;
+  request.stopAfter = c.stopAfter;
+  RunRecord record;
+  runView(surface, request, RunOutputs(&record));
+  std::optional<Certification> certification;
+  if (c.certify) {
+    certification = certify(record);
+    (void)drawUnconfirmed(c.view, surface, boxOf(c.prior), record, *certification);
+  }
+
+  const std::vector<LegendEntry> legend =
+      viewLegend(c.view, record, certification ? &*certification : nullptr);
   std::vector<std::string> labels;
-  for (const LegendEntry& entry : viewLegend(c.view, census)) {
+  std::set<std::pair<TColor, TColor>> rectangles;
+  std::set<TColor> pens;
+  for (const LegendEntry& entry : legend) {
     labels.push_back(entry.label.toStdString());
+    // The data view's measurements are rectangles, its curves dots.
+    if (c.view == View::Data && entry.fill != clBlack) {
+      pens.insert(entry.outline);
+    } else {
+      rectangles.insert({entry.fill, entry.outline});
+    }
   }
   EXPECT_EQ(labels, std::vector<std::string>(c.labels.begin(), c.labels.end()));
+  EXPECT_EQ(rectangles, census.rectangles) << "the legend's boxes are the colours drawn";
+  EXPECT_EQ(pens, census.ellipsePens) << "the legend's curves are the colours drawn";
 }
 
 const LegendCase kLegendCases[] = {
-    {"ParametersNoOutlier", View::Parameters, 0, {"prior infeasible as a whole"}},
+    {"ParametersNoOutlier",
+     View::Parameters,
+     0,
+     Rule::Exactly,
+     false,
+     kPrior,
+     kResolution,
+     {"prior infeasible as a whole"}},
     {"ParametersTwoOutliers",
      View::Parameters,
      2,
+     Rule::Exactly,
+     false,
+     kPrior,
+     kResolution,
      {"feasible", "infeasible", "boundary (undecided at the resolution)"}},
-    {"ParametersAllOutliers", View::Parameters, 6, {"prior infeasible as a whole"}},
-    {"DataNoOutlier", View::Data, 0, {"measurements, widened by 0.02"}},
+    {"ParametersAllOutliers",
+     View::Parameters,
+     6,
+     Rule::Exactly,
+     false,
+     kPrior,
+     kResolution,
+     {"prior infeasible as a whole"}},
+    {"ParametersAtMostAll",
+     View::Parameters,
+     6,
+     Rule::AtMost,
+     false,
+     kPrior,
+     kResolution,
+     {"prior feasible as a whole"}},
+    {"ParametersCertifiedTwoOutliers",
+     View::Parameters,
+     2,
+     Rule::Exactly,
+     true,
+     kPrior,
+     kResolution,
+     {"feasible", "infeasible", "boundary (undecided at the resolution)"}},
+    {"ParametersUnconfirmed",
+     View::Parameters,
+     4,
+     Rule::Exactly,
+     true,
+     kCraftedPrior,
+     0.0001,
+     {"prior feasible as a whole", "verdict not confirmed: undecided"}},
+    {"DataNoOutlier",
+     View::Data,
+     0,
+     Rule::Exactly,
+     false,
+     kPrior,
+     kResolution,
+     {"measurements, widened by 0.02"}},
     {"DataTwoOutliers",
      View::Data,
      2,
+     Rule::Exactly,
+     false,
+     kPrior,
+     kResolution,
      {"measurements, widened by 0.02", "model curves of the feasible boxes"}},
+    {"DataAtMostAll",
+     View::Data,
+     6,
+     Rule::AtMost,
+     false,
+     kPrior,
+     kResolution,
+     {"measurements, widened by 0.02", "model curves of the feasible boxes"}},
+    {"DataUnconfirmed",
+     View::Data,
+     4,
+     Rule::Exactly,
+     true,
+     kCraftedPrior,
+     0.0001,
+     {"measurements, widened by 0.02", "model curves of the feasible boxes",
+      "model curves of unconfirmed feasible boxes"}},
+    // Stopped runs: at q = 4 the first 100 tests accept 45 boxes, none of
+    // them painted yet (their siblings unfinished), but their curves drawn.
+    {"DataStopped",
+     View::Data,
+     4,
+     Rule::Exactly,
+     false,
+     kPrior,
+     kResolution,
+     {"measurements, widened by 0.02", "model curves of the feasible boxes"},
+     100},
+    {"ParametersStopped",
+     View::Parameters,
+     2,
+     Rule::Exactly,
+     false,
+     kPrior,
+     kResolution,
+     {"infeasible", "boundary (undecided at the resolution)"},
+     120},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, Legend, testing::ValuesIn(kLegendCases),

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "estimator/BuiltInModel.h"
 #include "estimator/Curve.h"
 #include "estimator/EstimatorSupport.h"
-#include "estimator/Measurements.h"
 #include "estimator/Sivia.h"
 #include "interval/Arithmetic.h"
 #include "model/Evaluate.h"
@@ -74,8 +74,8 @@ TEST(ModelBuiltIn, MeasurementsAreThePavingsMeasurements) {
     SCOPED_TRACE("measurement " + std::to_string(k));
     const Measurement& m = p.measurements[k - 1];
     EXPECT_EQ(m.t.nearest, k);
-    EXPECT_EQ(m.lower.text, kMeasurementTexts[k - 1].lower);
-    EXPECT_EQ(m.upper.text, kMeasurementTexts[k - 1].upper);
+    EXPECT_EQ(m.lower.text, kMeasurements[k - 1].lower.text);
+    EXPECT_EQ(m.upper.text, kMeasurements[k - 1].upper.text);
     EXPECT_TRUE(sameFields(Interval(m.lower.nearest, m.upper.nearest), gData.item(k)));
   }
 }

@@ -172,6 +172,44 @@ TEST(PlotFrameTest, RangeConstructorTakesXThenYAndOrdersThem) {
   EXPECT_EQ(frame.form, &traced.surface());
 }
 
+// The world point that xAt and yAt give for a pixel's centre is drawn in
+// that very pixel, for the window's two frames, a few sizes and far frames
+// mapped in float and in double: the tooltip names what lies under the
+// pointer.
+TEST(PlotFrameTest, WorldOfAPixelIsDrawnInThatPixel) {
+  const struct {
+    double x1, x2, y1, y2;
+    int width, height;
+    bool inFloat;
+  } cases[] = {{-2, 8, 0.01, 3, 680, 441, true},
+               {-1, 8, -2, 4, 680, 441, true},
+               {-1, 8, -2, 4, 37, 1000, true},
+               {99.9999, 100, 1, 1.0001, 300, 200, false},
+               {999999.9999999, 1000000, 1, 2, 680, 441, false}};
+  for (const auto& c : cases) {
+    trace::TracedSurface traced(c.width, c.height);
+    const PlotFrame frame(traced.surface(), c.x1, c.x2, c.y1, c.y2);
+    const FrameMapping m = frame.placement(c.width, c.height);
+    ASSERT_EQ(m.inFloat(), c.inFloat) << c.x1 << ", " << c.x2;
+    (void)traced.take();
+    for (int column = 0; column < c.width; column += 7) {
+      for (int row = 0; row < c.height; row += 5) {
+        const double x = m.xAt(column);
+        const double y = m.yAt(row);
+        frame.drawSegment(x, y, x, y, clBlack, psSolid, 1);
+        const std::string expected =
+            "MoveTo " + std::to_string(column) + ' ' + std::to_string(row) + '\n';
+        const std::string drawn = traced.take();
+        ASSERT_NE(drawn.find(expected), std::string::npos)
+            << "pixel " << column << ", " << row << " of " << c.width << "x" << c.height
+            << " over [" << c.x1 << ", " << c.x2 << "] x [" << c.y1 << ", " << c.y2 << "]: world "
+            << x << ", " << y << " drawn as\n"
+            << drawn;
+      }
+    }
+  }
+}
+
 // The mapping is taken from the client size at each call, by the frame and
 // by every copy of it, since a copy shares the surface.
 TEST(PlotFrameTest, ResizingChangesOnlyLaterCalls) {

@@ -76,4 +76,26 @@ TEST(ReadmeFigure, MatchesAFreshRender) {
          "parameters --outliers 2 --figure --output docs/figure-parameters.svg";
 }
 
+// The animation, as its bytes: the GIF writer writes the same frames the
+// same way every time.
+TEST(ReadmeAnimation, MatchesAFreshRender) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString fresh = dir.filePath("fresh.gif");
+  std::FILE* devNull = std::fopen("/dev/null", "w");
+  ASSERT_NE(devNull, nullptr);
+  const int status =
+      renderMain({"sivia-render", "--view", "parameters", "--outliers", "2", "--animate", fresh},
+                 devNull, devNull);
+  std::fclose(devNull);
+  ASSERT_EQ(status, 0);
+  QFile committed(QStringLiteral(SIVIA_DOCS_DIR "/parameters-building.gif"));
+  ASSERT_TRUE(committed.open(QIODevice::ReadOnly)) << "cannot read docs/parameters-building.gif";
+  QFile expected(fresh);
+  ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(committed.readAll() == expected.readAll())
+      << "docs/parameters-building.gif is not current; regenerate it with: sivia-render --view "
+         "parameters --outliers 2 --animate docs/parameters-building.gif";
+}
+
 }  // namespace
