@@ -8,7 +8,23 @@ namespace {
 constexpr double kMinResolution = 1e-4;
 constexpr double kMaxResolution = 10;
 
+// Every digit a decimal resolution can have: the box rounds to this many.
+constexpr int kResolutionDecimals = 15;
+
 }  // namespace
+
+ResolutionBox::ResolutionBox() {
+  // A point for the decimals whatever the system's language, as everywhere
+  // else in the program.
+  setLocale(QLocale::c());
+  setDecimals(kResolutionDecimals);
+  setRange(kMinResolution, kMaxResolution);
+  setSingleStep(0.001);
+}
+
+QString ResolutionBox::textFromValue(double value) const {
+  return locale().toString(value, 'g', kResolutionDecimals);
+}
 
 SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   setObjectName(QStringLiteral("Settings"));
@@ -23,12 +39,6 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   rule_.addItem(tr("exactly q"), QVariant::fromValue(static_cast<int>(Rule::Exactly)));
   rule_.addItem(tr("at most q"), QVariant::fromValue(static_cast<int>(Rule::AtMost)));
   resolution_.setObjectName(QStringLiteral("Resolution"));
-  // A point for the decimals whatever the system's language, as everywhere
-  // else in the program.
-  resolution_.setLocale(QLocale::c());
-  resolution_.setDecimals(4);
-  resolution_.setRange(kMinResolution, kMaxResolution);
-  resolution_.setSingleStep(0.001);
   rounding_.setObjectName(QStringLiteral("Rounding"));
   rounding_.addItem(tr("to nearest"), QVariant::fromValue(static_cast<int>(Rounding::Nearest)));
   rounding_.addItem(tr("outward"), QVariant::fromValue(static_cast<int>(Rounding::Outward)));

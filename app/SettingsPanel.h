@@ -8,6 +8,16 @@
 
 #include "estimator/Request.h"
 
+// A resolution as typed or read from a problem file, kept to the last
+// digit and shown without trailing zeros.
+class ResolutionBox final : public QDoubleSpinBox {
+  Q_OBJECT
+
+ public:
+  ResolutionBox();
+  [[nodiscard]] QString textFromValue(double value) const override;
+};
+
 // The run's settings besides q: rule, resolution and rounding, beside the
 // picture. Hidden at start; the window shows it. What it holds flows into
 // the next run's request, and nothing else reads it.
@@ -37,7 +47,7 @@ class SettingsPanel final : public QWidget {
   QFormLayout layout_;
   QLabel title_;
   QComboBox rule_;
-  QDoubleSpinBox resolution_;
+  ResolutionBox resolution_;
   QComboBox rounding_;
   QLabel help_;
 };

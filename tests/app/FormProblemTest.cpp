@@ -95,13 +95,14 @@ class FormProblemTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("p.json"));
     writeFile(path, R"({"name": "n", "model": "p1 + p2*t", "prior": {"p1": [0, 1], "p2": [0, 1]},
       "measurements": [[1, 0, 2], [2, 0, 3]], "outliers": 1, "rule": "at-most",
-      "resolution": 0.05, "rounding": "outward"})");
+      "resolution": 0.00015, "rounding": "outward"})");
     ShownForm form;
     form->openProblem(path);
     QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
     QCOMPARE(form->Edit1->text(), QStringLiteral("1"));
     QCOMPARE(form->settings().rule()->currentIndex(), 1);
-    QCOMPARE(form->settings().resolution()->value(), 0.05);
+    QCOMPARE(form->settings().resolution()->value(), 0.00015);
+    QCOMPARE(form->settings().resolution()->text(), QStringLiteral("0.00015"));
     QCOMPARE(form->settings().rounding()->currentIndex(), 1);
   }
 
