@@ -20,6 +20,7 @@
 #include <QFile>
 
 #include "model/Problem.h"
+#include "problemfile/ProblemFile.h"
 
 #include "platform/NumberText.h"
 #include "platform/StrToInt.h"
@@ -172,7 +173,9 @@ Result<void, Usage> parseResolution(const ValueOption& option, const QString& te
 }
 
 Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, Options& options) {
-  const bool builtIn = !options.model && !options.data;
+  // A problem's model is evaluated where it is defined; the built-in one
+  // is written out by hand and divides by p2.
+  const bool builtIn = !options.model && !options.data && !options.problemFile;
   const auto bad = [&](const char* why) {
     return refused(option, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why));
   };
@@ -269,6 +272,14 @@ Result<void, Usage> parseModelOption(const ValueOption& option, const QString& t
   return {};
 }
 
+Result<void, Usage> parseProblem(const ValueOption& option, const QString& file, Options& options) {
+  if (file.isEmpty()) {
+    return refused(option, QStringLiteral("invalid problem file ") + quoted(file));
+  }
+  options.problemFile = file;
+  return {};
+}
+
 Result<void, Usage> parseData(const ValueOption& option, const QString& file, Options& options) {
   if (file.isEmpty()) {
     return refused(option, QStringLiteral("invalid data file ") + quoted(file));
@@ -294,6 +305,12 @@ Result<void, Usage> parseFrames(const ValueOption& option, const QString& text, 
   return {};
 }
 
+constexpr ValueOption kProblem{
+    "problem", "file",
+    "Pave the problem of the JSON <file>: its model, measurements, prior and defaults for q, "
+    "the rule, the resolution and the rounding; --model, --data, --prior and those options "
+    "override it. Rounded outward unless the file or --rounding says.",
+    "a problem file (JSON)", parseProblem};
 constexpr ValueOption kView{
     "view", "view",
     "Scenario: parameters (the paving of the parameter plane, default) or data (the "
@@ -381,21 +398,21 @@ constexpr ValueOption kFrames{"frames", "COUNT",
 
 // The table in the order of the help text.
 constexpr const ValueOption* kValueOptions[] = {
-    &kView,  &kOutliers,         &kModel,       &kData,    &kSize,     &kOutput,
-    &kTrace, &kResolutionOption, &kPriorOption, &kRule,    &kRounding, &kSummary,
-    &kBoxes, &kThreads,          &kStopAfter,   &kAnimate, &kFrames};
+    &kView,    &kOutliers, &kProblem,          &kModel,       &kData,    &kSize,
+    &kOutput,  &kTrace,    &kResolutionOption, &kPriorOption, &kRule,    &kRounding,
+    &kSummary, &kBoxes,    &kThreads,          &kStopAfter,   &kAnimate, &kFrames};
 // The order in which the values are read, which decides the message when
 // several are wrong.
-constexpr const ValueOption* kReadOrder[] = {&kModel,       &kData,    &kView,
-                                             &kOutliers,    &kSize,    &kOutput,
-                                             &kTrace,       &kThreads, &kResolutionOption,
-                                             &kPriorOption, &kRule,    &kRounding,
-                                             &kSummary,     &kBoxes,   &kStopAfter,
-                                             &kAnimate,     &kFrames};
+constexpr const ValueOption* kReadOrder[] = {
+    &kProblem,     &kModel,   &kData,     &kView,    &kOutliers,
+    &kSize,        &kOutput,  &kTrace,    &kThreads, &kResolutionOption,
+    &kPriorOption, &kRule,    &kRounding, &kSummary, &kBoxes,
+    &kStopAfter,   &kAnimate, &kFrames};
 constexpr const char* kCertify = "certify";
 
 constexpr const char* kAllOptions =
-    "--view, --outliers, --model, --data, --size, --output, --trace, --threads, --resolution, "
+    "--view, --outliers, --problem, --model, --data, --size, --output, --trace, --threads, "
+    "--resolution, "
     "--prior, --rule, "
     "--rounding, --summary, --boxes, --stop-after, --animate, --frames, --certify, --figure, "
     "--help, --version";
@@ -425,16 +442,55 @@ Result<std::string, Usage> readData(const QString& name) {
 // The problem of --model and --data, the built-in model, measurements and
 // prior standing in for what is not given; q checked against its
 // measurements; rounded outward unless --rounding was given.
-Result<void, Usage> makeRunProblem(bool priorGiven, bool roundingGiven, Options& options) {
-  const QByteArray modelText = options.model ? options.model->toUtf8() : QByteArray();
-  Result<Program> model =
-      options.model ? parseModel(std::string_view(modelText.constData(), modelText.size()))
-                    : parseModel(kBuiltInModel);
-  if (!model.ok()) {
-    return Usage{QStringLiteral("--model ") + QString::fromStdString(model.error().message),
-                 QLatin1StringView(kModel.accepted)};
+// What the command line leaves to a problem file's defaults: the options
+// not given.
+struct Given {
+  bool outliers = false;
+  bool rule = false;
+  bool resolution = false;
+  bool prior = false;
+  bool rounding = false;
+};
+
+// The problem of --problem, --model and --data: each part from its option,
+// else from the problem file, else the built-in problem's.
+Result<void, Usage> makeRunProblem(const Given& given, Options& options) {
+  Problem base = builtInProblem();
+  bool roundingSet = given.rounding;
+  if (options.problemFile) {
+    Result<ProblemFile> read = readProblemFile(*options.problemFile);
+    if (!read.ok()) {
+      // The reader's line names the file and says what is accepted.
+      return Usage{QString::fromStdString(read.error().message), QString()};
+    }
+    ProblemFile file = std::move(read).value();
+    base = std::move(file.problem);
+    const ProblemDefaults& defaults = file.defaults;
+    if (defaults.outliers && !given.outliers) {
+      options.run.q = static_cast<int>(*defaults.outliers);  // 0 to n: at most kMaxMeasurements
+    }
+    if (defaults.rule && !given.rule) {
+      options.run.rule = *defaults.rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
+    }
+    if (defaults.resolution && !given.resolution) {
+      options.run.resolution = *defaults.resolution;
+    }
+    if (defaults.rounding && !given.rounding) {
+      options.run.rounding = *defaults.rounding;
+      roundingSet = true;
+    }
   }
-  std::vector<Measurement> measurements = builtInProblem().measurements;
+  Program model = std::move(base.model);
+  if (options.model) {
+    const QByteArray modelText = options.model->toUtf8();
+    Result<Program> parsed = parseModel(std::string_view(modelText.constData(), modelText.size()));
+    if (!parsed.ok()) {
+      return Usage{QStringLiteral("--model ") + QString::fromStdString(parsed.error().message),
+                   QLatin1StringView(kModel.accepted)};
+    }
+    model = std::move(parsed).value();
+  }
+  std::vector<Measurement> measurements = std::move(base.measurements);
   if (options.data) {
     Result<std::string, Usage> text = readData(*options.data);
     if (!text.ok()) {
@@ -450,8 +506,8 @@ Result<void, Usage> makeRunProblem(bool priorGiven, bool roundingGiven, Options&
   }
   const BoxBounds b = options.run.prior;
   Prior prior{b.p1Inf, b.p1Sup, b.p2Inf, b.p2Sup};
-  if (!priorGiven) {
-    prior = builtInProblem().prior;
+  if (!given.prior) {
+    prior = base.prior;
     options.run.prior = {prior.p1Lower, prior.p1Upper, prior.p2Lower, prior.p2Upper};
   }
   const auto n = static_cast<long long>(measurements.size());
@@ -461,13 +517,13 @@ Result<void, Usage> makeRunProblem(bool priorGiven, bool roundingGiven, Options&
                      .arg(n),
                  QStringLiteral("a whole number from 0 to %1").arg(n)};
   }
-  Result<Problem> problem = makeProblem(std::move(model).value(), std::move(measurements), prior);
+  Result<Problem> problem = makeProblem(std::move(model), std::move(measurements), prior);
   if (!problem.ok()) {
     return Usage{QString::fromStdString(problem.error().message),
                  QLatin1StringView(kPriorOption.accepted)};
   }
   options.run.problem = std::make_shared<const Problem>(std::move(problem).value());
-  if (!roundingGiven) {
+  if (!roundingSet) {
     options.run.rounding = Rounding::Outward;  // a true enclosure unless asked otherwise
   }
   return {};
@@ -601,9 +657,12 @@ Result<Command, Usage> parseCommandLine(const QStringList& args) {
       return read.error();
     }
   }
-  if (options.model || options.data) {
-    Result<void, Usage> made = makeRunProblem(parser.isSet(QStringLiteral("prior")),
-                                              parser.isSet(QStringLiteral("rounding")), options);
+  if (options.model || options.data || options.problemFile) {
+    const auto given = [&](const char* name) { return parser.isSet(QLatin1StringView(name)); };
+    Result<void, Usage> made =
+        makeRunProblem(Given{given("outliers"), given("rule"), given("resolution"), given("prior"),
+                             given("rounding")},
+                       options);
     if (!made.ok()) {
       return made.error();
     }

@@ -25,8 +25,9 @@ struct Options {
   std::optional<int> frames;       // the animation's, when given
   bool certify = false;
   bool figure = false;
-  std::optional<QString> model;  // --model's text
-  std::optional<QString> data;   // --data's file
+  std::optional<QString> model;        // --model's text
+  std::optional<QString> data;         // --data's file
+  std::optional<QString> problemFile;  // --problem's file
 };
 
 // A command line refused: what is wrong, and what is accepted instead.

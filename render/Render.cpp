@@ -50,7 +50,10 @@ void report(std::FILE* err, const QString& line) {
 }
 
 int badUsage(std::FILE* err, const Usage& usage) {
-  report(err, usage.problem + QStringLiteral("; accepted: ") + usage.accepted);
+  // An empty accepted: the problem's line already says it.
+  report(err, usage.accepted.isEmpty()
+                  ? usage.problem
+                  : usage.problem + QStringLiteral("; accepted: ") + usage.accepted);
   return kRenderBadUsage;
 }
 

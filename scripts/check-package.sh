@@ -33,6 +33,12 @@ run ./usr/bin/sivia-render --version
 run ./usr/bin/sivia-render --view parameters --outliers 2 --output "$root/parameters.png"
 cmp "$root/parameters.png" docs/parameters.png
 echo "the unpacked sivia-render draws docs/parameters.png byte for byte"
+# Every installed example runs from where it is installed (exponential.json
+# finds its CSV beside it).
+for example in "$root"/usr/share/doc/sivia/examples/*.json; do
+  run ./usr/bin/sivia-render --problem "$example" --summary "$root/summary.json" 2>/dev/null
+done
+echo "the installed examples run"
 
 lintian --fail-on error,warning "$deb"
 echo "lintian: no error, no warning"
