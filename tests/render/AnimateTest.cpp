@@ -16,33 +16,18 @@
 
 #include "render/Animate.h"
 #include "render/Render.h"
+#include "support/RenderRun.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 struct Ran {
   int status = -1;
   std::string err;
 };
 
-Ran render(QStringList args) {
-  args.prepend(QStringLiteral("sivia-render"));
-  const FilePtr out(std::tmpfile());
-  const FilePtr err(std::tmpfile());
-  Ran ran;
-  ran.status = renderMain(args, out.get(), err.get());
-  std::fflush(err.get());
-  std::rewind(err.get());
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, err.get())) > 0) {
-    ran.err.append(buffer, n);
-  }
-  return ran;
+Ran render(const QStringList& args) {
+  const renderrun::Outcome run = renderrun::runRender(args);
+  return {run.status, run.err};
 }
 
 QImage rgb(const QImage& image) {

@@ -19,42 +19,12 @@
 #include <QTemporaryDir>
 
 #include "render/Render.h"
+#include "support/RenderRun.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string readStream(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[1 << 16];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, n);
-  }
-  return text;
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome runRender(QStringList args) {
-  args.prepend(QStringLiteral("sivia-render"));
-  const FilePtr out(std::tmpfile());
-  const FilePtr err(std::tmpfile());
-  Outcome run;
-  run.status = renderMain(args, out.get(), err.get());
-  run.out = readStream(out.get());
-  run.err = readStream(err.get());
-  return run;
-}
+using renderrun::Outcome;
+using renderrun::runRender;
 
 QString example(const char* name) {
   return QStringLiteral(SIVIA_EXAMPLES_DIR "/") + QString::fromLatin1(name);

@@ -1,4 +1,5 @@
 #include "render/Render.h"
+#include "support/RenderRun.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -53,40 +54,10 @@ constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;
 constexpr QRgb kFace = 0xFFF0F0F0;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string readStream(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[1 << 16];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, n);
-  }
-  return text;
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// renderMain in-process; out replaces the captured standard output.
-Outcome runRender(QStringList args, std::FILE* out = nullptr) {
-  args.prepend(QStringLiteral("sivia-render"));
-  const FilePtr captured(std::tmpfile());
-  const FilePtr err(std::tmpfile());
-  Outcome run;
-  run.status = renderMain(args, out != nullptr ? out : captured.get(), err.get());
-  run.out = readStream(captured.get());
-  run.err = readStream(err.get());
-  return run;
-}
+using renderrun::FilePtr;
+using renderrun::Outcome;
+using renderrun::readStream;
+using renderrun::runRender;
 
 // The trace of the scenario run directly, the reference for the renderer.
 std::string scenarioTrace(View view, int q, int width, int height) {
