@@ -242,7 +242,7 @@ void TForm1::openProblem(const QString& path) {
   }
   ProblemFile opened = std::move(file).value();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
-  setWindowTitle(QStringLiteral("%1 \u2014 Form1").arg(QString::fromStdString(opened.name)));
+  setWindowTitle(QStringLiteral("%1 \u2014 Form1").arg(QString::fromStdString(problem_->name)));
   RunRequest defaults;
   const ProblemDefaults& d = opened.defaults;
   if (d.rule) {

@@ -522,7 +522,13 @@ Result<void, Usage> makeRunProblem(const Given& given, Options& options) {
     return Usage{QString::fromStdString(problem.error().message),
                  QLatin1StringView(kPriorOption.accepted)};
   }
-  options.run.problem = std::make_shared<const Problem>(std::move(problem).value());
+  Problem made = std::move(problem).value();
+  // A model or measurements of the command line's make it another problem,
+  // which the file's name would misname.
+  if (!options.model && !options.data) {
+    made.name = std::move(base.name);
+  }
+  options.run.problem = std::make_shared<const Problem>(std::move(made));
   if (!roundingSet) {
     options.run.rounding = Rounding::Outward;  // a true enclosure unless asked otherwise
   }
