@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include "estimator/Request.h"
@@ -40,6 +41,9 @@ class SettingsPanel final : public QWidget {
   QComboBox* rule() { return &rule_; }
   QDoubleSpinBox* resolution() { return &resolution_; }
   QComboBox* rounding() { return &rounding_; }
+  // Goes back from a problem file to the built-in problem; the window shows
+  // it while a file is open and does the going back.
+  QPushButton* builtInProblem() { return &builtInProblem_; }
 
  private:
   // Declared first: the controls go before it, and it leaves the panel
@@ -49,5 +53,6 @@ class SettingsPanel final : public QWidget {
   QComboBox rule_;
   ResolutionBox resolution_;
   QComboBox rounding_;
+  QPushButton builtInProblem_;
   QLabel help_;
 };
