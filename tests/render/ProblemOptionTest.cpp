@@ -307,6 +307,42 @@ TEST_F(ProblemOption, ModelAndDataOverrideTheFile) {
       << one.err;
 }
 
+// A bad --prior for a problem of one's own says what such a problem takes,
+// not the built-in model's p2 > 0 and 1e6; the built-in one keeps its line.
+TEST_F(ProblemOption, BadPriorSaysWhatAProblemAccepts) {
+  const QString data = write("two.csv", "t,lower,upper\n1,1,2\n2,1.5,2.5\n");
+  const std::string problem =
+      "; accepted: P1LO:P1HI,P2LO:P2HI with LO < HI and finite bounds, e.g. 0:1,0:1\n";
+  const struct {
+    const char* name;
+    QStringList args;
+    std::string line;
+  } cases[] = {
+      {"problem file",
+       {QStringLiteral("--problem"), example("line.json"), QStringLiteral("--prior"),
+        QStringLiteral("1:0,0:1")},
+       "sivia-render: prior '1:0,0:1' has an empty side" + problem},
+      {"model",
+       {QStringLiteral("--model"), QStringLiteral("p1*t"), QStringLiteral("--prior"),
+        QStringLiteral("0:1,x")},
+       "sivia-render: prior '0:1,x' is malformed" + problem},
+      {"data",
+       {QStringLiteral("--data"), data, QStringLiteral("--prior"), QStringLiteral("0:1e999,0:1")},
+       "sivia-render: prior '0:1e999,0:1' out of range" + problem},
+      {"built-in",
+       {QStringLiteral("--prior"), QStringLiteral("0:1,-1:1")},
+       "sivia-render: prior '0:1,-1:1' reaches p2 <= 0, where the model divides by p2; "
+       "accepted: P1LO:P1HI,P2LO:P2HI with LO < HI, P2LO > 0 and every bound within 1e6 (with "
+       "--model or --data: any finite bounds with LO < HI), e.g. -2:8,0.01:3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = runRender(c.args + QStringList{QStringLiteral("--output"), path("p.png")});
+    EXPECT_EQ(run.status, kRenderBadUsage);
+    EXPECT_EQ(run.err, c.line);
+  }
+}
+
 // --- the problem's name ----------------------------------------------------
 
 // The file's name in the readable summary, the JSON summary, the box export
