@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "app/ZoomControls.h"
 #include "estimator/Request.h"
 
 // A resolution as typed or read from a problem file, kept to the last
@@ -40,6 +41,7 @@ class SettingsPanel final : public QWidget {
   QComboBox* rule() { return &rule_; }
   QDoubleSpinBox* resolution() { return &resolution_; }
   QComboBox* rounding() { return &rounding_; }
+  ZoomSection& zoom() { return zoom_; }
 
  private:
   // Declared first: the controls go before it, and it leaves the panel
@@ -49,5 +51,6 @@ class SettingsPanel final : public QWidget {
   QComboBox rule_;
   ResolutionBox resolution_;
   QComboBox rounding_;
+  ZoomSection zoom_;
   QLabel help_;
 };
