@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "app/ZoomControls.h"
 #include "estimator/Request.h"
 
 // A resolution as typed or read from a problem file, kept to the last
@@ -44,6 +45,7 @@ class SettingsPanel final : public QWidget {
   // Goes back from a problem file to the built-in problem; the window shows
   // it while a file is open and does the going back.
   QPushButton* builtInProblem() { return &builtInProblem_; }
+  ZoomSection& zoom() { return zoom_; }
 
  private:
   // Declared first: the controls go before it, and it leaves the panel
@@ -54,5 +56,6 @@ class SettingsPanel final : public QWidget {
   ResolutionBox resolution_;
   QComboBox rounding_;
   QPushButton builtInProblem_;
+  ZoomSection zoom_;
   QLabel help_;
 };

@@ -78,6 +78,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // start, the settings left shown or hidden; the next run is the built-in
   // one. The picture stays until then.
   void openBuiltInProblem();
+  // The run the picture shows, as a save draws it again; none before any run.
+  [[nodiscard]] const std::optional<RunRequest>& lastRun() const noexcept { return lastRun_; }
   // The open problem; none for the built-in one.
   [[nodiscard]] const std::shared_ptr<const Problem>& problem() const noexcept { return problem_; }
 
@@ -91,6 +93,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -101,6 +104,12 @@ class TForm1 final : public QWidget, public DrawingSurface {
 
   void dispatch(Handler handler, QObject* sender);
   void runFromText(View view);
+  void runRequest(const RunRequest& request);
+  // The shown parameter run again on a part of its prior.
+  void zoomInto(const BoxBounds& prior);
+  void backToWholePrior();
+  // The part of the client area that a drag zooms into; empty for none.
+  [[nodiscard]] QRect zoomArea() const;
   void hideControls();
   void growPicture(QSize size);
   void askAndSavePicture();
@@ -113,6 +122,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   SettingsPanel settings_;
   QShortcut toggleSettings_;
   QShortcut open_;
+  QShortcut wholePrior_;
+  ZoomDrag zoomDrag_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;
   // The title and q of the built-in problem, as the form starts.
