@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include "estimator/Request.h"
@@ -20,7 +21,8 @@ class ResolutionBox final : public QDoubleSpinBox {
 
 // The run's settings besides q: rule, resolution and rounding, beside the
 // picture. Hidden at start; the window shows it. What it holds flows into
-// the next run's request, and nothing else reads it.
+// the next run's request, and nothing else reads it. Its button saves the
+// last run's animation: the window connects it.
 class SettingsPanel final : public QWidget {
   Q_OBJECT
 
@@ -40,6 +42,7 @@ class SettingsPanel final : public QWidget {
   QComboBox* rule() { return &rule_; }
   QDoubleSpinBox* resolution() { return &resolution_; }
   QComboBox* rounding() { return &rounding_; }
+  QPushButton* saveAnimation() { return &saveAnimation_; }
 
  private:
   // Declared first: the controls go before it, and it leaves the panel
@@ -49,5 +52,6 @@ class SettingsPanel final : public QWidget {
   QComboBox rule_;
   ResolutionBox resolution_;
   QComboBox rounding_;
+  QPushButton saveAnimation_;
   QLabel help_;
 };
