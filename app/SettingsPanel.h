@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "app/ZoomControls.h"
 #include "estimator/Request.h"
 
 // A resolution as typed or read from a problem file, kept to the last
@@ -42,6 +43,7 @@ class SettingsPanel final : public QWidget {
   QComboBox* rule() { return &rule_; }
   QDoubleSpinBox* resolution() { return &resolution_; }
   QComboBox* rounding() { return &rounding_; }
+  ZoomSection& zoom() { return zoom_; }
   QPushButton* saveAnimation() { return &saveAnimation_; }
 
  private:
@@ -52,6 +54,7 @@ class SettingsPanel final : public QWidget {
   QComboBox rule_;
   ResolutionBox resolution_;
   QComboBox rounding_;
+  ZoomSection zoom_;
   QPushButton saveAnimation_;
   QLabel help_;
 };
