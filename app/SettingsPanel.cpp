@@ -45,6 +45,9 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
       tr("Closes the problem file: the built-in problem, its q and "
          "settings, as at start."));
   builtInProblem_.hide();
+  saveAnimation_.setObjectName(QStringLiteral("SaveAnimation"));
+  saveAnimation_.setText(tr("Save animation..."));
+  saveAnimation_.setToolTip(tr("The last run building up, as an animated GIF"));
   help_.setObjectName(QStringLiteral("Help"));
   help_.setText(tr("F2 shows or hides these settings."));
   help_.setWordWrap(true);
@@ -55,6 +58,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   layout_.addRow(tr("Rounding"), &rounding_);
   layout_.addRow(&builtInProblem_);
   layout_.addRow(&zoom_);
+  layout_.addRow(&saveAnimation_);
   layout_.addRow(&help_);
   setToolTip(tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "
                 "these settings. A rectangle dragged on the parameter view's picture is paved "

@@ -22,7 +22,8 @@ class ResolutionBox final : public QDoubleSpinBox {
 
 // The run's settings besides q: rule, resolution and rounding, beside the
 // picture. Hidden at start; the window shows it. What it holds flows into
-// the next run's request, and nothing else reads it.
+// the next run's request, and nothing else reads it. Its button saves the
+// last run's animation: the window connects it.
 class SettingsPanel final : public QWidget {
   Q_OBJECT
 
@@ -46,6 +47,7 @@ class SettingsPanel final : public QWidget {
   // it while a file is open and does the going back.
   QPushButton* builtInProblem() { return &builtInProblem_; }
   ZoomSection& zoom() { return zoom_; }
+  QPushButton* saveAnimation() { return &saveAnimation_; }
 
  private:
   // Declared first: the controls go before it, and it leaves the panel
@@ -57,5 +59,6 @@ class SettingsPanel final : public QWidget {
   QComboBox rounding_;
   QPushButton builtInProblem_;
   ZoomSection zoom_;
+  QPushButton saveAnimation_;
   QLabel help_;
 };
