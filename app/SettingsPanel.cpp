@@ -1,12 +1,9 @@
 #include "app/SettingsPanel.h"
 
+#include <QKeySequence>
 #include <QLocale>
 
 namespace {
-
-// The renderer's range: finer would bisect for ever on the prior.
-constexpr double kMinResolution = 1e-4;
-constexpr double kMaxResolution = 10;
 
 // Every digit a decimal resolution can have: the box rounds to this many.
 constexpr int kResolutionDecimals = 15;
@@ -42,6 +39,9 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   rounding_.setObjectName(QStringLiteral("Rounding"));
   rounding_.addItem(tr("to nearest"), QVariant::fromValue(static_cast<int>(Rounding::Nearest)));
   rounding_.addItem(tr("outward"), QVariant::fromValue(static_cast<int>(Rounding::Outward)));
+  saveAnimation_.setObjectName(QStringLiteral("SaveAnimation"));
+  saveAnimation_.setText(tr("Save animation..."));
+  saveAnimation_.setToolTip(tr("The last run building up, as an animated GIF"));
   help_.setObjectName(QStringLiteral("Help"));
   help_.setText(tr("F2 shows or hides these settings."));
   help_.setWordWrap(true);
@@ -50,10 +50,13 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   layout_.addRow(tr("Rule"), &rule_);
   layout_.addRow(tr("Resolution"), &resolution_);
   layout_.addRow(tr("Rounding"), &rounding_);
+  layout_.addRow(&zoom_);
+  layout_.addRow(&saveAnimation_);
   layout_.addRow(&help_);
-  setToolTip(
-      tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "
-         "these settings."));
+  setToolTip(tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "
+                "these settings. A rectangle dragged on the parameter view's picture is paved "
+                "as the prior; %1 or Parameters goes back to the whole prior.")
+                 .arg(QKeySequence(kWholePriorKey).toString(QKeySequence::NativeText)));
   setSettings(RunRequest{});
   hide();
 }

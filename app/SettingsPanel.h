@@ -4,8 +4,10 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
+#include "app/ZoomControls.h"
 #include "estimator/Request.h"
 
 // A resolution as typed or read from a problem file, kept to the last
@@ -20,7 +22,8 @@ class ResolutionBox final : public QDoubleSpinBox {
 
 // The run's settings besides q: rule, resolution and rounding, beside the
 // picture. Hidden at start; the window shows it. What it holds flows into
-// the next run's request, and nothing else reads it.
+// the next run's request, and nothing else reads it. Its button saves the
+// last run's animation: the window connects it.
 class SettingsPanel final : public QWidget {
   Q_OBJECT
 
@@ -40,6 +43,8 @@ class SettingsPanel final : public QWidget {
   QComboBox* rule() { return &rule_; }
   QDoubleSpinBox* resolution() { return &resolution_; }
   QComboBox* rounding() { return &rounding_; }
+  ZoomSection& zoom() { return zoom_; }
+  QPushButton* saveAnimation() { return &saveAnimation_; }
 
  private:
   // Declared first: the controls go before it, and it leaves the panel
@@ -49,5 +54,7 @@ class SettingsPanel final : public QWidget {
   QComboBox rule_;
   ResolutionBox resolution_;
   QComboBox rounding_;
+  ZoomSection zoom_;
+  QPushButton saveAnimation_;
   QLabel help_;
 };

@@ -21,7 +21,9 @@
 #include <iterator>
 #include <utility>
 
+#include "animation/Animate.h"
 #include "app/SaveChoices.h"
+#include "app/Zoom.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
 #include "output/OutputDevice.h"
@@ -112,7 +114,9 @@ TForm1::TForm1(QWidget* owner)
       save_(QKeySequence::Save, this),
       settings_(this),
       toggleSettings_(QKeySequence(SettingsPanel::kToggleKey), this),
-      open_(QKeySequence::Open, this) {
+      open_(QKeySequence::Open, this),
+      wholePrior_(QKeySequence(kWholePriorKey), this),
+      zoomDrag_(this) {
   loadResources();
   Ui::TForm1 form;
   form.setupUi(this);
@@ -136,11 +140,16 @@ TForm1::TForm1(QWidget* owner)
   connect(&save_, &QShortcut::activated, this, &TForm1::askAndSavePicture);
   connect(&toggleSettings_, &QShortcut::activated, this, &TForm1::toggleSettings);
   connect(&open_, &QShortcut::activated, this, &TForm1::askAndOpenProblem);
+  connect(&wholePrior_, &QShortcut::activated, this, &TForm1::backToWholePrior);
+  connect(settings_.zoom().wholePrior(), &QPushButton::clicked, this, &TForm1::backToWholePrior);
+  connect(settings_.saveAnimation(), &QPushButton::clicked, this, &TForm1::askAndSaveAnimation);
   setAcceptDrops(true);
   // The panel's controls after the window's own, though built before them.
   setTabOrder(Parameters, settings_.rule());
   setTabOrder(settings_.rule(), settings_.resolution());
   setTabOrder(settings_.resolution(), settings_.rounding());
+  setTabOrder(settings_.rounding(), settings_.zoom().wholePrior());
+  setTabOrder(settings_.zoom().wholePrior(), settings_.saveAnimation());
 }
 
 TForm1::~TForm1() {
@@ -179,13 +188,6 @@ void TForm1::runFromText(View view) {
       return;
     }
   }
-  const RunScope run(*this);
-  // Recording draws nothing: the picture is the same, and the tooltip can
-  // tell what it shows.
-  shown_.drawn = true;
-  shown_.view = view;
-  shown_.size = QSize(ClientWidth(), ClientHeight());
-  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : dataWorldOf(problem_.get()).frame;
   RunRequest request;
   request.view = view;
   request.q = q;
@@ -194,8 +196,48 @@ void TForm1::runFromText(View view) {
   request.problem = problem_;
   request.threads = curveThreads_;
   request.size = {ClientWidth(), ClientHeight()};
+  runRequest(request);
+}
+
+void TForm1::runRequest(const RunRequest& request) {
+  setPrior(gPrior, request.prior);
+  const RunScope run(*this);
+  // Recording draws nothing: the picture is the same, and the tooltip can
+  // tell what it shows.
+  shown_.drawn = true;
+  shown_.view = request.view;
+  shown_.size = QSize(request.size.width, request.size.height);
+  shown_.frame =
+      request.view == View::Parameters ? request.prior : dataWorldOf(request.problem.get()).frame;
   lastRun_ = request;
+  settings_.zoom().showRun(request);
   runView(*this, request, RunOutputs(&shown_.record));
+}
+
+// The same run, so that it looks closer at the picture it zooms into; the
+// resolution scaled with it.
+void TForm1::zoomInto(const BoxBounds& prior) {
+  RunRequest request = *lastRun_;
+  request.resolution = zoomedResolution(request.resolution, request.prior, prior);
+  request.prior = prior;
+  request.size = {ClientWidth(), ClientHeight()};
+  request.stopAfter.reset();
+  hideControls();
+  runRequest(request);
+}
+
+// What "Parameters" does, from a zoomed picture only.
+void TForm1::backToWholePrior() {
+  if (lastRun_ && isZoomed(*lastRun_)) {
+    dispatch(&TForm1::ParametersClick, Parameters);
+  }
+}
+
+QRect TForm1::zoomArea() const {
+  if (!shown_.drawn || shown_.view != View::Parameters || !lastRun_) {
+    return {};
+  }
+  return QRect(QPoint(0, 0), shown_.size) & QRect(0, 0, ClientWidth(), ClientHeight());
 }
 
 void TForm1::FormClick(QObject* /*sender*/) {
@@ -410,6 +452,14 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     leftPressed_ = true;
+    zoomDrag_.press(event->position().toPoint(), zoomArea());
+  }
+  event->accept();
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent* event) {
+  if (leftPressed_) {
+    zoomDrag_.move(event->position().toPoint());
   }
   event->accept();
 }
@@ -420,8 +470,18 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
+  const QPoint at = event->position().toPoint();
+  const bool pressed = std::exchange(leftPressed_, false);
+  // A drag on the parameter picture zooms (a thin one does nothing); a
+  // drag anywhere else is the click it always was.
+  if (const auto drag = zoomDrag_.release(at)) {
+    if (const auto prior = zoomedPrior(shown_.frame, shown_.size, drag->press, drag->release)) {
+      zoomInto(*prior);
+    }
+    return;
+  }
   const QRect picture(0, 0, ClientWidth(), ClientHeight());
-  if (std::exchange(leftPressed_, false) && picture.contains(event->position().toPoint())) {
+  if (pressed && picture.contains(at)) {
     dispatch(&TForm1::FormClick, this);
   }
 }
@@ -465,6 +525,27 @@ void TForm1::growPicture(QSize size) {
   canvas_.setImage(std::move(image));
 }
 
+Status TForm1::saveAnimation(const QString& fileName, bool figure) {
+  if (!lastRun_) {
+    return refusal(nothingToSave());
+  }
+  OutputFile file(QFile::encodeName(fileName).toStdString());
+  if (file.open()) {
+    // Paved and drawn again, a data view's curves many times over.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString problem = writeAnimation(file, *lastRun_, kDefaultFrames, figure);
+    QGuiApplication::restoreOverrideCursor();
+    // A failed write has failed the file with the system's reason already.
+    if (!problem.isEmpty() && file.error() == 0) {
+      file.failBecause(problem.toLocal8Bit().toStdString());
+    }
+    if (file.commit()) {
+      return {};
+    }
+  }
+  return saveFailure(file);
+}
+
 void TForm1::askAndSavePicture() {
   // Before any run there is nothing to save: say so before asking for a name.
   if (!lastRun_) {
@@ -493,6 +574,33 @@ void TForm1::askAndSavePicture() {
   const bool plainPng = !figure && pictureFormatOf(fileName) == PictureFormat::Png;
   if (const Status saved = plainPng ? savePicture(fileName) : saveRun(fileName, figure);
       !saved.ok()) {
+    reportError(QString::fromStdString(saved.error().message));
+  }
+}
+
+void TForm1::askAndSaveAnimation() {
+  if (!lastRun_) {
+    reportError(nothingToSave());
+    return;
+  }
+  const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.gif"));
+  QStringList filters;
+  for (const SaveChoice& choice : kAnimationChoices) {
+    filters << tr(choice.filter);
+  }
+  QString selected = filters.first();
+  QString fileName = QFileDialog::getSaveFileName(this, tr("Save animation"), start,
+                                                  filters.join(QStringLiteral(";;")), &selected);
+  if (fileName.isEmpty()) {
+    return;
+  }
+  const auto chosen = std::find_if(std::begin(kAnimationChoices), std::end(kAnimationChoices),
+                                   [&](const SaveChoice& c) { return tr(c.filter) == selected; });
+  const bool figure = chosen != std::end(kAnimationChoices) && chosen->figure;
+  if (QFileInfo(fileName).suffix().isEmpty()) {
+    fileName += QStringLiteral(".gif");
+  }
+  if (const Status saved = saveAnimation(fileName, figure); !saved.ok()) {
     reportError(QString::fromStdString(saved.error().message));
   }
 }

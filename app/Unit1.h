@@ -56,6 +56,11 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // sivia-render writes for the same run and size. Returns why it failed,
   // before any run, always nothingToSave().
   [[nodiscard]] Status saveRun(const QString& fileName, bool figure);
+  // Writes the last run building up as an animated GIF of kDefaultFrames
+  // frames, plain or each framed as the figure: the file that sivia-render
+  // --animate writes for the same run and size. Else why not; before any
+  // run, always nothingToSave().
+  [[nodiscard]] Status saveAnimation(const QString& fileName, bool figure);
   // Why a save before any run writes nothing, in every format.
   [[nodiscard]] static QString nothingToSave();
   // What a tooltip at a pixel of the client area says; empty where it
@@ -74,6 +79,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // settings are shown. A file that cannot be read is reported in one line
   // and changes nothing.
   void openProblem(const QString& path);
+  // The run the picture shows, as a save draws it again; none before any run.
+  [[nodiscard]] const std::optional<RunRequest>& lastRun() const noexcept { return lastRun_; }
   // The open problem; none for the built-in one.
   [[nodiscard]] const std::shared_ptr<const Problem>& problem() const noexcept { return problem_; }
 
@@ -87,6 +94,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -97,9 +105,16 @@ class TForm1 final : public QWidget, public DrawingSurface {
 
   void dispatch(Handler handler, QObject* sender);
   void runFromText(View view);
+  void runRequest(const RunRequest& request);
+  // The shown parameter run again on a part of its prior.
+  void zoomInto(const BoxBounds& prior);
+  void backToWholePrior();
+  // The part of the client area that a drag zooms into; empty for none.
+  [[nodiscard]] QRect zoomArea() const;
   void hideControls();
   void growPicture(QSize size);
   void askAndSavePicture();
+  void askAndSaveAnimation();
   void placeSettings();
   void askAndOpenProblem();
 
@@ -109,6 +124,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   SettingsPanel settings_;
   QShortcut toggleSettings_;
   QShortcut open_;
+  QShortcut wholePrior_;
+  ZoomDrag zoomDrag_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;
   // What the last run drew: a save draws it again.
