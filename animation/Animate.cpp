@@ -29,7 +29,7 @@ struct Framing {
 // The legend and caption of the run stopped after each frame's tests, from a
 // second paving whose record, as the test after a frame's would start, is
 // that of the run stopped there.
-QString frameFigure(const RunRequest& request, const std::vector<std::uint64_t>& points,
+QString frameCaptions(const RunRequest& request, const std::vector<std::uint64_t>& points,
                     std::uint64_t tests, Framing& framing) {
   const Result<QString> family = loadFigureFont();
   if (!family.ok()) {
@@ -74,7 +74,7 @@ QString writeAnimation(OutputFile& file, const RunRequest& request, int count, b
   }
   Framing framing;
   if (figure) {
-    if (QString problem = frameFigure(request, points, tests, framing); !problem.isEmpty()) {
+    if (QString problem = frameCaptions(request, points, tests, framing); !problem.isEmpty()) {
       return problem;
     }
   }
