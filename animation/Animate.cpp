@@ -30,7 +30,7 @@ struct Framing {
 // second paving whose record, as the test after a frame's would start, is
 // that of the run stopped there.
 QString frameCaptions(const RunRequest& request, const std::vector<std::uint64_t>& points,
-                    std::uint64_t tests, Framing& framing) {
+                      std::uint64_t tests, Framing& framing) {
   const Result<QString> family = loadFigureFont();
   if (!family.ok()) {
     return QStringLiteral("cannot draw the figure: ") +
@@ -62,6 +62,12 @@ QString frameCaptions(const RunRequest& request, const std::vector<std::uint64_t
 }  // namespace
 
 QString writeAnimation(OutputFile& file, const RunRequest& request, int count, bool figure) {
+  if (count < kMinFrames || count > kMaxFrames) {
+    return QStringLiteral("cannot animate %1 frames: from %2 to %3")
+        .arg(count)
+        .arg(kMinFrames)
+        .arg(kMaxFrames);
+  }
   // The paving alone, drawing nothing, tells where the frames fall and
   // keeps what their pictures are drawn from.
   RunRecord whole;
