@@ -45,6 +45,9 @@ class SettingsPanel final : public QWidget {
   QComboBox* rule() { return &rule_; }
   QDoubleSpinBox* resolution() { return &resolution_; }
   QComboBox* rounding() { return &rounding_; }
+  // Goes back from a problem file to the built-in problem; the window shows
+  // it while a file is open and does the going back.
+  QPushButton* builtInProblem() { return &builtInProblem_; }
   ZoomSection& zoom() { return zoom_; }
   QSpinBox* animationFrames() { return &animationFrames_; }
   QPushButton* saveAnimation() { return &saveAnimation_; }
@@ -57,6 +60,7 @@ class SettingsPanel final : public QWidget {
   QComboBox rule_;
   ResolutionBox resolution_;
   QComboBox rounding_;
+  QPushButton builtInProblem_;
   ZoomSection zoom_;
   QSpinBox animationFrames_;
   QPushButton saveAnimation_;

@@ -79,6 +79,10 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // settings are shown. A file that cannot be read is reported in one line
   // and changes nothing.
   void openProblem(const QString& path);
+  // Back to the built-in problem: the title, q and the settings as at
+  // start, the settings left shown or hidden; the next run is the built-in
+  // one. The picture stays until then.
+  void openBuiltInProblem();
   // The run the picture shows, as a save draws it again; none before any run.
   [[nodiscard]] const std::optional<RunRequest>& lastRun() const noexcept { return lastRun_; }
   // The open problem; none for the built-in one.
@@ -128,6 +132,9 @@ class TForm1 final : public QWidget, public DrawingSurface {
   ZoomDrag zoomDrag_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;
+  // The title and q of the built-in problem, as the form starts.
+  QString startTitle_;
+  QString startQ_;
   // What the last run drew: a save draws it again.
   std::optional<RunRequest> lastRun_;
   int curveThreads_ = 0;
