@@ -3,6 +3,8 @@
 #include <QKeySequence>
 #include <QLocale>
 
+#include "animation/Animate.h"
+
 namespace {
 
 // Every digit a decimal resolution can have: the box rounds to this many.
@@ -45,6 +47,9 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
       tr("Closes the problem file: the built-in problem, its q and "
          "settings, as at start."));
   builtInProblem_.hide();
+  animationFrames_.setObjectName(QStringLiteral("AnimationFrames"));
+  animationFrames_.setRange(kMinFrames, kMaxFrames);
+  animationFrames_.setValue(kDefaultFrames);
   saveAnimation_.setObjectName(QStringLiteral("SaveAnimation"));
   saveAnimation_.setText(tr("Save animation..."));
   saveAnimation_.setToolTip(tr("The last run building up, as an animated GIF"));
@@ -58,6 +63,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   layout_.addRow(tr("Rounding"), &rounding_);
   layout_.addRow(&builtInProblem_);
   layout_.addRow(&zoom_);
+  layout_.addRow(tr("Frames"), &animationFrames_);
   layout_.addRow(&saveAnimation_);
   layout_.addRow(&help_);
   setToolTip(tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "

@@ -154,7 +154,8 @@ TForm1::TForm1(QWidget* owner)
   setTabOrder(settings_.resolution(), settings_.rounding());
   setTabOrder(settings_.rounding(), settings_.builtInProblem());
   setTabOrder(settings_.builtInProblem(), settings_.zoom().wholePrior());
-  setTabOrder(settings_.zoom().wholePrior(), settings_.saveAnimation());
+  setTabOrder(settings_.zoom().wholePrior(), settings_.animationFrames());
+  setTabOrder(settings_.animationFrames(), settings_.saveAnimation());
 }
 
 TForm1::~TForm1() {
@@ -551,7 +552,7 @@ void TForm1::growPicture(QSize size) {
   canvas_.setImage(std::move(image));
 }
 
-Status TForm1::saveAnimation(const QString& fileName, bool figure) {
+Status TForm1::saveAnimation(const QString& fileName, bool figure, int frames) {
   if (!lastRun_) {
     return refusal(nothingToSave());
   }
@@ -559,7 +560,7 @@ Status TForm1::saveAnimation(const QString& fileName, bool figure) {
   if (file.open()) {
     // Paved and drawn again, a data view's curves many times over.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString problem = writeAnimation(file, *lastRun_, kDefaultFrames, figure);
+    const QString problem = writeAnimation(file, *lastRun_, frames, figure);
     QGuiApplication::restoreOverrideCursor();
     // A failed write has failed the file with the system's reason already.
     if (!problem.isEmpty() && file.error() == 0) {
@@ -626,7 +627,8 @@ void TForm1::askAndSaveAnimation() {
   if (QFileInfo(fileName).suffix().isEmpty()) {
     fileName += QStringLiteral(".gif");
   }
-  if (const Status saved = saveAnimation(fileName, figure); !saved.ok()) {
+  if (const Status saved = saveAnimation(fileName, figure, settings_.animationFrames()->value());
+      !saved.ok()) {
     reportError(QString::fromStdString(saved.error().message));
   }
 }
