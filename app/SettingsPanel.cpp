@@ -51,6 +51,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   layout_.addRow(tr("Resolution"), &resolution_);
   layout_.addRow(tr("Rounding"), &rounding_);
   layout_.addRow(&help_);
+  layout_.addRow(&steps_);
   setToolTip(
       tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "
          "these settings."));

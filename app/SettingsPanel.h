@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "app/StepPanel.h"
 #include "estimator/Request.h"
 
 // A resolution as typed or read from a problem file, kept to the last
@@ -26,7 +27,9 @@ class SettingsPanel final : public QWidget {
 
  public:
   // Wide enough for its labels in the window's font.
-  static constexpr int kWidth = 200;
+  // Wide enough for its labels in the window's font and the stepping's
+  // predictions, one line each.
+  static constexpr int kWidth = 290;
   // The key that shows and hides the panel, whichever control has the focus.
   static constexpr Qt::Key kToggleKey = Qt::Key_F2;
 
@@ -40,6 +43,8 @@ class SettingsPanel final : public QWidget {
   QComboBox* rule() { return &rule_; }
   QDoubleSpinBox* resolution() { return &resolution_; }
   QComboBox* rounding() { return &rounding_; }
+  // Stepping through a run, below the settings.
+  StepPanel& steps() { return steps_; }
 
  private:
   // Declared first: the controls go before it, and it leaves the panel
@@ -50,4 +55,5 @@ class SettingsPanel final : public QWidget {
   ResolutionBox resolution_;
   QComboBox rounding_;
   QLabel help_;
+  StepPanel steps_;
 };

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "app/SaveChoices.h"
+#include "app/StepOutline.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
 #include "output/OutputDevice.h"
@@ -112,7 +113,8 @@ TForm1::TForm1(QWidget* owner)
       save_(QKeySequence::Save, this),
       settings_(this),
       toggleSettings_(QKeySequence(SettingsPanel::kToggleKey), this),
-      open_(QKeySequence::Open, this) {
+      open_(QKeySequence::Open, this),
+      stepping_(*this, settings_.steps()) {
   loadResources();
   Ui::TForm1 form;
   form.setupUi(this);
@@ -136,11 +138,15 @@ TForm1::TForm1(QWidget* owner)
   connect(&save_, &QShortcut::activated, this, &TForm1::askAndSavePicture);
   connect(&toggleSettings_, &QShortcut::activated, this, &TForm1::toggleSettings);
   connect(&open_, &QShortcut::activated, this, &TForm1::askAndOpenProblem);
+  connect(&stepping_, &StepControls::startRequested, this,
+          [this] { dispatch(&TForm1::startStepping, this); });
+  connect(&stepping_, &StepControls::moved, this, &TForm1::showStep);
   setAcceptDrops(true);
   // The panel's controls after the window's own, though built before them.
   setTabOrder(Parameters, settings_.rule());
   setTabOrder(settings_.rule(), settings_.resolution());
   setTabOrder(settings_.resolution(), settings_.rounding());
+  setTabOrder(settings_.rounding(), settings_.steps().toStart());
 }
 
 TForm1::~TForm1() {
@@ -159,7 +165,7 @@ void TForm1::DataClick(QObject* /*sender*/) {
 
 // Both buttons: the controls hidden and the prior set before the text is
 // read, so a rejected text still leaves them so.
-void TForm1::runFromText(View view) {
+std::optional<RunRequest> TForm1::requestFromText(View view) {
   hideControls();
   if (problem_ == nullptr) {
     setPrior(gPrior);
@@ -176,16 +182,9 @@ void TForm1::runFromText(View view) {
                      "which has %1 measurements; it is %2.")
                       .arg(n)
                       .arg(q));
-      return;
+      return std::nullopt;
     }
   }
-  const RunScope run(*this);
-  // Recording draws nothing: the picture is the same, and the tooltip can
-  // tell what it shows.
-  shown_.drawn = true;
-  shown_.view = view;
-  shown_.size = QSize(ClientWidth(), ClientHeight());
-  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : dataWorldOf(problem_.get()).frame;
   RunRequest request;
   request.view = view;
   request.q = q;
@@ -194,8 +193,67 @@ void TForm1::runFromText(View view) {
   request.problem = problem_;
   request.threads = curveThreads_;
   request.size = {ClientWidth(), ClientHeight()};
+  return request;
+}
+
+void TForm1::runFromText(View view) {
+  // A button ends stepping, whatever the text.
+  stepping_.stop();
+  const std::optional<RunRequest> request = requestFromText(view);
+  if (!request) {
+    return;
+  }
+  const RunScope run(*this);
+  // Recording draws nothing: the picture is the same, and the tooltip can
+  // tell what it shows.
+  shown_.drawn = true;
+  shown_.view = view;
+  shown_.size = QSize(ClientWidth(), ClientHeight());
+  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : dataWorldOf(problem_.get()).frame;
   lastRun_ = request;
-  runView(*this, request, RunOutputs(&shown_.record));
+  runView(*this, *request, RunOutputs(&shown_.record));
+}
+
+void TForm1::startStepping(QObject* /*sender*/) {
+  const View view = lastRun_ ? lastRun_->view : View::Parameters;
+  // The panel first: the window grows beside the picture, which keeps its size.
+  if (settings_.isHidden()) {
+    toggleSettings();
+  }
+  stepping_.stop();
+  const std::optional<RunRequest> request = requestFromText(view);
+  if (!request) {
+    return;
+  }
+  shown_.drawn = true;
+  shown_.view = view;
+  shown_.size = QSize(request->size.width, request->size.height);
+  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : dataWorldOf(problem_.get()).frame;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  stepping_.start(*request);
+  QGuiApplication::restoreOverrideCursor();
+}
+
+// The picture of the run stopped where the stepping stands, over the face
+// colour like every run; the outline of the next box is the paint
+// handler's, over it.
+void TForm1::showStep() {
+  if (stepping_.active()) {
+    QImage image(canvas_.image().size().expandedTo(size()), QImage::Format_RGB32);
+    image.fill(toQRgb(clBtnFace));
+    {
+      QPainter painter(&image);
+      painter.drawImage(0, 0, stepping_.picture());
+    }
+    canvas_.setImage(std::move(image));
+    shown_.record = stepping_.recordSoFar();
+    // A save writes the run stopped there, as sivia-render --stop-after does.
+    lastRun_ = stepping_.request();
+    if (stepping_.testsDone() < stepping_.tests()) {
+      lastRun_->stopAfter = stepping_.testsDone();
+    }
+  }
+  update();
 }
 
 void TForm1::FormClick(QObject* /*sender*/) {
@@ -241,6 +299,7 @@ void TForm1::openProblem(const QString& path) {
     return;
   }
   ProblemFile opened = std::move(file).value();
+  stepping_.stop();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
   setWindowTitle(QStringLiteral("%1 \u2014 Form1").arg(QString::fromStdString(opened.name)));
   RunRequest defaults;
@@ -399,6 +458,11 @@ void TForm1::paintEvent(QPaintEvent* event) {
   const QImage picture = canvas_.image();
   QPainter painter(this);
   painter.drawImage(event->rect().topLeft(), picture, event->rect());
+  if (stepping_.active()) {
+    if (const std::optional<TestFacts> next = stepping_.next()) {
+      paintStepOutlines(painter, stepping_.request(), *next);
+    }
+  }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

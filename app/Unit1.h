@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/SettingsPanel.h"
+#include "app/StepControls.h"
 #include "app/Tooltip.h"
 #include "estimator/Request.h"
 #include "estimator/Scenarios.h"
@@ -74,6 +75,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // settings are shown. A file that cannot be read is reported in one line
   // and changes nothing.
   void openProblem(const QString& path);
+  // Stepping through a run; inactive until the start key.
+  [[nodiscard]] StepControls& stepping() noexcept { return stepping_; }
   // The open problem; none for the built-in one.
   [[nodiscard]] const std::shared_ptr<const Problem>& problem() const noexcept { return problem_; }
 
@@ -97,6 +100,13 @@ class TForm1 final : public QWidget, public DrawingSurface {
 
   void dispatch(Handler handler, QObject* sender);
   void runFromText(View view);
+  // The run that q and the settings ask for; none when q is out of the
+  // problem's range (said so). Hides the controls first.
+  [[nodiscard]] std::optional<RunRequest> requestFromText(View view);
+  // A stepped run of the view last run, or of "Parameters", with the panel shown.
+  void startStepping(QObject* sender);
+  // The stepped run's picture where it stands, or none once it ended.
+  void showStep();
   void hideControls();
   void growPicture(QSize size);
   void askAndSavePicture();
@@ -109,6 +119,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   SettingsPanel settings_;
   QShortcut toggleSettings_;
   QShortcut open_;
+  StepControls stepping_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;
   // What the last run drew: a save draws it again.
