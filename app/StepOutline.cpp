@@ -44,11 +44,16 @@ std::vector<QRect> stepOutlines(const RunRequest& request, const TestFacts& next
     if (!(b.p1Sup > b.p1Inf) || !(b.p2Sup > b.p2Inf)) {
       return outlines;
     }
-    // The rectangle that drawBox paints for the box.
+    // The pixels that drawBox paints for the box: its Rectangle call leaves
+    // out the far column and row.
     const FrameMapping m = mappingOf(request.prior, request.size);
-    const QRect box(QPoint(m.columnPixel(b.p1Inf), m.rowPixel(b.p2Sup, -1)),
-                    QPoint(m.columnPixel(b.p1Sup, 1), m.rowPixel(b.p2Inf)));
-    outlines.push_back(widened(box.normalized()) & picture);
+    const int x1 = m.columnPixel(b.p1Inf);
+    const int x2 = m.columnPixel(b.p1Sup, 1);
+    const int y1 = m.rowPixel(b.p2Inf);
+    const int y2 = m.rowPixel(b.p2Sup, -1);
+    const QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                    QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+    outlines.push_back(widened(box) & picture);
     return outlines;
   }
   const FrameMapping m = mappingOf(dataWorldOf(request.problem.get()).frame, request.size);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "FormTestSupport.h"
@@ -21,6 +22,8 @@
 #include "platform/NumberText.h"
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
+#include "plot/Mapping.h"
+#include "plot/Repere.h"
 #include "support/RenderRun.h"
 
 namespace {
@@ -305,6 +308,54 @@ class FormStepTest : public QObject {
       // The prior fills the picture.
       QCOMPARE(outlines.front(), QRect(QPoint(0, 0), kPicture));
     }
+  }
+
+  // The outlines through the views' mappings, for facts made by hand: the
+  // rectangle that the paving paints for the box, the rows of each
+  // prediction at its time, cut to the picture, none for not a number.
+  void outlinesFollowTheFrames() {
+    RunRequest request = requestFor(View::Parameters, 2);
+    TestFacts facts;
+    facts.bounds = {1, 3.5, 0.5, 2};
+    // Where the paving paints the box.
+    QImage image(kPicture, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    RasterCanvas canvas(std::move(image));
+    OffscreenSurface surface(canvas, kPicture.width(), kPicture.height());
+    const PlotFrame frame(surface, -2, 8, 0.01, 3);
+    frame.drawBox(boxOf(facts.bounds), clBlack, clBlack, bsSolid);
+    QRect painted;
+    for (int y = 0; y < kPicture.height(); ++y) {
+      for (int x = 0; x < kPicture.width(); ++x) {
+        if (canvas.image().pixel(x, y) != QColor(Qt::white).rgb()) {
+          painted |= QRect(x, y, 1, 1);
+        }
+      }
+    }
+    std::vector<QRect> outlines = stepOutlines(request, facts);
+    QCOMPARE(outlines.size(), std::size_t{1});
+    QCOMPARE(outlines.front(), painted);
+    // A box below a pixel still shows.
+    facts.bounds = {1, 1.0001, 0.5, 0.5001};
+    outlines = stepOutlines(request, facts);
+    QCOMPARE(outlines.size(), std::size_t{1});
+    QCOMPARE(outlines.front().size(), QSize(7, 7));
+
+    request.view = View::Data;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    facts.measurements = {{1, 0, 0, 1, 3, MeasurementVerdict::Undecided},
+                          {2, 0, 0, -inf, inf, MeasurementVerdict::Undecided},
+                          {3, 0, 0, nan, 1, MeasurementVerdict::Undecided}};
+    outlines = stepOutlines(request, facts);
+    // [-1, 8] x [-2, 4] on 680 x 441: t = 1 at column 151, y = 3 and 1 at rows 73.5 and 220.5.
+    const FrameMapping m({-1, 8}, {-2, 4}, kPicture.width(), kPicture.height());
+    QCOMPARE(outlines.size(), std::size_t{2});
+    QCOMPARE(outlines[0].center().x(), m.columnPixel(1));
+    QCOMPARE(outlines[0].top(), static_cast<int>(m.row(3)));
+    QCOMPARE(outlines[0].bottom(), static_cast<int>(m.row(1)));
+    QCOMPARE(outlines[1].top(), 0);
+    QCOMPARE(outlines[1].bottom(), kPicture.height() - 1);
   }
 
   // What the panel says of chosen boxes is what the run recorded: the
