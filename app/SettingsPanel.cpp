@@ -1,12 +1,9 @@
 #include "app/SettingsPanel.h"
 
+#include <QKeySequence>
 #include <QLocale>
 
 namespace {
-
-// The renderer's range: finer would bisect for ever on the prior.
-constexpr double kMinResolution = 1e-4;
-constexpr double kMaxResolution = 10;
 
 // Every digit a decimal resolution can have: the box rounds to this many.
 constexpr int kResolutionDecimals = 15;
@@ -50,11 +47,13 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   layout_.addRow(tr("Rule"), &rule_);
   layout_.addRow(tr("Resolution"), &resolution_);
   layout_.addRow(tr("Rounding"), &rounding_);
+  layout_.addRow(&zoom_);
   layout_.addRow(&help_);
   layout_.addRow(&steps_);
-  setToolTip(
-      tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "
-         "these settings."));
+  setToolTip(tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "
+                "these settings. A rectangle dragged on the parameter view's picture is paved "
+                "as the prior; %1 or Parameters goes back to the whole prior.")
+                 .arg(QKeySequence(kWholePriorKey).toString(QKeySequence::NativeText)));
   setSettings(RunRequest{});
   hide();
 }

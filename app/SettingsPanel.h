@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/StepPanel.h"
+#include "app/ZoomControls.h"
 #include "estimator/Request.h"
 
 // A resolution as typed or read from a problem file, kept to the last
@@ -45,6 +46,7 @@ class SettingsPanel final : public QWidget {
   QComboBox* rounding() { return &rounding_; }
   // Stepping through a run, below the settings.
   StepPanel& steps() { return steps_; }
+  ZoomSection& zoom() { return zoom_; }
 
  private:
   // Declared first: the controls go before it, and it leaves the panel
@@ -54,6 +56,7 @@ class SettingsPanel final : public QWidget {
   QComboBox rule_;
   ResolutionBox resolution_;
   QComboBox rounding_;
+  ZoomSection zoom_;
   QLabel help_;
   StepPanel steps_;
 };

@@ -23,6 +23,7 @@
 
 #include "app/SaveChoices.h"
 #include "app/StepOutline.h"
+#include "app/Zoom.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
 #include "output/OutputDevice.h"
@@ -114,6 +115,8 @@ TForm1::TForm1(QWidget* owner)
       settings_(this),
       toggleSettings_(QKeySequence(SettingsPanel::kToggleKey), this),
       open_(QKeySequence::Open, this),
+      wholePrior_(QKeySequence(kWholePriorKey), this),
+      zoomDrag_(this),
       stepping_(*this, settings_.steps()) {
   loadResources();
   Ui::TForm1 form;
@@ -141,12 +144,15 @@ TForm1::TForm1(QWidget* owner)
   connect(&stepping_, &StepControls::startRequested, this,
           [this] { dispatch(&TForm1::startStepping, this); });
   connect(&stepping_, &StepControls::moved, this, &TForm1::showStep);
+  connect(&wholePrior_, &QShortcut::activated, this, &TForm1::backToWholePrior);
+  connect(settings_.zoom().wholePrior(), &QPushButton::clicked, this, &TForm1::backToWholePrior);
   setAcceptDrops(true);
   // The panel's controls after the window's own, though built before them.
   setTabOrder(Parameters, settings_.rule());
   setTabOrder(settings_.rule(), settings_.resolution());
   setTabOrder(settings_.resolution(), settings_.rounding());
-  setTabOrder(settings_.rounding(), settings_.steps().toStart());
+  setTabOrder(settings_.rounding(), settings_.zoom().wholePrior());
+  setTabOrder(settings_.zoom().wholePrior(), settings_.steps().toStart());
 }
 
 TForm1::~TForm1() {
@@ -199,19 +205,25 @@ std::optional<RunRequest> TForm1::requestFromText(View view) {
 void TForm1::runFromText(View view) {
   // A button ends stepping, whatever the text.
   stepping_.stop();
-  const std::optional<RunRequest> request = requestFromText(view);
-  if (!request) {
-    return;
+  if (const std::optional<RunRequest> request = requestFromText(view)) {
+    runRequest(*request);
   }
+}
+
+void TForm1::runRequest(const RunRequest& request) {
+  stepping_.stop();
+  setPrior(gPrior, request.prior);
   const RunScope run(*this);
   // Recording draws nothing: the picture is the same, and the tooltip can
   // tell what it shows.
   shown_.drawn = true;
-  shown_.view = view;
-  shown_.size = QSize(ClientWidth(), ClientHeight());
-  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : dataWorldOf(problem_.get()).frame;
+  shown_.view = request.view;
+  shown_.size = QSize(request.size.width, request.size.height);
+  shown_.frame =
+      request.view == View::Parameters ? request.prior : dataWorldOf(request.problem.get()).frame;
   lastRun_ = request;
-  runView(*this, *request, RunOutputs(&shown_.record));
+  settings_.zoom().showRun(request);
+  runView(*this, request, RunOutputs(&shown_.record));
 }
 
 void TForm1::startStepping(QObject* /*sender*/) {
@@ -228,7 +240,9 @@ void TForm1::startStepping(QObject* /*sender*/) {
   shown_.drawn = true;
   shown_.view = view;
   shown_.size = QSize(request->size.width, request->size.height);
-  shown_.frame = view == View::Parameters ? boundsOf(gPrior) : dataWorldOf(problem_.get()).frame;
+  shown_.frame =
+      view == View::Parameters ? request->prior : dataWorldOf(request->problem.get()).frame;
+  settings_.zoom().showRun(*request);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   stepping_.start(*request);
   QGuiApplication::restoreOverrideCursor();
@@ -254,6 +268,32 @@ void TForm1::showStep() {
     }
   }
   update();
+}
+
+// The same run, so that it looks closer at the picture it zooms into; the
+// resolution scaled with it.
+void TForm1::zoomInto(const BoxBounds& prior) {
+  RunRequest request = *lastRun_;
+  request.resolution = zoomedResolution(request.resolution, request.prior, prior);
+  request.prior = prior;
+  request.size = {ClientWidth(), ClientHeight()};
+  request.stopAfter.reset();
+  hideControls();
+  runRequest(request);
+}
+
+// What "Parameters" does, from a zoomed picture only.
+void TForm1::backToWholePrior() {
+  if (lastRun_ && isZoomed(*lastRun_)) {
+    dispatch(&TForm1::ParametersClick, Parameters);
+  }
+}
+
+QRect TForm1::zoomArea() const {
+  if (!shown_.drawn || shown_.view != View::Parameters || !lastRun_) {
+    return {};
+  }
+  return QRect(QPoint(0, 0), shown_.size) & QRect(0, 0, ClientWidth(), ClientHeight());
 }
 
 void TForm1::FormClick(QObject* /*sender*/) {
@@ -474,6 +514,14 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     leftPressed_ = true;
+    zoomDrag_.press(event->position().toPoint(), zoomArea());
+  }
+  event->accept();
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent* event) {
+  if (leftPressed_) {
+    zoomDrag_.move(event->position().toPoint());
   }
   event->accept();
 }
@@ -484,8 +532,18 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
+  const QPoint at = event->position().toPoint();
+  const bool pressed = std::exchange(leftPressed_, false);
+  // A drag on the parameter picture zooms (a thin one does nothing); a
+  // drag anywhere else is the click it always was.
+  if (const auto drag = zoomDrag_.release(at)) {
+    if (const auto prior = zoomedPrior(shown_.frame, shown_.size, drag->press, drag->release)) {
+      zoomInto(*prior);
+    }
+    return;
+  }
   const QRect picture(0, 0, ClientWidth(), ClientHeight());
-  if (std::exchange(leftPressed_, false) && picture.contains(event->position().toPoint())) {
+  if (pressed && picture.contains(at)) {
     dispatch(&TForm1::FormClick, this);
   }
 }

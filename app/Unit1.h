@@ -77,6 +77,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void openProblem(const QString& path);
   // Stepping through a run; inactive until the start key.
   [[nodiscard]] StepControls& stepping() noexcept { return stepping_; }
+  // The run the picture shows, as a save draws it again; none before any run.
+  [[nodiscard]] const std::optional<RunRequest>& lastRun() const noexcept { return lastRun_; }
   // The open problem; none for the built-in one.
   [[nodiscard]] const std::shared_ptr<const Problem>& problem() const noexcept { return problem_; }
 
@@ -90,6 +92,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -107,6 +110,12 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void startStepping(QObject* sender);
   // The stepped run's picture where it stands, or none once it ended.
   void showStep();
+  void runRequest(const RunRequest& request);
+  // The shown parameter run again on a part of its prior.
+  void zoomInto(const BoxBounds& prior);
+  void backToWholePrior();
+  // The part of the client area that a drag zooms into; empty for none.
+  [[nodiscard]] QRect zoomArea() const;
   void hideControls();
   void growPicture(QSize size);
   void askAndSavePicture();
@@ -119,6 +128,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   SettingsPanel settings_;
   QShortcut toggleSettings_;
   QShortcut open_;
+  QShortcut wholePrior_;
+  ZoomDrag zoomDrag_;
   StepControls stepping_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;

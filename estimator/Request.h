@@ -42,6 +42,10 @@ inline constexpr BoxBounds kPrior{-2, 8, 0.01, 3};
 // Boxes narrower than this are not tested: the window's resolution.
 inline constexpr double kResolution = 0.005;
 
+// The resolutions a run accepts: finer would bisect for ever on the prior.
+inline constexpr double kMinResolution = 1e-4;
+inline constexpr double kMaxResolution = 10;
+
 // A picture's size in pixels: the client area of the window.
 struct PixelSize {
   int width = 680;

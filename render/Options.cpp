@@ -30,8 +30,6 @@
 namespace {
 
 constexpr int kMaxSide = 8192;
-constexpr double kMinResolution = 1e-4;
-constexpr double kMaxResolution = 10;
 constexpr double kMaxPriorBound = 1e6;
 constexpr double kMaxResolutionsPerSide = 1e5;
 constexpr double kRatioTolerance = 1e-12;  // relative; the inputs' rounding is ~1e-16

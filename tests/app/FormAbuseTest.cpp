@@ -219,7 +219,8 @@ class FormAbuseTest : public QObject {
   }
 
   // Whatever reaches the finished picture, only a left press and release on
-  // the window brings the controls back, and nothing changes the picture.
+  // the window brings the controls back, and nothing changes the picture
+  // (a drag, which zooms, is FormZoomTest's).
   void clicksOnThePicture() {
     ShownForm form;
     runView(*form, View::Parameters, QStringLiteral("2"));
@@ -243,8 +244,13 @@ class FormAbuseTest : public QObject {
          [](TForm1& f) { QTest::mouseRelease(&f, Qt::LeftButton, {}, QPoint(10, 10)); }, false},
         {"press only", [](TForm1& f) { QTest::mousePress(&f, Qt::LeftButton, {}, QPoint(10, 10)); },
          false},
+        // Closer than a drag, which would zoom.
         {"release after that press",
-         [](TForm1& f) { QTest::mouseRelease(&f, Qt::LeftButton, {}, QPoint(600, 400)); }, true},
+         [](TForm1& f) {
+           QTest::mouseRelease(&f, Qt::LeftButton, {},
+                               QPoint(10 + QApplication::startDragDistance() - 1, 10));
+         },
+         true},
         {"double click in the input state", [](TForm1& f) { doubleClick(f, QPoint(10, 10)); },
          true},
         {"ten more clicks",
