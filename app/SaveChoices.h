@@ -19,3 +19,10 @@ inline constexpr SaveChoice kSaveChoices[] = {
     {"Annotated figure, SVG (*.svg)", ".svg", true},
     {"Annotated figure, PDF (*.pdf)", ".pdf", true},
 };
+
+// What "Save animation..." offers: the GIF of the run building up, plain or
+// with every frame as the figure.
+inline constexpr SaveChoice kAnimationChoices[] = {
+    {"Animated GIF (*.gif)", ".gif", false},
+    {"Annotated figure, animated GIF (*.gif)", ".gif", true},
+};

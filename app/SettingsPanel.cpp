@@ -39,6 +39,9 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   rounding_.setObjectName(QStringLiteral("Rounding"));
   rounding_.addItem(tr("to nearest"), QVariant::fromValue(static_cast<int>(Rounding::Nearest)));
   rounding_.addItem(tr("outward"), QVariant::fromValue(static_cast<int>(Rounding::Outward)));
+  saveAnimation_.setObjectName(QStringLiteral("SaveAnimation"));
+  saveAnimation_.setText(tr("Save animation..."));
+  saveAnimation_.setToolTip(tr("The last run building up, as an animated GIF"));
   help_.setObjectName(QStringLiteral("Help"));
   help_.setText(tr("F2 shows or hides these settings."));
   help_.setWordWrap(true);
@@ -48,6 +51,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   layout_.addRow(tr("Resolution"), &resolution_);
   layout_.addRow(tr("Rounding"), &rounding_);
   layout_.addRow(&zoom_);
+  layout_.addRow(&saveAnimation_);
   layout_.addRow(&help_);
   layout_.addRow(&steps_);
   setToolTip(tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "

@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include "app/StepPanel.h"
@@ -22,7 +23,8 @@ class ResolutionBox final : public QDoubleSpinBox {
 
 // The run's settings besides q: rule, resolution and rounding, beside the
 // picture. Hidden at start; the window shows it. What it holds flows into
-// the next run's request, and nothing else reads it.
+// the next run's request, and nothing else reads it. Its button saves the
+// last run's animation: the window connects it.
 class SettingsPanel final : public QWidget {
   Q_OBJECT
 
@@ -47,6 +49,7 @@ class SettingsPanel final : public QWidget {
   // Stepping through a run, below the settings.
   StepPanel& steps() { return steps_; }
   ZoomSection& zoom() { return zoom_; }
+  QPushButton* saveAnimation() { return &saveAnimation_; }
 
  private:
   // Declared first: the controls go before it, and it leaves the panel
@@ -57,6 +60,7 @@ class SettingsPanel final : public QWidget {
   ResolutionBox resolution_;
   QComboBox rounding_;
   ZoomSection zoom_;
+  QPushButton saveAnimation_;
   QLabel help_;
   StepPanel steps_;
 };

@@ -53,17 +53,11 @@ QString verdictWords(TriBool verdict) {
   return QStringLiteral("undecided: bisected");
 }
 
+// "exactly 4" or "at least 4": what the rule asks of the counts.
 QString requirement(const RunRequest& request, const TestFacts& next) {
-  const int n = static_cast<int>(next.measurements.size());
-  return request.rule == Rule::AtMost
-             ? QStringLiteral("Required: at least %1 inside (at most %2 of %3 outliers)")
-                   .arg(next.required)
-                   .arg(request.q)
-                   .arg(n)
-             : QStringLiteral("Required: exactly %1 inside (exactly %2 of %3 outliers)")
-                   .arg(next.required)
-                   .arg(request.q)
-                   .arg(n);
+  return (request.rule == Rule::AtMost ? QStringLiteral("at least %1")
+                                       : QStringLiteral("exactly %1"))
+      .arg(next.required);
 }
 
 }  // namespace
@@ -74,32 +68,33 @@ double testsPerSecond(int position, std::uint64_t tests) noexcept {
 }
 
 QString stepText(const RunRequest& request, const StepState& state) {
-  QStringList lines;
   if (!state.next) {
-    lines << QStringLiteral("Tests done: all %1: the whole run").arg(state.tests);
-    return lines.join(u'\n');
+    return QStringLiteral("Tests done: all %1: the whole run").arg(state.tests);
   }
   const TestFacts& next = *state.next;
-  lines << QStringLiteral("Tests done: %1 of %2").arg(next.testsDone).arg(state.tests);
-  lines << QStringLiteral("Boxes settled: %1").arg(next.settledBoxes);
+  QStringList lines{QStringLiteral("Tests done: %1 of %2, boxes settled: %3")
+                        .arg(next.testsDone)
+                        .arg(state.tests)
+                        .arg(next.settledBoxes)};
   // A history that keeps no facts of its boxes says only the counts.
   if (next.measurements.empty()) {
     return lines.join(u'\n');
   }
   const BoxBounds& b = next.bounds;
-  lines
-      << QStringLiteral("Next: test %1, a box at depth %2").arg(next.testsDone + 1).arg(next.depth);
+  lines << QStringLiteral("Next box: depth %1").arg(next.depth);
   lines << QStringLiteral("  p1 in [%1, %2]").arg(exact(b.p1Inf), exact(b.p1Sup));
   lines << QStringLiteral("  p2 in [%1, %2]").arg(exact(b.p2Inf), exact(b.p2Sup));
-  lines << QStringLiteral("Predicted over the box:");
   for (const MeasurementFacts& m : next.measurements) {
     lines << QStringLiteral("  t = %1: %2 %3")
                  .arg(exact(m.t), interval(m.predictedInf, m.predictedSup),
                       measurementWord(m.verdict));
   }
   lines
-      << QStringLiteral("Inside for sure: %1, possibly: %2").arg(next.nCertain).arg(next.nPossible);
-  lines << requirement(request, next);
+      << QStringLiteral("Inside: %1 for sure, %2 possibly").arg(next.nCertain).arg(next.nPossible);
+  lines << QStringLiteral("Required inside: %1 (q = %2 of %3)")
+               .arg(requirement(request, next))
+               .arg(request.q)
+               .arg(next.measurements.size());
   lines << QStringLiteral("Verdict: %1").arg(verdictWords(next.verdict));
   return lines.join(u'\n');
 }
@@ -107,7 +102,10 @@ QString stepText(const RunRequest& request, const StepState& state) {
 StepPanel::StepPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   setObjectName(QStringLiteral("Stepping"));
   layout_.setContentsMargins(0, 0, 0, 0);
-  title_.setText(tr("Stepping, test by test"));
+  // Said where the pointer rests, to leave the lines to the box.
+  setToolTip(
+      tr("Stepping through the run, test by test: the outline is the next box to be tested. "
+         "Ctrl+S saves the run stopped after the tests done."));
 
   const std::pair<QPushButton*, std::pair<const char*, QKeyCombination>> named[] = {
       {&toStart_, {"|<", StepKeys::kToStart}}, {&back_, {"<", StepKeys::kBack}},
@@ -143,22 +141,19 @@ StepPanel::StepPanel(QWidget* parent) : QWidget(parent), layout_(this) {
 
   help_.setObjectName(QStringLiteral("StepHelp"));
   help_.setWordWrap(true);
-  help_.setText(
-      tr("%1 starts stepping the view last run (or Parameters), %2 plays or pauses, %3 and %4 "
-         "go one test back or forward, %5 and %6 to the start or the end. The outline is the "
-         "next box to be tested. A box decided in a step is often painted only later, when "
-         "its sibling's subtree ends. Ctrl+S saves the run stopped after the tests done.")
-          .arg(keyName(StepKeys::kStart), keyName(StepKeys::kPlay), keyName(StepKeys::kBack),
-               keyName(StepKeys::kForward), keyName(StepKeys::kToStart),
-               keyName(StepKeys::kToEnd)));
+  help_.setText(tr("%1 steps the last view; %2 plays or pauses; %3, %4 go back, forward; %5, "
+                   "%6 to the start, end. A box decided in a step is often painted only later, "
+                   "when its sibling's subtree ends.")
+                    .arg(keyName(StepKeys::kStart), keyName(StepKeys::kPlay),
+                         keyName(StepKeys::kBack), keyName(StepKeys::kForward),
+                         keyName(StepKeys::kToStart), keyName(StepKeys::kToEnd)));
 
   constexpr int kColumns = 5;
-  layout_.addWidget(&title_, 0, 0, 1, kColumns);
-  layout_.addWidget(&speed_, 2, 0, 1, kColumns);
-  layout_.addWidget(&speedText_, 3, 0, 1, kColumns);
-  layout_.addWidget(&factsArea_, 4, 0, 1, kColumns);
-  layout_.addWidget(&help_, 5, 0, 1, kColumns);
-  layout_.setRowStretch(4, 1);
+  layout_.addWidget(&speed_, 2, 0, 1, 3);
+  layout_.addWidget(&speedText_, 2, 3, 1, 2);
+  layout_.addWidget(&factsArea_, 3, 0, 1, kColumns);
+  layout_.addWidget(&help_, 4, 0, 1, kColumns);
+  layout_.setRowStretch(3, 1);
   layout_.setColumnStretch(2, 2);
   showIdle();
 }
@@ -179,10 +174,10 @@ void StepPanel::showState(const RunRequest& request, const StepState& state) {
 
 void StepPanel::showSpeed(std::uint64_t tests) {
   const double rate = testsPerSecond(speed_.value(), tests);
-  speedText_.setText(speed_.value() >= kSpeedPositions ? tr("Speed: the whole run in a second")
-                                                       : tr("Speed: %1 tests a second")
-                                                             .arg(QString::fromStdString(numberText(
-                                                                 rate, Digits::significant(3)))));
+  speedText_.setText(
+      speed_.value() >= kSpeedPositions
+          ? tr("whole run in 1 s")
+          : tr("%1 tests/s").arg(QString::fromStdString(numberText(rate, Digits::significant(3)))));
 }
 
 void StepPanel::enableButtons(bool active, bool atStart, bool atEnd) {

@@ -74,7 +74,6 @@ class StepPanel final : public QWidget {
 
   // Declared first: the controls go before it.
   QGridLayout layout_;
-  QLabel title_;
   QPushButton toStart_;
   QPushButton back_;
   QPushButton play_;

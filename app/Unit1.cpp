@@ -21,6 +21,7 @@
 #include <iterator>
 #include <utility>
 
+#include "animation/Animate.h"
 #include "app/SaveChoices.h"
 #include "app/StepOutline.h"
 #include "app/Zoom.h"
@@ -146,13 +147,15 @@ TForm1::TForm1(QWidget* owner)
   connect(&stepping_, &StepControls::moved, this, &TForm1::showStep);
   connect(&wholePrior_, &QShortcut::activated, this, &TForm1::backToWholePrior);
   connect(settings_.zoom().wholePrior(), &QPushButton::clicked, this, &TForm1::backToWholePrior);
+  connect(settings_.saveAnimation(), &QPushButton::clicked, this, &TForm1::askAndSaveAnimation);
   setAcceptDrops(true);
   // The panel's controls after the window's own, though built before them.
   setTabOrder(Parameters, settings_.rule());
   setTabOrder(settings_.rule(), settings_.resolution());
   setTabOrder(settings_.resolution(), settings_.rounding());
   setTabOrder(settings_.rounding(), settings_.zoom().wholePrior());
-  setTabOrder(settings_.zoom().wholePrior(), settings_.steps().toStart());
+  setTabOrder(settings_.zoom().wholePrior(), settings_.saveAnimation());
+  setTabOrder(settings_.saveAnimation(), settings_.steps().toStart());
 }
 
 TForm1::~TForm1() {
@@ -587,6 +590,30 @@ void TForm1::growPicture(QSize size) {
   canvas_.setImage(std::move(image));
 }
 
+Status TForm1::saveAnimation(const QString& fileName, bool figure) {
+  if (!lastRun_) {
+    return refusal(nothingToSave());
+  }
+  OutputFile file(QFile::encodeName(fileName).toStdString());
+  if (file.open()) {
+    // Paved and drawn again, a data view's curves many times over.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The whole run building up, also from a step of it.
+    RunRequest run = *lastRun_;
+    run.stopAfter.reset();
+    const QString problem = writeAnimation(file, run, kDefaultFrames, figure);
+    QGuiApplication::restoreOverrideCursor();
+    // A failed write has failed the file with the system's reason already.
+    if (!problem.isEmpty() && file.error() == 0) {
+      file.failBecause(problem.toLocal8Bit().toStdString());
+    }
+    if (file.commit()) {
+      return {};
+    }
+  }
+  return saveFailure(file);
+}
+
 void TForm1::askAndSavePicture() {
   // Before any run there is nothing to save: say so before asking for a name.
   if (!lastRun_) {
@@ -615,6 +642,33 @@ void TForm1::askAndSavePicture() {
   const bool plainPng = !figure && pictureFormatOf(fileName) == PictureFormat::Png;
   if (const Status saved = plainPng ? savePicture(fileName) : saveRun(fileName, figure);
       !saved.ok()) {
+    reportError(QString::fromStdString(saved.error().message));
+  }
+}
+
+void TForm1::askAndSaveAnimation() {
+  if (!lastRun_) {
+    reportError(nothingToSave());
+    return;
+  }
+  const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.gif"));
+  QStringList filters;
+  for (const SaveChoice& choice : kAnimationChoices) {
+    filters << tr(choice.filter);
+  }
+  QString selected = filters.first();
+  QString fileName = QFileDialog::getSaveFileName(this, tr("Save animation"), start,
+                                                  filters.join(QStringLiteral(";;")), &selected);
+  if (fileName.isEmpty()) {
+    return;
+  }
+  const auto chosen = std::find_if(std::begin(kAnimationChoices), std::end(kAnimationChoices),
+                                   [&](const SaveChoice& c) { return tr(c.filter) == selected; });
+  const bool figure = chosen != std::end(kAnimationChoices) && chosen->figure;
+  if (QFileInfo(fileName).suffix().isEmpty()) {
+    fileName += QStringLiteral(".gif");
+  }
+  if (const Status saved = saveAnimation(fileName, figure); !saved.ok()) {
     reportError(QString::fromStdString(saved.error().message));
   }
 }

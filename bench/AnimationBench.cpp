@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -137,17 +138,24 @@ BENCHMARK(BM_ParametersGif)
     ->Args({4, 60})
     ->Unit(benchmark::kMillisecond);
 
-// The whole of sivia-render --animate: the paving that counts the tests,
-// the drawing run that takes the frames and the GIF, committed to a file.
-void BM_ParametersAnimate(benchmark::State& state) {
+// The whole of sivia-render --animate: the paving that records the run,
+// for a figure the paving that takes each frame's caption, the pictures
+// drawn one onto the next from the record and the GIF, committed to a file.
+void BM_Animate(benchmark::State& state, const char* view) {
   const QString q = QString::number(state.range(0));
   const QString frames = QString::number(state.range(1));
+  const bool figure = state.range(2) != 0;
   const QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("run.gif"));
+  QStringList args{"sivia-render", "--view",   QString::fromLatin1(view),
+                   "--outliers",   q,          "--animate",
+                   path,           "--frames", frames};
+  if (figure) {
+    args << QStringLiteral("--figure");
+  }
   std::FILE* sink = std::tmpfile();
   for (auto _ : state) {
-    if (renderMain({"sivia-render", "--outliers", q, "--animate", path, "--frames", frames}, sink,
-                   sink) != 0) {
+    if (renderMain(args, sink, sink) != 0) {
       state.SkipWithError("sivia-render --animate failed");
       break;
     }
@@ -155,10 +163,18 @@ void BM_ParametersAnimate(benchmark::State& state) {
   std::fclose(sink);
   state.counters["kb"] = static_cast<double>(QFileInfo(path).size()) / 1e3;
 }
-BENCHMARK(BM_ParametersAnimate)
-    ->ArgNames({"q", "frames"})
-    ->ArgsProduct({{2}, {60, 240, 1000}})
-    ->Args({4, 60})
+BENCHMARK_CAPTURE(BM_Animate, parameters, "parameters")
+    ->ArgNames({"q", "frames", "figure"})
+    ->ArgsProduct({{2}, {60, 240, 1000}, {0}})
+    ->Args({2, 60, 1})
+    ->Args({4, 60, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Animate, data, "data")
+    ->ArgNames({"q", "frames", "figure"})
+    ->Args({2, 60, 0})
+    ->Args({2, 60, 1})
+    ->Args({2, 1000, 0})
+    ->Args({4, 60, 0})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -41,3 +41,11 @@ void redrawView(DrawingSurface& form, const RunRequest& request, const RunRecord
     redrawStopped(frame, request, ModeData, whole, index, k);
   }
 }
+
+void redrawViewOnward(DrawingSurface& form, const RunRequest& request, const RunRecord& whole,
+                      const StepIndex& index, std::uint64_t from, std::uint64_t k) {
+  const box prior = boxOf(request.prior);
+  const PlotFrame frame = viewFrame(request.view, form, prior, request.problem.get());
+  redrawStopped(frame, request, request.view == View::Parameters ? ModeParameters : ModeData, whole,
+                index, k, from);
+}

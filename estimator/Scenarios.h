@@ -32,3 +32,7 @@ void runView(DrawingSurface& form, const RunRequest& request, const RunOutputs& 
 // from the whole run's record and index on the form, with no test run.
 void redrawView(DrawingSurface& form, const RunRequest& request, const RunRecord& whole,
                 const StepIndex& index, std::uint64_t k);
+// On a form that holds redrawView's picture of the run stopped after from
+// tests (from at most k), turns it into the picture stopped after k.
+void redrawViewOnward(DrawingSurface& form, const RunRequest& request, const RunRecord& whole,
+                      const StepIndex& index, std::uint64_t from, std::uint64_t k);

@@ -486,17 +486,33 @@ RunOutputs indexingInto(RunRecord& record, StepIndex& index) {
 }
 
 void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
-                   const RunRecord& whole, const StepIndex& index, std::uint64_t k) {
+                   const RunRecord& whole, const StepIndex& index, std::uint64_t k,
+                   std::optional<std::uint64_t> from) {
   gFrame = frame;
   gOutliers = request.q;
   gMode = mode;
   writeMeasurements();
-  const bool cut = k < index.tests();
-  const std::size_t boxes = cut ? index.boxesBefore[k] : whole.boxes.size();
-  const std::size_t decisions = cut ? index.decisionsBefore[k] : whole.decisions.size();
+  // Where the run stopped after n tests ends in the whole record.
+  struct Cut {
+    std::size_t boxes;
+    std::size_t decisions;
+    bool whole;
+  };
+  const auto cutAfter = [&](std::uint64_t n) {
+    const bool cut = n < index.tests();
+    return Cut{cut ? index.boxesBefore[n] : whole.boxes.size(),
+               cut ? index.decisionsBefore[n] : whole.decisions.size(), !cut};
+  };
+  const Cut end = cutAfter(k);
+  const Cut start = from ? cutAfter(*from) : Cut{0, 0, false};
+  if (start.whole) {
+    return;  // the whole run is drawn already
+  }
   if (gMode == ModeData) {
     const Problem* problem = request.problem.get();
-    drawMeasurementPlot(problem);
+    if (!from) {
+      drawMeasurementPlot(problem);
+    }
     // The run's curve family, as paveDrawingCurves takes it.
     std::optional<ProblemCurves> problemCurves;
     if (problem != nullptr) {
@@ -508,7 +524,7 @@ void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
     static_cast<void>(
         gFrame.beginCurves(family, clGray, CurveOverlay::threadsFor(request.threads)));
     // Every accepted test drew its box's midpoint curve, in test order.
-    for (std::size_t i = 0; i < decisions; ++i) {
+    for (std::size_t i = start.decisions; i < end.decisions; ++i) {
       const Decision& d = whole.decisions[i];
       if (d.verdict == TriTrue) {
         gFrame.drawCurve(family, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
@@ -516,7 +532,7 @@ void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
       }
     }
     gFrame.endCurves();
-    if (!cut) {
+    if (end.whole) {
       drawMeasurementPlot(problem);
     }
     return;
@@ -524,7 +540,7 @@ void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
   if (gMode != ModeParameters) {
     return;
   }
-  for (std::size_t i = 0; i < boxes; ++i) {
+  for (std::size_t i = start.boxes; i < end.boxes; ++i) {
     const SettledBox& b = whole.boxes[i];
     const box x = boxOf(b.bounds);
     if (b.wholePrior) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -100,6 +101,10 @@ struct StepIndex {
 
 // Draws on frame in mode what the run of request, whose whole record and
 // index are given, draws when stopped after k tests (see --stop-after): the
-// same calls in the same order, with no test run.
+// same calls in the same order, with no test run. With from (at most k),
+// on a frame that holds the picture stopped after from tests: only the
+// calls that the picture after k makes past those, so that a series of
+// pictures costs one drawing.
 void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
-                   const RunRecord& whole, const StepIndex& index, std::uint64_t k);
+                   const RunRecord& whole, const StepIndex& index, std::uint64_t k,
+                   std::optional<std::uint64_t> from = std::nullopt);

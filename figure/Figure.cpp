@@ -217,12 +217,13 @@ FigureLayout::AxisTicks FigureLayout::endTicks(double from, double to) {
   return t;
 }
 
-QFont FigureLayout::font(int pixelSize) const {
+QFont FigureLayout::font(int pixelSize, bool antialiased) const {
   QFont f(family_);
   f.setPixelSize(pixelSize);
   // The same outlines and advances on every machine.
   f.setHintingPreference(QFont::PreferNoHinting);
-  f.setStyleStrategy(QFont::NoFontMerging);
+  f.setStyleStrategy(antialiased ? QFont::NoFontMerging
+                                 : QFont::StyleStrategy(QFont::NoFontMerging | QFont::NoAntialias));
   f.setKerning(false);
   return f;
 }
@@ -432,14 +433,18 @@ FigureLayout::Scene FigureLayout::scene(const FigureContent& content) const {
   return s;
 }
 
-void FigureLayout::paint(QPainter& painter, const FigureContent& content) const {
+void FigureLayout::paint(QPainter& painter, const FigureContent& content,
+                         bool antialiasedText) const {
   const Scene s = scene(content);
   for (const Area& area : s.areas) {
     painter.fillRect(area.rect, QColor::fromRgb(toQRgb(area.color)));
   }
   painter.setPen(QColor::fromRgb(toQRgb(clBlack)));
+  if (!antialiasedText) {
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+  }
   for (const Text& text : s.texts) {
-    painter.setFont(font(text.pixelSize));
+    painter.setFont(font(text.pixelSize, antialiasedText));
     painter.save();
     painter.translate(text.baseline);
     if (text.vertical) {

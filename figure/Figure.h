@@ -61,8 +61,9 @@ class FigureLayout {
   [[nodiscard]] QRect plot() const noexcept { return plot_; }
 
   // Everything but the plot, on a painter over size() already white: text as
-  // text (a PDF keeps it searchable).
-  void paint(QPainter& painter, const FigureContent& content) const;
+  // text (a PDF keeps it searchable). Without antialiasing the text is black
+  // pixels alone, so that a figure fits a small exact palette.
+  void paint(QPainter& painter, const FigureContent& content, bool antialiasedText = true) const;
   // The same as SVG elements for a white document over size(); text as
   // glyph outlines, labelled with the text, so no viewer substitutes a font.
   [[nodiscard]] std::string svgElements(const FigureContent& content) const;
@@ -110,7 +111,7 @@ class FigureLayout {
     std::vector<Text> texts;
   };
 
-  [[nodiscard]] QFont font(int pixelSize) const;
+  [[nodiscard]] QFont font(int pixelSize, bool antialiased = true) const;
   [[nodiscard]] Scene scene(const FigureContent& content) const;
   // The best ticks of an axis spanning length pixels: along it (x) or up it.
   [[nodiscard]] AxisTicks fitTicks(const FigureAxis& axis, int length, bool along) const;

@@ -276,17 +276,11 @@ Status writePng(QIODevice& device, const PictureRequest& request, Framed& framed
   run(raster);
   QImage picture = raster.image();
   if (framed.layout) {
-    QImage figure(framed.layout->size(), QImage::Format_RGB32);
-    if (figure.isNull()) {
+    picture =
+        figureImage(*framed.layout, contentOf(*request.figure), picture, request.antialiasedText);
+    if (picture.isNull()) {
       return Error{"not enough memory for the figure"};
     }
-    figure.fill(toQRgb(clWhite));
-    QPainter painter(&figure);
-    framed.layout->paint(painter, contentOf(*request.figure));
-    // An opaque image at a whole-pixel place: copied, not resampled.
-    painter.drawImage(framed.layout->plot().topLeft(), picture);
-    painter.end();
-    picture = std::move(figure);
   }
   LatchingDevice encoded(device);
   const bool saved = picture.save(&encoded, "PNG");
@@ -349,6 +343,21 @@ Status writePdfPicture(QIODevice& device, const PictureRequest& request, Framed&
 }
 
 }  // namespace
+
+QImage figureImage(const FigureLayout& layout, const FigureContent& content, const QImage& plain,
+                   bool antialiasedText) {
+  QImage figure(layout.size(), QImage::Format_RGB32);
+  if (figure.isNull()) {
+    return figure;
+  }
+  figure.fill(toQRgb(clWhite));
+  QPainter painter(&figure);
+  layout.paint(painter, content, antialiasedText);
+  // An opaque image at a whole-pixel place: copied, not resampled.
+  painter.drawImage(layout.plot().topLeft(), plain);
+  painter.end();
+  return figure;
+}
 
 Status writePicture(QIODevice& device, const PictureRequest& request,
                     const std::function<void(TCanvas&)>& run) {

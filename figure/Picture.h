@@ -63,7 +63,15 @@ struct PictureRequest {
   QSize size;                           // of the plain picture: the plot of a figure
   QString title;                        // a PDF's metadata
   std::optional<FigureRequest> figure;  // plain without
+  // A PNG figure's text; without antialiasing, as an animation's frames
+  // draw it.
+  bool antialiasedText = true;
 };
+
+// The raster figure: the layout's decorations on white around plain, the
+// plot area's picture, copied pixel for pixel. Null without the memory.
+[[nodiscard]] QImage figureImage(const FigureLayout& layout, const FigureContent& content,
+                                 const QImage& plain, bool antialiasedText = true);
 
 // The picture of the run that request asks for on a client area of the
 // request's size, plain or as the view's figure: what the renderer and the

@@ -22,9 +22,9 @@
 #include "model/Problem.h"
 #include "problemfile/ProblemFile.h"
 
+#include "animation/Animate.h"
 #include "platform/NumberText.h"
 #include "platform/StrToInt.h"
-#include "render/Animate.h"
 #include "results/Summary.h"
 
 namespace {
@@ -386,9 +386,10 @@ constexpr ValueOption kStopAfter{
 
 constexpr ValueOption kAnimate{
     "animate", "file",
-    "Write the parameter view building up as an animated GIF to <file> (not to -): frame i of "
-    "COUNT the run stopped after round(i x tests / COUNT) tests, the last the whole run, held "
-    "for three seconds.",
+    "Write the view building up as an animated GIF to <file> (not to -): frame i of COUNT the "
+    "run stopped after round(i x tests / COUNT) tests, the last the whole run, held for three "
+    "seconds. With --figure every frame is the figure of its stopped run, its text not "
+    "antialiased.",
     "a file name", parseAnimate};
 constexpr ValueOption kFrames{"frames", "COUNT",
                               "Frames of the --animate GIF, 1 to 1000 (default 60).",
@@ -573,8 +574,9 @@ Result<Command, Usage> parseCommandLine(const QStringList& args) {
   const QCommandLineOption help = parser.addHelpOption();
   parser.addOption(QCommandLineOption(
       QString::fromLatin1(kFigure),
-      QStringLiteral("Frame the picture as a figure: axes with ticks and labels, a title, a "
-                     "legend and a caption with the run's summary.")));
+      QStringLiteral("Frame the picture (and every --animate frame) as a figure: axes with "
+                     "ticks and labels, a title, a legend and a caption with the run's "
+                     "summary.")));
   const QCommandLineOption version = parser.addVersionOption();
   for (const ValueOption* option : kValueOptions) {
     parser.addOption(QCommandLineOption(QString::fromLatin1(option->name),
@@ -683,26 +685,16 @@ Result<Command, Usage> parseCommandLine(const QStringList& args) {
                                 "--animate FILE, or several")};
   }
   options.figure = parser.isSet(QString::fromLatin1(kFigure));
-  if (options.figure && !options.output) {
-    return Usage{QStringLiteral("--figure without --output"),
-                 QStringLiteral("--figure with --output FILE")};
+  if (options.figure && !options.output && !options.animate) {
+    return Usage{QStringLiteral("--figure without --output or --animate"),
+                 QStringLiteral("--figure with --output FILE or --animate FILE")};
   }
   if (options.frames && !options.animate) {
     return Usage{QStringLiteral("--frames without --animate"),
                  QStringLiteral("--frames with --animate FILE")};
   }
   if (options.animate) {
-    // Its frames are the stopped runs of the parameter view; a figure's
-    // antialiased text takes more colours than a GIF's palette holds.
-    if (options.run.view != View::Parameters) {
-      return Usage{QStringLiteral("--animate of the data view"),
-                   QStringLiteral("--animate with --view parameters")};
-    }
-    if (options.figure) {
-      return Usage{QStringLiteral("--animate with --figure"),
-                   QStringLiteral("--animate without --figure (a figure's text has more colours "
-                                  "than a GIF holds)")};
-    }
+    // Its frames are the stopped runs.
     if (options.run.stopAfter) {
       return Usage{QStringLiteral("--animate with --stop-after"),
                    QStringLiteral("--animate of the whole run, without --stop-after")};

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "animation/Animate.h"
 #include "certify/Certify.h"
 #include "certify/Marks.h"
 #include "estimator/Request.h"
@@ -36,7 +37,6 @@
 #include "platform/Surface.h"
 #include "platform/TeeCanvas.h"
 #include "platform/TraceCanvas.h"
-#include "render/Animate.h"
 #include "render/Application.h"
 #include "render/Options.h"
 #include "results/BoxExport.h"
@@ -284,7 +284,8 @@ int render(const Options& options, int out, std::FILE* err) {
 
   RunRecord record;
   Progress progress(err);
-  record.keepBoxes = options.summary || options.boxes || options.certify || options.figure;
+  record.keepBoxes =
+      options.summary || options.boxes || options.certify || (options.figure && options.output);
   progress.attach(record);
   // Fewer threads draw the same picture: said once, and the run goes on.
   const auto threadsShort = [&](int started, int wanted, std::error_code why) {
@@ -365,8 +366,8 @@ int render(const Options& options, int out, std::FILE* err) {
   }
 
   if (gifFile) {
-    const QString problem =
-        writeAnimation(*gifFile, options.run, options.frames.value_or(kDefaultFrames));
+    const QString problem = writeAnimation(*gifFile, options.run,
+                                           options.frames.value_or(kDefaultFrames), options.figure);
     if (!problem.isEmpty()) {
       if (gifFile->error() != 0) {
         return writeFailed(err, *gifFile);

@@ -1,5 +1,5 @@
-// The window's saves in every format: the last run drawn again, the very
-// file that sivia-render writes for the same run and size.
+// The window's saves in every format, and its animation: the last run drawn
+// again, the very file that sivia-render writes for the same run and size.
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,8 +21,10 @@ QByteArray contents(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The renderer's file for the view, q and client size; empty on failure.
-QByteArray rendered(View view, int q, QSize size, const QString& path, bool figure) {
+// The renderer's file for the view, q and client size (with animate its
+// --animate GIF); empty on failure.
+QByteArray rendered(View view, int q, QSize size, const QString& path, bool figure,
+                    bool animate = false) {
   QStringList args{QStringLiteral("sivia-render"),
                    QStringLiteral("--view"),
                    view == View::Parameters ? QStringLiteral("parameters") : QStringLiteral("data"),
@@ -30,7 +32,7 @@ QByteArray rendered(View view, int q, QSize size, const QString& path, bool figu
                    QString::number(q),
                    QStringLiteral("--size"),
                    QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
-                   QStringLiteral("--output"),
+                   animate ? QStringLiteral("--animate") : QStringLiteral("--output"),
                    path};
   if (figure) {
     args << QStringLiteral("--figure");
@@ -115,13 +117,87 @@ class FormSaveTest : public QObject {
                               dir.filePath(QStringLiteral("rendered.svg")), true));
   }
 
+  void savedAnimationIsTheRenderersFile_data() {
+    QTest::addColumn<View>("view");
+    QTest::addColumn<int>("q");
+    QTest::addColumn<bool>("figure");
+    QTest::newRow("parameters") << View::Parameters << 2 << false;
+    QTest::newRow("data figure") << View::Data << 1 << true;
+    QTest::newRow("parameters figure, prior decided at once") << View::Parameters << 0 << true;
+  }
+
+  void savedAnimationIsTheRenderersFile() {
+    QFETCH(View, view);
+    QFETCH(int, q);
+    QFETCH(bool, figure);
+    ShownForm form;
+    runView(*form, view, QString::number(q));
+    const QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.gif"));
+    const QString error = messageOf(form->saveAnimation(saved, figure));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QByteArray expected =
+        rendered(view, q, form->size(), dir.filePath(QStringLiteral("rendered.gif")), figure, true);
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(contents(saved) == expected);
+  }
+
+  // The panel's button asks for the name; the filter picks the figure, and
+  // a name typed without an extension gets .gif. Before any run it says
+  // there is nothing to save, without asking.
+  void saveAnimationButton_data() {
+    QTest::addColumn<bool>("run");
+    QTest::newRow("after a run") << true;
+    QTest::newRow("before any run") << false;
+  }
+
+  void saveAnimationButton() {
+    QFETCH(bool, run);
+    ShownForm form;
+    if (run) {
+      runView(*form, View::Parameters, QStringLiteral("2"));
+    }
+    form->toggleSettings();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&*form));
+    const QTemporaryDir dir;
+    bool dialogShown = false;
+    QTimer chooser;
+    connect(&chooser, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        dialogShown = true;
+        dialog->selectNameFilter(QStringLiteral("Annotated figure, animated GIF (*.gif)"));
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+          name->setText(dir.filePath(QStringLiteral("building")));
+        }
+        static_cast<QDialog*>(dialog)->accept();  // public there
+      }
+    });
+    chooser.start(10);
+    QTest::mouseClick(form->settings().saveAnimation(), Qt::LeftButton);
+    chooser.stop();
+    if (!run) {
+      QCOMPARE(form.errors().messages(), QStringList{TForm1::nothingToSave()});
+      QVERIFY2(!dialogShown, "asked for a name with nothing to save");
+      QVERIFY(QDir(dir.path()).isEmpty());
+      return;
+    }
+    QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+    const QByteArray saved = contents(dir.filePath(QStringLiteral("building.gif")));
+    QVERIFY(!saved.isEmpty());
+    // The picture's size: the panel is beside it.
+    QVERIFY(saved == rendered(View::Parameters, 2, QSize(form->ClientWidth(), form->ClientHeight()),
+                              dir.filePath(QStringLiteral("rendered.gif")), true, true));
+  }
+
   // Before any run the window shows only its face: every format, plain or
   // figure, through the dialog or not, refuses with one message and writes
   // nothing.
   void nothingToSaveBeforeAnyRun_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("figure");
-    QTest::addColumn<QString>("filter");  // empty: saveRun, "-": savePicture
+    // empty: saveRun, "-": savePicture, "gif": saveAnimation
+    QTest::addColumn<QString>("filter");
     QTest::newRow("savePicture png") << "p.png" << false << "-";
     QTest::newRow("saveRun png") << "p.png" << false << "";
     QTest::newRow("saveRun svg") << "p.svg" << false << "";
@@ -131,6 +207,8 @@ class FormSaveTest : public QObject {
     QTest::newRow("Ctrl+S svg") << "p.svg" << false << "SVG drawings (*.svg)";
     QTest::newRow("Ctrl+S figure png") << "p.png" << true << "Annotated figure, PNG (*.png)";
     QTest::newRow("Ctrl+S figure pdf") << "p.pdf" << true << "Annotated figure, PDF (*.pdf)";
+    QTest::newRow("saveAnimation") << "p.gif" << false << "gif";
+    QTest::newRow("saveAnimation figure") << "p.gif" << true << "gif";
   }
 
   void nothingToSaveBeforeAnyRun() {
@@ -146,6 +224,8 @@ class FormSaveTest : public QObject {
       errors << messageOf(form->savePicture(path));
     } else if (filter.isEmpty()) {
       errors << messageOf(form->saveRun(path, figure));
+    } else if (filter == QLatin1StringView("gif")) {
+      errors << messageOf(form->saveAnimation(path, figure));
     } else {
       form->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(&*form));
@@ -181,6 +261,8 @@ class FormSaveTest : public QObject {
                                     << "Parameters or Data";
     QTest::newRow("missing folder") << true << "missing/p.svg"
                                     << "missing/p.svg";
+    QTest::newRow("animation, missing folder") << true << "missing/p.gif"
+                                               << "missing/p.gif";
   }
 
   void refusals() {
@@ -192,7 +274,9 @@ class FormSaveTest : public QObject {
       runView(*form, View::Parameters, QStringLiteral("1"));
     }
     const QTemporaryDir dir;
-    const QString error = messageOf(form->saveRun(dir.filePath(name), true));
+    const QString error = name.endsWith(QLatin1StringView(".gif"))
+                              ? messageOf(form->saveAnimation(dir.filePath(name), true))
+                              : messageOf(form->saveRun(dir.filePath(name), true));
     QVERIFY2(error.contains(mentions), qPrintable(error));
     QVERIFY(!QFile::exists(dir.filePath(name)));
   }

@@ -393,9 +393,10 @@ class FormStepTest : public QObject {
       stepTo(static_cast<std::uint64_t>(k));
       const QString text = factsText(*form);
       const auto i = static_cast<std::size_t>(k);
-      QVERIFY2(text.contains(QStringLiteral("Tests done: %1 of %2").arg(k).arg(index.tests())),
-               qPrintable(text));
-      QVERIFY2(text.contains(QStringLiteral("Boxes settled: %1").arg(index.boxesBefore[i])),
+      QVERIFY2(text.startsWith(QStringLiteral("Tests done: %1 of %2, boxes settled: %3")
+                                   .arg(k)
+                                   .arg(index.tests())
+                                   .arg(index.boxesBefore[i])),
                qPrintable(text));
       const std::optional<TestFacts> next = form->stepping().next();
       if (next->measurements.empty()) {
@@ -428,10 +429,13 @@ class FormStepTest : public QObject {
       const int n = static_cast<int>(next->measurements.size());
       QVERIFY2(
           text.contains(
-              QStringLiteral("Inside for sure: %1, possibly: %2").arg(inside).arg(n - outside)),
+              QStringLiteral("Inside: %1 for sure, %2 possibly\n").arg(inside).arg(n - outside)),
           qPrintable(text));
-      QVERIFY2(text.contains(QStringLiteral("at least %1 inside").arg(n - q)) ||
-                   text.contains(QStringLiteral("exactly %1 inside").arg(n - q)),
+      QVERIFY2(text.contains(QStringLiteral("Required inside: %1 %2 (q = %3 of %4)\n")
+                                 .arg(rule == 0 ? "exactly" : "at least")
+                                 .arg(n - q)
+                                 .arg(q)
+                                 .arg(n)),
                qPrintable(text));
       const TriBool follows =
           verdictOf(inside, n - outside, q, rule == 0 ? Rule::Exactly : Rule::AtMost);
@@ -473,6 +477,22 @@ class FormStepTest : public QObject {
       QCOMPARE(messageOf(form->savePicture(picture)), QString());
       QVERIFY(contents(picture) == expected);
     }
+  }
+
+  // The animation is of the whole run, whatever step is shown.
+  void animationIsTheWholeRun() {
+    ShownForm form;
+    activate(*form);
+    const QTemporaryDir dir;
+    runView(*form, View::Parameters, QStringLiteral("2"));
+    const QString plain = dir.filePath(QStringLiteral("plain.gif"));
+    QCOMPARE(messageOf(form->saveAnimation(plain, false)), QString());
+    press(StepKeys::kStart);
+    stepTo(300);
+    const QString stepped = dir.filePath(QStringLiteral("stepped.gif"));
+    QCOMPARE(messageOf(form->saveAnimation(stepped, false)), QString());
+    QVERIFY(!contents(plain).isEmpty());
+    QVERIFY(contents(stepped) == contents(plain));
   }
 
   // A run, a problem or closing the window while playing leaves nothing of

@@ -143,6 +143,10 @@ TEST_P(StopAfter, IsTheWholeRunCutBeforeTheNextTest) {
   }
   ASSERT_EQ(index.tests(), n);
   std::size_t someUnpainted = 0;
+  // The pictures of the ks in turn, each drawn on from the one before.
+  trace::TracedSurface onward(kWidth, kHeight);
+  std::vector<std::string> onwardLines;
+  std::optional<std::uint64_t> previous;
   for (const std::uint64_t k : ks) {
     SCOPED_TRACE("k = " + std::to_string(k) + " of " + std::to_string(n));
     const StoppedRun stopped = stoppedRun(request, k);
@@ -151,6 +155,15 @@ TEST_P(StopAfter, IsTheWholeRunCutBeforeTheNextTest) {
     trace::TracedSurface redrawn(kWidth, kHeight);
     redrawView(redrawn.surface(), request, indexed, index, k);
     EXPECT_EQ(trace::firstDifference(redrawn.takeLines(), stopped.lines), "") << "redrawn";
+    if (previous) {
+      redrawViewOnward(onward.surface(), request, indexed, index, *previous, k);
+    } else {
+      redrawView(onward.surface(), request, indexed, index, k);
+    }
+    previous = k;
+    const std::vector<std::string> more = onward.takeLines();
+    onwardLines.insert(onwardLines.end(), more.begin(), more.end());
+    EXPECT_EQ(trace::firstDifference(onwardLines, stopped.lines), "") << "drawn on";
     const bool cut = k < n;
     EXPECT_EQ(stopped.record.tests, cut ? k : n);
     EXPECT_EQ(stopped.record.stoppedAfter, cut ? std::optional<std::uint64_t>(k) : std::nullopt);

@@ -1,12 +1,16 @@
 // sivia-render --animate: the GIF's frames are the pictures of the run
-// stopped after each frame's tests, and bad frame counts are refused.
+// stopped after each frame's tests, plain or framed as the figure, in
+// either view, and bad frame counts are refused.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,7 +18,12 @@
 #include <memory>
 #include <string>
 
-#include "render/Animate.h"
+#include "animation/Animate.h"
+#include "estimator/RunRecord.h"
+#include "estimator/Scenarios.h"
+#include "figure/Picture.h"
+#include "platform/Surface.h"
+#include "render/Options.h"
 #include "render/Render.h"
 #include "support/RenderRun.h"
 
@@ -45,10 +54,36 @@ TEST(FramePoint, RoundsHalvesUpAndEndsAtTheWholeRun) {
   EXPECT_EQ(framePoint(1ULL << 50, 999, 1000), ((1ULL << 50) * 999 + 500) / 1000);
 }
 
+// The figure of the run that args ask for, stopped after k tests, drawn
+// as a PNG with its text not antialiased: by the live stopped run, not from
+// a record.
+QImage stoppedFigure(const QStringList& args, unsigned long long k) {
+  const auto parsed =
+      parseCommandLine(QStringList{"sivia-render"} + args +
+                       QStringList{"--stop-after", QString::number(k), "--output", "x.png"});
+  if (!parsed.ok()) {
+    ADD_FAILURE() << parsed.error().problem.toStdString();
+    return {};
+  }
+  const RunRequest request = parsed.value().options.run;
+  RunRecord record;
+  PictureRequest picture = viewPicture(request, PictureFormat::Png, true, FigureRun{&record, {}});
+  picture.antialiasedText = false;
+  QBuffer png;
+  png.open(QIODevice::WriteOnly);
+  const Status written = writePicture(png, picture, [&](TCanvas& canvas) {
+    OffscreenSurface surface(canvas, request.size.width, request.size.height);
+    runView(surface, request, RunOutputs(&record));
+  });
+  EXPECT_TRUE(written.ok()) << written.error().message;
+  return QImage::fromData(png.data(), "PNG");
+}
+
 struct Case {
   const char* name;
   QStringList run;  // besides the outputs
   int frames;
+  bool figure = false;
 };
 
 class AnimationFrames : public testing::TestWithParam<Case> {};
@@ -62,9 +97,10 @@ TEST_P(AnimationFrames, AreTheStoppedRunsPictures) {
   const QString gif = dir.filePath("run.gif");
   const QString whole = dir.filePath("whole.png");
   const QString summary = dir.filePath("summary.json");
-  const Ran ran =
-      render(c.run + QStringList{"--animate", gif, "--frames", QString::number(c.frames),
-                                 "--output", whole, "--summary", summary});
+  const QStringList figure = c.figure ? QStringList{"--figure"} : QStringList{};
+  const Ran ran = render(c.run + figure +
+                         QStringList{"--animate", gif, "--frames", QString::number(c.frames),
+                                     "--output", whole, "--summary", summary});
   ASSERT_EQ(ran.status, 0) << ran.err;
 
   QFile json(summary);
@@ -82,14 +118,21 @@ TEST_P(AnimationFrames, AreTheStoppedRunsPictures) {
     EXPECT_EQ(reader.nextImageDelay(), i == c.frames ? 10 * kLastFrameDelay : 10 * kFrameDelay)
         << "frame " << i;
     const unsigned long long k = framePoint(tests, i, c.frames);
-    const QString stopped = dir.filePath(QStringLiteral("stopped-%1.png").arg(i));
-    const Ran picture =
-        render(c.run + QStringList{"--stop-after", QString::number(k), "--output", stopped});
-    ASSERT_EQ(picture.status, 0) << picture.err;
-    EXPECT_EQ(rgb(frame), rgb(QImage(stopped)))
+    QImage expected;
+    if (c.figure) {
+      expected = stoppedFigure(c.run, k);
+    } else {
+      const QString stopped = dir.filePath(QStringLiteral("stopped-%1.png").arg(i));
+      const Ran picture =
+          render(c.run + QStringList{"--stop-after", QString::number(k), "--output", stopped});
+      ASSERT_EQ(picture.status, 0) << picture.err;
+      expected = QImage(stopped);
+    }
+    ASSERT_FALSE(expected.isNull()) << "frame " << i;
+    EXPECT_EQ(rgb(frame), rgb(expected))
         << "frame " << i << " of " << c.frames << " is not the run stopped after " << k << " of "
         << tests << " tests";
-    if (i == c.frames) {
+    if (i == c.frames && !c.figure) {
       EXPECT_EQ(rgb(frame), rgb(QImage(whole))) << "the last frame is not the whole run";
     }
   }
@@ -97,14 +140,56 @@ TEST_P(AnimationFrames, AreTheStoppedRunsPictures) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, AnimationFrames,
-    testing::Values(Case{"TwoOutliers", {"--outliers", "2"}, 9},
-                    Case{"NoOutlierCoarse", {"--resolution", "1", "--size", "200x130"}, 40},
-                    Case{"AtMostOutward",
-                         {"--outliers", "1", "--rule", "at-most", "--rounding", "outward",
-                          "--resolution", "0.05", "--prior", "0:4,0.5:2.5"},
-                         5},
-                    Case{"OneFrame", {"--outliers", "2", "--resolution", "0.1"}, 1}),
+    testing::Values(
+        Case{"TwoOutliers", {"--outliers", "2"}, 9},
+        Case{"NoOutlierCoarse", {"--resolution", "1", "--size", "200x130"}, 40},
+        Case{"AtMostOutward",
+             {"--outliers", "1", "--rule", "at-most", "--rounding", "outward", "--resolution",
+              "0.05", "--prior", "0:4,0.5:2.5"},
+             5},
+        Case{"OneFrame", {"--outliers", "2", "--resolution", "0.1"}, 1},
+        // Curves appear as their boxes are accepted; the measurements are
+        // drawn again over them only by the whole run.
+        Case{"DataTwoOutliers", {"--view", "data", "--outliers", "2", "--resolution", "0.02"}, 8},
+        Case{"DataProblem",
+             {"--view", "data", "--problem", SIVIA_EXAMPLES_DIR "/exponential.json", "--resolution",
+              "0.05"},
+             6},
+        // The caption's counts are the stopped run's, "Stopped after ..."
+        // included; the last frame's are the whole run's.
+        Case{"FigureTwoOutliers", {"--outliers", "2", "--resolution", "0.02"}, 6, true},
+        Case{"FigureData", {"--view", "data", "--outliers", "1", "--resolution", "0.05"}, 4, true},
+        // Before its first test and once the prior is decided at once.
+        Case{"FigureWholePrior", {"--outliers", "0"}, 3, true}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A GIF frame holds at most 256 colours, exactly: the antialiased text of
+// the figure PNG takes every grey, and a prior decided at once adds its
+// colours, so the frames' text is drawn without antialiasing, and only
+// theirs.
+TEST(AnimationFigure, TextIsAntialiasedOnlyInTheFrames) {
+  const QStringList run{"--outliers", "0"};
+  const auto colours = [](const QImage& image) {
+    QSet<QRgb> seen;
+    const QImage rgb32 = rgb(image);
+    for (int y = 0; y < rgb32.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(rgb32.constScanLine(y));
+      for (int x = 0; x < rgb32.width(); ++x) {
+        seen.insert(line[x]);
+      }
+    }
+    return seen.size();
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString png = dir.filePath("figure.png");
+  ASSERT_EQ(render(run + QStringList{"--figure", "--output", png}).status, 0);
+  const QImage antialiased(png);
+  const QImage plainText = stoppedFigure(run, 1ULL << 62);
+  ASSERT_EQ(antialiased.size(), plainText.size());
+  EXPECT_GT(colours(antialiased), 256);
+  EXPECT_LE(colours(plainText), 16);
+}
 
 TEST(Animation, HasTheDefaultFrameCount) {
   QTemporaryDir dir;
@@ -152,13 +237,22 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{
             "FramesAlone", {"--frames", "10", "--output", "GIF.png"}, "--frames without --animate"},
         Refusal{"StandardOutput", {"--animate", "-"}, "invalid GIF file '-'"},
-        Refusal{"DataView", {"--view", "data", "--animate", "GIF"}, "--view parameters"},
-        Refusal{"Figure",
-                {"--figure", "--output", "GIF.png", "--animate", "GIF"},
-                "--animate with --figure"},
+        Refusal{"FigureAlone",
+                {"--figure", "--summary", "-"},
+                "--figure without --output or --animate"},
         Refusal{"StopAfter", {"--stop-after", "5", "--animate", "GIF"}, "without --stop-after"},
         Refusal{
             "SameFileAsThePicture", {"--output", "GIF", "--animate", "GIF"}, "are the same file"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  // The figure's font needs a GUI application, which the renderer then uses.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QGuiApplication application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
