@@ -39,6 +39,12 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   rounding_.setObjectName(QStringLiteral("Rounding"));
   rounding_.addItem(tr("to nearest"), QVariant::fromValue(static_cast<int>(Rounding::Nearest)));
   rounding_.addItem(tr("outward"), QVariant::fromValue(static_cast<int>(Rounding::Outward)));
+  builtInProblem_.setObjectName(QStringLiteral("BuiltInProblem"));
+  builtInProblem_.setText(tr("Built-in problem"));
+  builtInProblem_.setToolTip(
+      tr("Closes the problem file: the built-in problem, its q and "
+         "settings, as at start."));
+  builtInProblem_.hide();
   saveAnimation_.setObjectName(QStringLiteral("SaveAnimation"));
   saveAnimation_.setText(tr("Save animation..."));
   saveAnimation_.setToolTip(tr("The last run building up, as an animated GIF"));
@@ -50,6 +56,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   layout_.addRow(tr("Rule"), &rule_);
   layout_.addRow(tr("Resolution"), &resolution_);
   layout_.addRow(tr("Rounding"), &rounding_);
+  layout_.addRow(&builtInProblem_);
   layout_.addRow(&zoom_);
   layout_.addRow(&saveAnimation_);
   layout_.addRow(&help_);

@@ -48,6 +48,9 @@ class SettingsPanel final : public QWidget {
   QComboBox* rounding() { return &rounding_; }
   // Stepping through a run, below the settings.
   StepPanel& steps() { return steps_; }
+  // Goes back from a problem file to the built-in problem; the window shows
+  // it while a file is open and does the going back.
+  QPushButton* builtInProblem() { return &builtInProblem_; }
   ZoomSection& zoom() { return zoom_; }
   QPushButton* saveAnimation() { return &saveAnimation_; }
 
@@ -59,6 +62,7 @@ class SettingsPanel final : public QWidget {
   QComboBox rule_;
   ResolutionBox resolution_;
   QComboBox rounding_;
+  QPushButton builtInProblem_;
   ZoomSection zoom_;
   QPushButton saveAnimation_;
   QLabel help_;

@@ -125,6 +125,8 @@ TForm1::TForm1(QWidget* owner)
   Edit1 = form.Edit1;
   Data = form.Data;
   Parameters = form.Parameters;
+  startTitle_ = windowTitle();
+  startQ_ = Edit1->text();
   // uic applies only the size of a top-level form, not its place.
   move(192, 107);
   // paintEvent covers every pixel with the picture.
@@ -145,6 +147,7 @@ TForm1::TForm1(QWidget* owner)
   connect(&stepping_, &StepControls::startRequested, this,
           [this] { dispatch(&TForm1::startStepping, this); });
   connect(&stepping_, &StepControls::moved, this, &TForm1::showStep);
+  connect(settings_.builtInProblem(), &QPushButton::clicked, this, &TForm1::openBuiltInProblem);
   connect(&wholePrior_, &QShortcut::activated, this, &TForm1::backToWholePrior);
   connect(settings_.zoom().wholePrior(), &QPushButton::clicked, this, &TForm1::backToWholePrior);
   connect(settings_.saveAnimation(), &QPushButton::clicked, this, &TForm1::askAndSaveAnimation);
@@ -153,7 +156,8 @@ TForm1::TForm1(QWidget* owner)
   setTabOrder(Parameters, settings_.rule());
   setTabOrder(settings_.rule(), settings_.resolution());
   setTabOrder(settings_.resolution(), settings_.rounding());
-  setTabOrder(settings_.rounding(), settings_.zoom().wholePrior());
+  setTabOrder(settings_.rounding(), settings_.builtInProblem());
+  setTabOrder(settings_.builtInProblem(), settings_.zoom().wholePrior());
   setTabOrder(settings_.zoom().wholePrior(), settings_.saveAnimation());
   setTabOrder(settings_.saveAnimation(), settings_.steps().toStart());
 }
@@ -344,7 +348,8 @@ void TForm1::openProblem(const QString& path) {
   ProblemFile opened = std::move(file).value();
   stepping_.stop();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
-  setWindowTitle(QStringLiteral("%1 \u2014 Form1").arg(QString::fromStdString(opened.name)));
+  setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);
+  settings_.builtInProblem()->show();
   RunRequest defaults;
   const ProblemDefaults& d = opened.defaults;
   if (d.rule) {
@@ -357,6 +362,19 @@ void TForm1::openProblem(const QString& path) {
   if (settings_.isHidden()) {
     toggleSettings();
   }
+}
+
+void TForm1::openBuiltInProblem() {
+  stepping_.stop();
+  problem_.reset();
+  setWindowTitle(startTitle_);
+  Edit1->setText(startQ_);
+  settings_.setSettings(RunRequest{});
+  // Its button goes: the focus to the first of the settings.
+  if (settings_.builtInProblem()->hasFocus()) {
+    settings_.rule()->setFocus(Qt::OtherFocusReason);
+  }
+  settings_.builtInProblem()->hide();
 }
 
 void openArguments(TForm1& form, const QStringList& arguments) {

@@ -82,6 +82,10 @@ class TForm1 final : public QWidget, public DrawingSurface {
   void openProblem(const QString& path);
   // Stepping through a run; inactive until the start key.
   [[nodiscard]] StepControls& stepping() noexcept { return stepping_; }
+  // Back to the built-in problem: the title, q and the settings as at
+  // start, the settings left shown or hidden; the next run is the built-in
+  // one. The picture stays until then.
+  void openBuiltInProblem();
   // The run the picture shows, as a save draws it again; none before any run.
   [[nodiscard]] const std::optional<RunRequest>& lastRun() const noexcept { return lastRun_; }
   // The open problem; none for the built-in one.
@@ -139,6 +143,9 @@ class TForm1 final : public QWidget, public DrawingSurface {
   StepControls stepping_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;
+  // The title and q of the built-in problem, as the form starts.
+  QString startTitle_;
+  QString startQ_;
   // What the last run drew: a save draws it again.
   std::optional<RunRequest> lastRun_;
   int curveThreads_ = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "estimator/BuiltInModel.h"
+#include "estimator/BuiltInTest.h"
 #include "estimator/Curve.h"
 #include "estimator/DataWorld.h"
 #include "estimator/Paint.h"
@@ -62,34 +63,14 @@ TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const Run
 
 void writeMeasurements() {
   for (int k = 1; k <= kMeasurementCount; ++k) {
-    const BuiltInMeasurement& m = kMeasurements[k - 1];
-    gData.item(k) = Interval(m.lower.value, m.upper.value);
+    gData.item(k) = nearestMeasurement(k);
   }
-}
-
-// Each measurement bound enclosed from its decimal, for the outward test.
-struct EnclosedMeasurement {
-  Interval lower;
-  Interval upper;
-};
-using EnclosedSet = std::array<EnclosedMeasurement, kMeasurementCount>;
-
-const EnclosedSet& enclosedMeasurements() {
-  static const EnclosedSet set = [] {
-    EnclosedSet s;
-    for (int k = 0; k < kMeasurementCount; ++k) {
-      s[k] = {outward::enclose(kMeasurements[k].lower.text),
-              outward::enclose(kMeasurements[k].upper.text)};
-    }
-    return s;
-  }();
-  return set;
 }
 
 // The run's verdict on the counts of one box; an accepted box draws its
 // midpoint's curve in the data view.
-TriBool decide(const box& X, Rule rule, int nCertain, int nPossible) {
-  const TriBool v = verdictOf(nCertain, nPossible, gOutliers, rule);
+TriBool decide(const box& X, Rule rule, MeasurementCounts counts) {
+  const TriBool v = verdictOf(counts.nCertain, counts.nPossible, gOutliers, rule);
   if (v == TriTrue && gMode == ModeData) {
     drawCurve(X.item(1).mid(), X.item(2).mid());
   }
@@ -124,30 +105,8 @@ TriBool testBox(const box& X) {
 }
 
 TriBool testBox(const box& X, Rule rule) {
-  const Interval& x1 = X.item(1);
-  const Interval& x2 = X.item(2);
-  // Neither depends on k; the operand order below is binding, since interval
-  // arithmetic is neither associative nor symmetric in its special cases.
-  const Interval s = sqrt(Interval(kTwoPi.value) * x2);
-  const Interval r = Interval(1.0) / s;
-  int nCertain = 0;
-  int nPossible = 0;
-  for (int k = 1; k <= kMeasurementCount; ++k) {
-    const Interval d = Interval(static_cast<double>(k)) - x1;
-    const Interval q = sqr(d);
-    const Interval m = Interval(kMinusHalf.value) * q;
-    const Interval z = m / x2;
-    const Interval e = exp(z);
-    const Interval y = r * e;
-    const TriBool v = inside(y, gData.item(k));
-    if (v == TriTrue) {
-      ++nCertain;
-      ++nPossible;
-    } else if (v == TriMaybe) {
-      ++nPossible;
-    }
-  }
-  return decide(X, rule, nCertain, nPossible);
+  return decide(X, rule,
+                countNearest(X, gData, [](int, const Interval&, const Interval&, TriBool) {}));
 }
 
 OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(2)) {
@@ -166,22 +125,21 @@ Interval OutwardPrediction::at(int k) const {
   return outward::mul(r_, e);
 }
 
-TriBool testBoxOutward(const box& X, Rule rule) {
-  const OutwardPrediction prediction(X);
-  const EnclosedSet& measurements = enclosedMeasurements();
-  int nCertain = 0;
-  int nPossible = 0;
-  for (int k = 1; k <= kMeasurementCount; ++k) {
-    const EnclosedMeasurement& data = measurements[k - 1];
-    const TriBool v = outward::inside(prediction.at(k), data.lower, data.upper);
-    if (v == TriTrue) {
-      ++nCertain;
-      ++nPossible;
-    } else if (v == TriMaybe) {
-      ++nPossible;
+const EnclosedSet& enclosedMeasurements() {
+  static const EnclosedSet set = [] {
+    EnclosedSet s;
+    for (int k = 0; k < kMeasurementCount; ++k) {
+      s[k] = {outward::enclose(kMeasurements[k].lower.text),
+              outward::enclose(kMeasurements[k].upper.text)};
     }
-  }
-  return decide(X, rule, nCertain, nPossible);
+    return s;
+  }();
+  return set;
+}
+
+TriBool testBoxOutward(const box& X, Rule rule) {
+  return decide(X, rule,
+                countOutward(X, [](int, const Interval&, const EnclosedMeasurement&, TriBool) {}));
 }
 
 namespace {
@@ -246,19 +204,22 @@ BoxClass classOf(TriBool v) {
 // byte for byte. When the (k+1)-th test would start, the paving stops
 // testing and drawing and unwinds without painting.
 struct Stop {
-  std::optional<std::uint64_t> limit;  // none: never stops, only counts for beforeTest
-  const std::function<void(std::uint64_t)>* beforeTest = nullptr;
+  std::optional<std::uint64_t> limit;   // none: never stops, only counts for the hooks
+  const RunOutputs* outputs = nullptr;  // its beforeTest and testing, if set
   std::uint64_t tests = 0;
   bool stopped = false;
 
-  // Whether the next test may start.
-  bool admit() {
+  // Whether the test of X, depth bisections below the prior, may start.
+  bool admit(const box& X, int depth) {
     if (limit && tests >= *limit) {
       stopped = true;
       return false;
     }
-    if (beforeTest != nullptr && *beforeTest) {
-      (*beforeTest)(tests);
+    if (outputs != nullptr && outputs->beforeTest) {
+      outputs->beforeTest(tests);
+    }
+    if (outputs != nullptr && outputs->testing) {
+      outputs->testing(tests, X, depth);
     }
     ++tests;
     return true;
@@ -290,7 +251,7 @@ TriBool pave(const box& X, const Paving<Test>& p, int depth) {
     }
     return TriMaybe;
   }
-  if (p.stop != nullptr && !p.stop->admit()) {
+  if (p.stop != nullptr && !p.stop->admit(X, depth)) {
     return TriMaybe;  // unwound by every caller, which paints nothing more
   }
   const TriBool v = p.test(X);
@@ -430,8 +391,8 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
   }
   // Counted only when a stop or a caller asks: the default run has none.
   std::optional<Stop> stop;
-  if (request.stopAfter || outputs.beforeTest) {
-    stop.emplace(Stop{request.stopAfter, &outputs.beforeTest});
+  if (request.stopAfter || outputs.beforeTest || outputs.testing) {
+    stop.emplace(Stop{request.stopAfter, &outputs});
   }
   const TriBool v = paveDrawingCurves(prior, request, outputs, stop ? &*stop : nullptr);
   if (stop && stop->stopped) {
@@ -478,9 +439,10 @@ void runSivia(const PlotFrame& frame, const RunRequest& request, int mode,
 RunOutputs indexingInto(RunRecord& record, StepIndex& index) {
   index = {};
   RunOutputs outputs(&record);
-  outputs.beforeTest = [&record, &index](std::uint64_t) {
+  outputs.testing = [&record, &index](std::uint64_t, const box& x, int depth) {
     index.boxesBefore.push_back(record.boxes.size());
     index.decisionsBefore.push_back(record.decisions.size());
+    index.tested.push_back({boundsOf(x), depth});
   };
   return outputs;
 }

@@ -73,6 +73,9 @@ struct RunOutputs {
   // where a caller marks its trace between the tests. Not called for the
   // test a stop forgoes.
   std::function<void(std::uint64_t testsDone)> beforeTest;
+  // Called after beforeTest with the box about to be tested and its depth
+  // (bisections below the prior): where a caller keeps the tested boxes.
+  std::function<void(std::uint64_t testsDone, const box& x, int depth)> testing;
 };
 
 // One whole run: stores the frame, q and the mode, writes the measurement
@@ -84,19 +87,28 @@ void runSivia(const PlotFrame& frame, const box& prior, int q, int mode);
 void runSivia(const PlotFrame& frame, const RunRequest& request, int mode,
               const RunOutputs& outputs = {});
 
+// One tested box: the box and its depth, bisections below the prior.
+struct TestedBox {
+  BoxBounds bounds;
+  int depth = 0;
+};
+
 // Where each test of one run began in its record: with the whole run's
 // record it redraws the run stopped after any k tests without a test.
 struct StepIndex {
   std::vector<std::size_t> boxesBefore;      // record.boxes.size() as test k + 1 starts
   std::vector<std::size_t> decisionsBefore;  // record.decisions.size() then
+  std::vector<TestedBox> tested;             // the box of test k + 1
 
   [[nodiscard]] std::uint64_t tests() const noexcept { return boxesBefore.size(); }
   [[nodiscard]] std::size_t bytes() const noexcept {
-    return (boxesBefore.capacity() + decisionsBefore.capacity()) * sizeof(std::size_t);
+    return (boxesBefore.capacity() + decisionsBefore.capacity()) * sizeof(std::size_t) +
+           tested.capacity() * sizeof(TestedBox);
   }
 };
 
-// Outputs that fill record and index as the run goes (index is cleared).
+// Outputs that fill record and index as the run goes (index is cleared),
+// through the testing hook.
 [[nodiscard]] RunOutputs indexingInto(RunRecord& record, StepIndex& index);
 
 // Draws on frame in mode what the run of request, whose whole record and

@@ -1,9 +1,5 @@
 #include "model/Verdict.h"
 
-#include <type_traits>
-
-#include "interval/Outward.h"
-
 template <class Arithmetic>
 ModelTest<Arithmetic>::ModelTest(const Problem& problem, long long q, Counting rule)
     : evaluator_(problem.model),
@@ -23,24 +19,7 @@ ModelTest<Arithmetic>::ModelTest(const Problem& problem, long long q, Counting r
 
 template <class Arithmetic>
 TriBool ModelTest<Arithmetic>::operator()(const Interval& p1, const Interval& p2) noexcept {
-  ++evaluations_;
-  evaluator_.load(p1, p2);
-  long long nCertain = 0;
-  long long nPossible = 0;
-  for (const Prepared& m : measurements_) {
-    const Prediction y = evaluator_.at(m.t);
-    TriBool v;
-    if constexpr (std::is_same_v<Arithmetic, NearestArithmetic>) {
-      v = inside(y.value, m.lower);  // the paving's own test
-    } else {
-      v = outward::inside(y.value, m.lower, m.upper);
-    }
-    // Where the model is undefined nothing holds: certain only if defined
-    // on the whole box.
-    nCertain += v == TriTrue && y.total ? 1 : 0;
-    nPossible += v != TriFalse ? 1 : 0;
-  }
-  return countVerdict(nCertain, nPossible, nRequired_, rule_);
+  return check(p1, p2, [](std::size_t, const Prediction&, bool, bool) {});
 }
 
 template <class Arithmetic>

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "interval/Box.h"
 #include "interval/Interval.h"
+#include "interval/Outward.h"
 #include "model/Evaluate.h"
 #include "model/Problem.h"
 
@@ -48,6 +50,21 @@ class ModelTest {
   [[nodiscard]] TriBool operator()(const Interval& p1, const Interval& p2) noexcept;
   [[nodiscard]] TriBool operator()(const box& x) noexcept { return (*this)(x.item(1), x.item(2)); }
 
+  // The same test, telling visit(k, prediction, certain, possible) how
+  // measurement k (from 0) counted: what an explanation of the verdict
+  // reads, so that it cannot disagree with the test.
+  template <class Visit>
+  [[nodiscard]] TriBool check(const Interval& p1, const Interval& p2, Visit&& visit) noexcept;
+
+  // Measurement k (from 0) as the test reads it: its time, and the lowest
+  // and highest bound it may have.
+  [[nodiscard]] const Interval& time(std::size_t k) const noexcept { return measurements_[k].t; }
+  [[nodiscard]] double lowest(std::size_t k) const noexcept { return measurements_[k].lower.inf(); }
+  [[nodiscard]] double highest(std::size_t k) const noexcept {
+    return measurements_[k].upper.sup();
+  }
+  [[nodiscard]] long long required() const noexcept { return nRequired_; }
+
   // The enclosure of the prediction at measurement k (from 0) over the box.
   [[nodiscard]] Prediction prediction(const Interval& p1, const Interval& p2, std::size_t k);
 
@@ -67,6 +84,34 @@ class ModelTest {
   Counting rule_;
   std::size_t evaluations_ = 0;
 };
+
+template <class Arithmetic>
+template <class Visit>
+TriBool ModelTest<Arithmetic>::check(const Interval& p1, const Interval& p2,
+                                     Visit&& visit) noexcept {
+  ++evaluations_;
+  evaluator_.load(p1, p2);
+  long long nCertain = 0;
+  long long nPossible = 0;
+  for (std::size_t k = 0; k < measurements_.size(); ++k) {
+    const Prepared& m = measurements_[k];
+    const Prediction y = evaluator_.at(m.t);
+    TriBool v;
+    if constexpr (std::is_same_v<Arithmetic, NearestArithmetic>) {
+      v = inside(y.value, m.lower);  // the paving's own test
+    } else {
+      v = outward::inside(y.value, m.lower, m.upper);
+    }
+    // Where the model is undefined nothing holds: certain only if defined
+    // on the whole box.
+    const bool certain = v == TriTrue && y.total;
+    const bool possible = v != TriFalse;
+    nCertain += certain ? 1 : 0;
+    nPossible += possible ? 1 : 0;
+    visit(k, y, certain, possible);
+  }
+  return countVerdict(nCertain, nPossible, nRequired_, rule_);
+}
 
 extern template class ModelTest<NearestArithmetic>;
 extern template class ModelTest<OutwardArithmetic>;

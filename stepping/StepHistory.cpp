@@ -33,8 +33,10 @@ std::optional<TestFacts> StepHistory::next(std::uint64_t k) const {
   if (k >= tests()) {
     return std::nullopt;
   }
-  TestFacts facts;
+  const TestedBox& tested = index_.tested[k];
+  TestFacts facts{explainTest(request_, tested.bounds)};
   facts.testsDone = k;
+  facts.depth = tested.depth;
   facts.settledBoxes = index_.boxesBefore[k];
   return facts;
 }

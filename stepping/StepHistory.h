@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "estimator/Explain.h"
 #include "estimator/Request.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Sivia.h"
@@ -17,32 +18,10 @@
 // --stop-after k writes), together with the facts of the next box to be
 // tested.
 
-// How one measurement stands against the prediction over a box.
-enum class MeasurementVerdict : std::uint8_t {
-  Inside,     // the prediction lies in the measurement over the whole box
-  Outside,    // over the whole box it misses the measurement
-  Undecided,  // neither, as far as the arithmetic can tell
-};
-
-struct MeasurementFacts {
-  double t = 0;      // the measured time
-  double lower = 0;  // the measurement's bounds as the test reads them
-  double upper = 0;
-  double predictedInf = 0;  // the prediction's enclosure over the box
-  double predictedSup = 0;
-  MeasurementVerdict verdict = MeasurementVerdict::Undecided;
-};
-
 // The test of one box, explained: what the panel shows before it runs.
-struct TestFacts {
-  std::uint64_t testsDone = 0;  // tests before this one: it is test testsDone + 1
-  BoxBounds bounds;
-  int depth = 0;  // bisections below the prior
-  std::vector<MeasurementFacts> measurements;
-  int nCertain = 0;              // measurements inside over the whole box
-  int nPossible = 0;             // measurements not outside
-  int required = 0;              // measurements that must hold: n - q
-  TriBool verdict = TriMaybe;    // what the test decides; equal to the run's
+struct TestFacts : TestExplanation {
+  std::uint64_t testsDone = 0;   // tests before this one: it is test testsDone + 1
+  int depth = 0;                 // bisections below the prior
   std::size_t settledBoxes = 0;  // boxes painted in the picture before it
 };
 

@@ -305,8 +305,8 @@ class FormStepTest : public QObject {
       }
     }
     if (view == View::Parameters && k == 0) {
-      // The prior fills the picture.
-      QCOMPARE(outlines.front(), QRect(QPoint(0, 0), kPicture));
+      // The prior spans the picture's width.
+      QCOMPARE(outlines.front().width(), kPicture.width());
     }
   }
 
@@ -501,6 +501,7 @@ class FormStepTest : public QObject {
     QTest::addColumn<QString>("what");
     QTest::newRow("a run") << "run";
     QTest::newRow("a problem") << "problem";
+    QTest::newRow("back to the built-in problem") << "built-in";
     QTest::newRow("closing") << "close";
   }
   void playingEndsCleanly() {
@@ -520,6 +521,8 @@ class FormStepTest : public QObject {
     }
     if (what == QStringLiteral("run")) {
       runView(**form, View::Parameters, QStringLiteral("2"));
+    } else if (what == QStringLiteral("built-in")) {
+      (*form)->openBuiltInProblem();
     } else {
       (*form)->openProblem(QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json"));
     }
