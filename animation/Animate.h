@@ -32,6 +32,7 @@ inline constexpr int kLastFrameDelay = 300;
 // exact palette. The run is paved once without drawing (twice for a
 // figure: the second takes each frame's record as it passes) and its
 // pictures are drawn one onto the next from the record. Needs a
-// QGuiApplication for a figure. Empty on success, else why not.
+// QGuiApplication for a figure. Empty on success, else why not (a count
+// from kMinFrames to kMaxFrames).
 [[nodiscard]] QString writeAnimation(OutputFile& file, const RunRequest& request, int count,
                                      bool figure = false);

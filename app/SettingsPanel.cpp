@@ -3,6 +3,8 @@
 #include <QKeySequence>
 #include <QLocale>
 
+#include "animation/Animate.h"
+
 namespace {
 
 // Every digit a decimal resolution can have: the box rounds to this many.
@@ -23,7 +25,8 @@ QString ResolutionBox::textFromValue(double value) const {
   return locale().toString(value, 'g', kResolutionDecimals);
 }
 
-SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
+SettingsPanel::SettingsPanel(QWidget* parent)
+    : QWidget(parent), columns_(this), layout_(&settingsColumn_) {
   setObjectName(QStringLiteral("Settings"));
   // Over the picture's image, which the window paints under its children.
   setAutoFillBackground(true);
@@ -45,6 +48,9 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
       tr("Closes the problem file: the built-in problem, its q and "
          "settings, as at start."));
   builtInProblem_.hide();
+  animationFrames_.setObjectName(QStringLiteral("AnimationFrames"));
+  animationFrames_.setRange(kMinFrames, kMaxFrames);
+  animationFrames_.setValue(kDefaultFrames);
   saveAnimation_.setObjectName(QStringLiteral("SaveAnimation"));
   saveAnimation_.setText(tr("Save animation..."));
   saveAnimation_.setToolTip(tr("The last run building up, as an animated GIF"));
@@ -58,9 +64,14 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   layout_.addRow(tr("Rounding"), &rounding_);
   layout_.addRow(&builtInProblem_);
   layout_.addRow(&zoom_);
+  layout_.addRow(tr("Frames"), &animationFrames_);
   layout_.addRow(&saveAnimation_);
   layout_.addRow(&help_);
-  layout_.addRow(&steps_);
+  columns_.setContentsMargins(0, 0, 0, 0);
+  columns_.setSpacing(0);
+  settingsColumn_.setFixedWidth(kSettingsWidth);
+  columns_.addWidget(&settingsColumn_);
+  columns_.addWidget(&steps_);
   setToolTip(tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "
                 "these settings. A rectangle dragged on the parameter view's picture is paved "
                 "as the prior; %1 or Parameters goes back to the whole prior.")

@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QWidget>
 
 #include "app/StepPanel.h"
@@ -24,15 +26,16 @@ class ResolutionBox final : public QDoubleSpinBox {
 // The run's settings besides q: rule, resolution and rounding, beside the
 // picture. Hidden at start; the window shows it. What it holds flows into
 // the next run's request, and nothing else reads it. Its button saves the
-// last run's animation: the window connects it.
+// last run's animation of as many frames as it says: the window connects
+// it.
 class SettingsPanel final : public QWidget {
   Q_OBJECT
 
  public:
-  // Wide enough for its labels in the window's font.
-  // Wide enough for its labels in the window's font and the stepping's
-  // predictions, one line each.
-  static constexpr int kWidth = 290;
+  // The settings' column, wide enough for its labels in the window's font,
+  // and the stepping's beside it.
+  static constexpr int kSettingsWidth = 200;
+  static constexpr int kWidth = kSettingsWidth + StepPanel::kWidth;
   // The key that shows and hides the panel, whichever control has the focus.
   static constexpr Qt::Key kToggleKey = Qt::Key_F2;
 
@@ -46,17 +49,20 @@ class SettingsPanel final : public QWidget {
   QComboBox* rule() { return &rule_; }
   QDoubleSpinBox* resolution() { return &resolution_; }
   QComboBox* rounding() { return &rounding_; }
-  // Stepping through a run, below the settings.
+  // Stepping through a run, in a column beside the settings.
   StepPanel& steps() { return steps_; }
   // Goes back from a problem file to the built-in problem; the window shows
   // it while a file is open and does the going back.
   QPushButton* builtInProblem() { return &builtInProblem_; }
   ZoomSection& zoom() { return zoom_; }
+  QSpinBox* animationFrames() { return &animationFrames_; }
   QPushButton* saveAnimation() { return &saveAnimation_; }
 
  private:
-  // Declared first: the controls go before it, and it leaves the panel
-  // without a layout when it goes.
+  // Declared first: the controls go before them, and they leave the panel
+  // and its column without a layout when they go.
+  QHBoxLayout columns_;
+  QWidget settingsColumn_;
   QFormLayout layout_;
   QLabel title_;
   QComboBox rule_;
@@ -64,6 +70,7 @@ class SettingsPanel final : public QWidget {
   QComboBox rounding_;
   QPushButton builtInProblem_;
   ZoomSection zoom_;
+  QSpinBox animationFrames_;
   QPushButton saveAnimation_;
   QLabel help_;
   StepPanel steps_;

@@ -101,7 +101,8 @@ QString stepText(const RunRequest& request, const StepState& state) {
 
 StepPanel::StepPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   setObjectName(QStringLiteral("Stepping"));
-  layout_.setContentsMargins(0, 0, 0, 0);
+  setFixedWidth(kWidth);
+  title_.setText(tr("Stepping through the run, test by test"));
   // Said where the pointer rests, to leave the lines to the box.
   setToolTip(
       tr("Stepping through the run, test by test: the outline is the next box to be tested. "
@@ -141,14 +142,17 @@ StepPanel::StepPanel(QWidget* parent) : QWidget(parent), layout_(this) {
 
   help_.setObjectName(QStringLiteral("StepHelp"));
   help_.setWordWrap(true);
-  help_.setText(tr("%1 steps the last view; %2 plays or pauses; %3, %4 go back, forward; %5, "
-                   "%6 to the start, end. A box decided in a step is often painted only later, "
-                   "when its sibling's subtree ends.")
-                    .arg(keyName(StepKeys::kStart), keyName(StepKeys::kPlay),
-                         keyName(StepKeys::kBack), keyName(StepKeys::kForward),
-                         keyName(StepKeys::kToStart), keyName(StepKeys::kToEnd)));
+  help_.setText(
+      tr("%1 starts stepping the view last run (or Parameters), %2 plays or pauses, %3 and %4 "
+         "go one test back or forward, %5 and %6 to the start or the end. The orange outline is "
+         "the next box to be tested. A box decided in a step is often painted only later, when "
+         "its sibling's subtree ends. Ctrl+S saves the run stopped after the tests done.")
+          .arg(keyName(StepKeys::kStart), keyName(StepKeys::kPlay), keyName(StepKeys::kBack),
+               keyName(StepKeys::kForward), keyName(StepKeys::kToStart),
+               keyName(StepKeys::kToEnd)));
 
   constexpr int kColumns = 5;
+  layout_.addWidget(&title_, 0, 0, 1, kColumns);
   layout_.addWidget(&speed_, 2, 0, 1, 3);
   layout_.addWidget(&speedText_, 2, 3, 1, 2);
   layout_.addWidget(&factsArea_, 3, 0, 1, kColumns);

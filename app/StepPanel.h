@@ -52,6 +52,9 @@ class StepPanel final : public QWidget {
   Q_OBJECT
 
  public:
+  // Wide enough for a prediction and its verdict on one line.
+  static constexpr int kWidth = 290;
+
   explicit StepPanel(QWidget* parent = nullptr);
 
   // No stepped run: the buttons wait for the start key.
@@ -74,6 +77,7 @@ class StepPanel final : public QWidget {
 
   // Declared first: the controls go before it.
   QGridLayout layout_;
+  QLabel title_;
   QPushButton toStart_;
   QPushButton back_;
   QPushButton play_;

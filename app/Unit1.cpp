@@ -158,7 +158,8 @@ TForm1::TForm1(QWidget* owner)
   setTabOrder(settings_.resolution(), settings_.rounding());
   setTabOrder(settings_.rounding(), settings_.builtInProblem());
   setTabOrder(settings_.builtInProblem(), settings_.zoom().wholePrior());
-  setTabOrder(settings_.zoom().wholePrior(), settings_.saveAnimation());
+  setTabOrder(settings_.zoom().wholePrior(), settings_.animationFrames());
+  setTabOrder(settings_.animationFrames(), settings_.saveAnimation());
   setTabOrder(settings_.saveAnimation(), settings_.steps().toStart());
 }
 
@@ -608,7 +609,7 @@ void TForm1::growPicture(QSize size) {
   canvas_.setImage(std::move(image));
 }
 
-Status TForm1::saveAnimation(const QString& fileName, bool figure) {
+Status TForm1::saveAnimation(const QString& fileName, bool figure, int frames) {
   if (!lastRun_) {
     return refusal(nothingToSave());
   }
@@ -619,7 +620,7 @@ Status TForm1::saveAnimation(const QString& fileName, bool figure) {
     // The whole run building up, also from a step of it.
     RunRequest run = *lastRun_;
     run.stopAfter.reset();
-    const QString problem = writeAnimation(file, run, kDefaultFrames, figure);
+    const QString problem = writeAnimation(file, run, frames, figure);
     QGuiApplication::restoreOverrideCursor();
     // A failed write has failed the file with the system's reason already.
     if (!problem.isEmpty() && file.error() == 0) {
@@ -686,7 +687,8 @@ void TForm1::askAndSaveAnimation() {
   if (QFileInfo(fileName).suffix().isEmpty()) {
     fileName += QStringLiteral(".gif");
   }
-  if (const Status saved = saveAnimation(fileName, figure); !saved.ok()) {
+  if (const Status saved = saveAnimation(fileName, figure, settings_.animationFrames()->value());
+      !saved.ok()) {
     reportError(QString::fromStdString(saved.error().message));
   }
 }

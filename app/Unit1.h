@@ -57,11 +57,11 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // sivia-render writes for the same run and size. Returns why it failed,
   // before any run, always nothingToSave().
   [[nodiscard]] Status saveRun(const QString& fileName, bool figure);
-  // Writes the last run building up as an animated GIF of kDefaultFrames
-  // frames, plain or each framed as the figure: the file that sivia-render
-  // --animate writes for the same run and size. Else why not; before any
-  // run, always nothingToSave().
-  [[nodiscard]] Status saveAnimation(const QString& fileName, bool figure);
+  // Writes the last run building up as an animated GIF of frames frames
+  // (kMinFrames to kMaxFrames), plain or each framed as the figure: the
+  // file that sivia-render --animate writes for the same run, size and
+  // frame count. Else why not; before any run, always nothingToSave().
+  [[nodiscard]] Status saveAnimation(const QString& fileName, bool figure, int frames);
   // Why a save before any run writes nothing, in every format.
   [[nodiscard]] static QString nothingToSave();
   // What a tooltip at a pixel of the client area says; empty where it

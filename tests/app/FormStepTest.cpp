@@ -486,11 +486,11 @@ class FormStepTest : public QObject {
     const QTemporaryDir dir;
     runView(*form, View::Parameters, QStringLiteral("2"));
     const QString plain = dir.filePath(QStringLiteral("plain.gif"));
-    QCOMPARE(messageOf(form->saveAnimation(plain, false)), QString());
+    QCOMPARE(messageOf(form->saveAnimation(plain, false, 20)), QString());
     press(StepKeys::kStart);
     stepTo(300);
     const QString stepped = dir.filePath(QStringLiteral("stepped.gif"));
-    QCOMPARE(messageOf(form->saveAnimation(stepped, false)), QString());
+    QCOMPARE(messageOf(form->saveAnimation(stepped, false, 20)), QString());
     QVERIFY(!contents(plain).isEmpty());
     QVERIFY(contents(stepped) == contents(plain));
   }
