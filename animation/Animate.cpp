@@ -61,7 +61,10 @@ QString frameCaptions(const RunRequest& request, const std::vector<std::uint64_t
 
 }  // namespace
 
-QString writeAnimation(OutputFile& file, const RunRequest& request, int count, bool figure) {
+QString writeAnimation(OutputFile& file, const RunRequest& asked, int count, bool figure) {
+  // The whole run builds up, whatever stop the request has.
+  RunRequest request = asked;
+  request.stopAfter.reset();
   if (count < kMinFrames || count > kMaxFrames) {
     return QStringLiteral("cannot animate %1 frames: from %2 to %3")
         .arg(count)
