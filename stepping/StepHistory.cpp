@@ -75,8 +75,10 @@ void StepHistory::drawOnward(std::uint64_t k) {
 
 void StepHistory::keep(std::uint64_t k) {
   const QImage image = canvas_.image();
-  checkpoints_.push_back(
-      {k, qCompress(image.constBits(), static_cast<qsizetype>(image.sizeInBytes()), kCompression)});
+  QByteArray pixels =
+      qCompress(image.constBits(), static_cast<qsizetype>(image.sizeInBytes()), kCompression);
+  pixels.squeeze();  // qCompress leaves room for the worst case
+  checkpoints_.push_back({k, std::move(pixels)});
 }
 
 void StepHistory::restore(const Checkpoint& checkpoint) {

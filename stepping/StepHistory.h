@@ -36,7 +36,7 @@ class StepHistory {
   // Drawing work between two checkpoints: a box of the parameter view is 1,
   // a curve of the data view kCurveWork (its 10001 samples cost about as
   // much as that many boxes).
-  static constexpr std::uint64_t kCheckpointWork = 8192;
+  static constexpr std::uint64_t kCheckpointWork = 4096;
   static constexpr std::uint64_t kCurveWork = 64;
 
   // Paves and draws the whole run of request at request.size, keeping what
@@ -48,6 +48,8 @@ class StepHistory {
   // Tests of the whole run.
   [[nodiscard]] std::uint64_t tests() const noexcept { return index_.tests(); }
   [[nodiscard]] const RunRecord& record() const noexcept { return whole_; }
+  // Where each test began in the record, and the box it tested.
+  [[nodiscard]] const StepIndex& index() const noexcept { return index_; }
 
   // The picture of the run stopped after k tests (k past tests() is the
   // whole run), byte for byte what the run itself draws.
