@@ -29,8 +29,8 @@ struct Framing {
 // The legend and caption of the run stopped after each frame's tests, from a
 // second paving whose record, as the test after a frame's would start, is
 // that of the run stopped there.
-QString frameFigure(const RunRequest& request, const std::vector<std::uint64_t>& points,
-                    std::uint64_t tests, Framing& framing) {
+QString frameCaptions(const RunRequest& request, const std::vector<std::uint64_t>& points,
+                      std::uint64_t tests, Framing& framing) {
   const Result<QString> family = loadFigureFont();
   if (!family.ok()) {
     return QStringLiteral("cannot draw the figure: ") +
@@ -61,7 +61,16 @@ QString frameFigure(const RunRequest& request, const std::vector<std::uint64_t>&
 
 }  // namespace
 
-QString writeAnimation(OutputFile& file, const RunRequest& request, int count, bool figure) {
+QString writeAnimation(OutputFile& file, const RunRequest& asked, int count, bool figure) {
+  // The whole run builds up, whatever stop the request has.
+  RunRequest request = asked;
+  request.stopAfter.reset();
+  if (count < kMinFrames || count > kMaxFrames) {
+    return QStringLiteral("cannot animate %1 frames: from %2 to %3")
+        .arg(count)
+        .arg(kMinFrames)
+        .arg(kMaxFrames);
+  }
   // The paving alone, drawing nothing, tells where the frames fall and
   // keeps what their pictures are drawn from.
   RunRecord whole;
@@ -74,7 +83,7 @@ QString writeAnimation(OutputFile& file, const RunRequest& request, int count, b
   }
   Framing framing;
   if (figure) {
-    if (QString problem = frameFigure(request, points, tests, framing); !problem.isEmpty()) {
+    if (QString problem = frameCaptions(request, points, tests, framing); !problem.isEmpty()) {
       return problem;
     }
   }

@@ -24,14 +24,15 @@ inline constexpr int kLastFrameDelay = 300;
   return (2 * static_cast<unsigned long long>(i) * tests + n) / (2 * n);
 }
 
-// Writes the view of request's run into file, open and left uncommitted, as
-// count frames: frame i the picture of the run stopped after
-// framePoint(tests, i, count) tests, the last the whole run's picture; with
-// figure, each framed as the view's figure whose caption tells that stopped
-// run, its text drawn without antialiasing so that every frame keeps to an
-// exact palette. The run is paved once without drawing (twice for a
-// figure: the second takes each frame's record as it passes) and its
-// pictures are drawn one onto the next from the record. Needs a
-// QGuiApplication for a figure. Empty on success, else why not.
+// Writes the view of request's whole run (a stop it asks for is ignored)
+// into file, open and left uncommitted, as count frames: frame i the
+// picture of the run stopped after framePoint(tests, i, count) tests, the
+// last the whole run's picture; with figure, each framed as the view's
+// figure whose caption tells that stopped run, its text drawn without
+// antialiasing so that every frame keeps to an exact palette. The run is
+// paved once without drawing (twice for a figure: the second takes each
+// frame's record as it passes) and its pictures are drawn one onto the
+// next from the record. Needs a QGuiApplication for a figure. Empty on
+// success, else why not (a count from kMinFrames to kMaxFrames).
 [[nodiscard]] QString writeAnimation(OutputFile& file, const RunRequest& request, int count,
                                      bool figure = false);

@@ -3,6 +3,8 @@
 #include <QKeySequence>
 #include <QLocale>
 
+#include "animation/Animate.h"
+
 namespace {
 
 // Every digit a decimal resolution can have: the box rounds to this many.
@@ -39,6 +41,15 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   rounding_.setObjectName(QStringLiteral("Rounding"));
   rounding_.addItem(tr("to nearest"), QVariant::fromValue(static_cast<int>(Rounding::Nearest)));
   rounding_.addItem(tr("outward"), QVariant::fromValue(static_cast<int>(Rounding::Outward)));
+  builtInProblem_.setObjectName(QStringLiteral("BuiltInProblem"));
+  builtInProblem_.setText(tr("Built-in problem"));
+  builtInProblem_.setToolTip(
+      tr("Closes the problem file: the built-in problem, its q and "
+         "settings, as at start."));
+  builtInProblem_.hide();
+  animationFrames_.setObjectName(QStringLiteral("AnimationFrames"));
+  animationFrames_.setRange(kMinFrames, kMaxFrames);
+  animationFrames_.setValue(kDefaultFrames);
   saveAnimation_.setObjectName(QStringLiteral("SaveAnimation"));
   saveAnimation_.setText(tr("Save animation..."));
   saveAnimation_.setToolTip(tr("The last run building up, as an animated GIF"));
@@ -50,7 +61,9 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   layout_.addRow(tr("Rule"), &rule_);
   layout_.addRow(tr("Resolution"), &resolution_);
   layout_.addRow(tr("Rounding"), &rounding_);
+  layout_.addRow(&builtInProblem_);
   layout_.addRow(&zoom_);
+  layout_.addRow(tr("Frames"), &animationFrames_);
   layout_.addRow(&saveAnimation_);
   layout_.addRow(&help_);
   setToolTip(tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QWidget>
 
 #include "app/ZoomControls.h"
@@ -23,7 +24,8 @@ class ResolutionBox final : public QDoubleSpinBox {
 // The run's settings besides q: rule, resolution and rounding, beside the
 // picture. Hidden at start; the window shows it. What it holds flows into
 // the next run's request, and nothing else reads it. Its button saves the
-// last run's animation: the window connects it.
+// last run's animation of as many frames as it says: the window connects
+// it.
 class SettingsPanel final : public QWidget {
   Q_OBJECT
 
@@ -43,7 +45,11 @@ class SettingsPanel final : public QWidget {
   QComboBox* rule() { return &rule_; }
   QDoubleSpinBox* resolution() { return &resolution_; }
   QComboBox* rounding() { return &rounding_; }
+  // Goes back from a problem file to the built-in problem; the window shows
+  // it while a file is open and does the going back.
+  QPushButton* builtInProblem() { return &builtInProblem_; }
   ZoomSection& zoom() { return zoom_; }
+  QSpinBox* animationFrames() { return &animationFrames_; }
   QPushButton* saveAnimation() { return &saveAnimation_; }
 
  private:
@@ -54,7 +60,9 @@ class SettingsPanel final : public QWidget {
   QComboBox rule_;
   ResolutionBox resolution_;
   QComboBox rounding_;
+  QPushButton builtInProblem_;
   ZoomSection zoom_;
+  QSpinBox animationFrames_;
   QPushButton saveAnimation_;
   QLabel help_;
 };

@@ -123,6 +123,8 @@ TForm1::TForm1(QWidget* owner)
   Edit1 = form.Edit1;
   Data = form.Data;
   Parameters = form.Parameters;
+  startTitle_ = windowTitle();
+  startQ_ = Edit1->text();
   // uic applies only the size of a top-level form, not its place.
   move(192, 107);
   // paintEvent covers every pixel with the picture.
@@ -140,6 +142,7 @@ TForm1::TForm1(QWidget* owner)
   connect(&save_, &QShortcut::activated, this, &TForm1::askAndSavePicture);
   connect(&toggleSettings_, &QShortcut::activated, this, &TForm1::toggleSettings);
   connect(&open_, &QShortcut::activated, this, &TForm1::askAndOpenProblem);
+  connect(settings_.builtInProblem(), &QPushButton::clicked, this, &TForm1::openBuiltInProblem);
   connect(&wholePrior_, &QShortcut::activated, this, &TForm1::backToWholePrior);
   connect(settings_.zoom().wholePrior(), &QPushButton::clicked, this, &TForm1::backToWholePrior);
   connect(settings_.saveAnimation(), &QPushButton::clicked, this, &TForm1::askAndSaveAnimation);
@@ -148,8 +151,10 @@ TForm1::TForm1(QWidget* owner)
   setTabOrder(Parameters, settings_.rule());
   setTabOrder(settings_.rule(), settings_.resolution());
   setTabOrder(settings_.resolution(), settings_.rounding());
-  setTabOrder(settings_.rounding(), settings_.zoom().wholePrior());
-  setTabOrder(settings_.zoom().wholePrior(), settings_.saveAnimation());
+  setTabOrder(settings_.rounding(), settings_.builtInProblem());
+  setTabOrder(settings_.builtInProblem(), settings_.zoom().wholePrior());
+  setTabOrder(settings_.zoom().wholePrior(), settings_.animationFrames());
+  setTabOrder(settings_.animationFrames(), settings_.saveAnimation());
 }
 
 TForm1::~TForm1() {
@@ -284,7 +289,8 @@ void TForm1::openProblem(const QString& path) {
   }
   ProblemFile opened = std::move(file).value();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
-  setWindowTitle(QStringLiteral("%1 \u2014 Form1").arg(QString::fromStdString(opened.name)));
+  setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);
+  settings_.builtInProblem()->show();
   RunRequest defaults;
   const ProblemDefaults& d = opened.defaults;
   if (d.rule) {
@@ -297,6 +303,18 @@ void TForm1::openProblem(const QString& path) {
   if (settings_.isHidden()) {
     toggleSettings();
   }
+}
+
+void TForm1::openBuiltInProblem() {
+  problem_.reset();
+  setWindowTitle(startTitle_);
+  Edit1->setText(startQ_);
+  settings_.setSettings(RunRequest{});
+  // Its button goes: the focus to the first of the settings.
+  if (settings_.builtInProblem()->hasFocus()) {
+    settings_.rule()->setFocus(Qt::OtherFocusReason);
+  }
+  settings_.builtInProblem()->hide();
 }
 
 void openArguments(TForm1& form, const QStringList& arguments) {
@@ -525,7 +543,7 @@ void TForm1::growPicture(QSize size) {
   canvas_.setImage(std::move(image));
 }
 
-Status TForm1::saveAnimation(const QString& fileName, bool figure) {
+Status TForm1::saveAnimation(const QString& fileName, bool figure, int frames) {
   if (!lastRun_) {
     return refusal(nothingToSave());
   }
@@ -533,7 +551,7 @@ Status TForm1::saveAnimation(const QString& fileName, bool figure) {
   if (file.open()) {
     // Paved and drawn again, a data view's curves many times over.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString problem = writeAnimation(file, *lastRun_, kDefaultFrames, figure);
+    const QString problem = writeAnimation(file, *lastRun_, frames, figure);
     QGuiApplication::restoreOverrideCursor();
     // A failed write has failed the file with the system's reason already.
     if (!problem.isEmpty() && file.error() == 0) {
@@ -600,7 +618,8 @@ void TForm1::askAndSaveAnimation() {
   if (QFileInfo(fileName).suffix().isEmpty()) {
     fileName += QStringLiteral(".gif");
   }
-  if (const Status saved = saveAnimation(fileName, figure); !saved.ok()) {
+  if (const Status saved = saveAnimation(fileName, figure, settings_.animationFrames()->value());
+      !saved.ok()) {
     reportError(QString::fromStdString(saved.error().message));
   }
 }

@@ -56,11 +56,11 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // sivia-render writes for the same run and size. Returns why it failed,
   // before any run, always nothingToSave().
   [[nodiscard]] Status saveRun(const QString& fileName, bool figure);
-  // Writes the last run building up as an animated GIF of kDefaultFrames
-  // frames, plain or each framed as the figure: the file that sivia-render
-  // --animate writes for the same run and size. Else why not; before any
-  // run, always nothingToSave().
-  [[nodiscard]] Status saveAnimation(const QString& fileName, bool figure);
+  // Writes the last run building up as an animated GIF of frames frames
+  // (kMinFrames to kMaxFrames), plain or each framed as the figure: the
+  // file that sivia-render --animate writes for the same run, size and
+  // frame count. Else why not; before any run, always nothingToSave().
+  [[nodiscard]] Status saveAnimation(const QString& fileName, bool figure, int frames);
   // Why a save before any run writes nothing, in every format.
   [[nodiscard]] static QString nothingToSave();
   // What a tooltip at a pixel of the client area says; empty where it
@@ -79,6 +79,10 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // settings are shown. A file that cannot be read is reported in one line
   // and changes nothing.
   void openProblem(const QString& path);
+  // Back to the built-in problem: the title, q and the settings as at
+  // start, the settings left shown or hidden; the next run is the built-in
+  // one. The picture stays until then.
+  void openBuiltInProblem();
   // The run the picture shows, as a save draws it again; none before any run.
   [[nodiscard]] const std::optional<RunRequest>& lastRun() const noexcept { return lastRun_; }
   // The open problem; none for the built-in one.
@@ -128,6 +132,9 @@ class TForm1 final : public QWidget, public DrawingSurface {
   ZoomDrag zoomDrag_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;
+  // The title and q of the built-in problem, as the form starts.
+  QString startTitle_;
+  QString startQ_;
   // What the last run drew: a save draws it again.
   std::optional<RunRequest> lastRun_;
   int curveThreads_ = 0;

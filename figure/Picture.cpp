@@ -41,7 +41,7 @@ constexpr Labelled kParametersLabels[] = {
     {Paint::Unconfirmed, "verdict not confirmed: undecided"},
 };
 constexpr Labelled kDataLabels[] = {
-    {Paint::Measurements, "measurements, widened by 0.02"},
+    {Paint::Measurements, "measurements, widened by %1"},
     {Paint::Curves, "model curves of the feasible boxes"},
     {Paint::UnconfirmedCurves, "model curves of unconfirmed feasible boxes"},
 };
@@ -51,9 +51,15 @@ std::span<const Labelled> labelsOf(View view) {
                                   : std::span<const Labelled>(kDataLabels);
 }
 
-LegendEntry entryOf(const Labelled& l) {
+// The measurements' label says how wide the problem's bars are drawn.
+LegendEntry entryOf(const Labelled& l, const Problem* problem) {
   const Colours c = paintOf(l.paint);
-  return {QString::fromLatin1(l.label), c.brush, c.pen};
+  QString label = QString::fromLatin1(l.label);
+  if (l.paint == Paint::Measurements) {
+    label = label.arg(
+        QString::fromStdString(numberText(dataWorldOf(problem).eps, Digits::significant(3))));
+  }
+  return {label, c.brush, c.pen};
 }
 
 // Drawn only by a certification that did not confirm every verdict.
@@ -63,11 +69,11 @@ bool isMark(Paint paint) {
 
 // Every class the picture can show; the unconfirmed mark only with a
 // certification, so that the figure of any other run keeps its size.
-std::vector<LegendEntry> legendRoom(View view, bool certified) {
+std::vector<LegendEntry> legendRoom(View view, const Problem* problem, bool certified) {
   std::vector<LegendEntry> room;
   for (const Labelled& l : labelsOf(view)) {
     if (certified || !isMark(l.paint)) {
-      room.push_back(entryOf(l));
+      room.push_back(entryOf(l, problem));
     }
   }
   return room;
@@ -108,7 +114,7 @@ std::vector<LegendEntry> viewLegend(View view, const RunRecord& record,
   std::vector<LegendEntry> legend;
   for (const Labelled& l : labelsOf(view)) {
     if (std::find(drawn.begin(), drawn.end(), l.paint) != drawn.end()) {
-      legend.push_back(entryOf(l));
+      legend.push_back(entryOf(l, record.problem.get()));
     }
   }
   return legend;
@@ -172,13 +178,13 @@ QStringList recordCaption(const RunRecord& record, const Certification* certific
 
 namespace {
 
-// A model as a title shows it: at most 60 characters.
-QString modelTitle(const std::string& text) {
-  QString model = QString::fromStdString(text).simplified();
-  if (model.size() > 60) {
-    model = model.left(59) + QChar(0x2026);
+// A model or a name as a title shows it: at most 60 characters.
+QString titlePart(const std::string& text) {
+  QString part = QString::fromStdString(text).simplified();
+  if (part.size() > 60) {
+    part = part.left(59) + QChar(0x2026);
   }
-  return model;
+  return part;
 }
 
 }  // namespace
@@ -204,10 +210,15 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
                QString::fromStdString(numberText(request.resolution)));
   if (request.problem) {
     figure.frame.title =
-        QStringLiteral("y = %1 \u00B7 ").arg(modelTitle(request.problem->model.text)) +
+        QStringLiteral("y = %1 \u00B7 ").arg(titlePart(request.problem->model.text)) +
         figure.frame.title;
+    if (!request.problem->name.empty()) {
+      figure.frame.title =
+          titlePart(request.problem->name) + QStringLiteral(" \u00B7 ") + figure.frame.title;
+    }
   }
-  figure.frame.possibleLegend = legendRoom(view, static_cast<bool>(run.certification));
+  figure.frame.possibleLegend =
+      legendRoom(view, request.problem.get(), static_cast<bool>(run.certification));
   if (run.record != nullptr) {
     figure.frame.captionLines = run.certification ? 4 : 2;
     figure.content = [view, record = run.record, certification = run.certification] {
@@ -225,6 +236,9 @@ PictureRequest viewPicture(const RunRequest& request, PictureFormat format, bool
   picture.size = QSize(request.size.width, request.size.height);
   picture.title =
       QStringLiteral("sivia: %1, q = %2").arg(viewName(request.view), QString::number(request.q));
+  if (request.problem && !request.problem->name.empty()) {
+    picture.title += QStringLiteral(", ") + QString::fromStdString(request.problem->name);
+  }
   if (figure) {
     picture.figure = viewFigure(request, run);
   }

@@ -68,7 +68,7 @@ Problem builtInProblem() {
     (void)makeMeasurement(kBuiltIn[k].t, kBuiltIn[k].lower, kBuiltIn[k].upper, m[k]);
   }
   Result<Program> model = parseModel(kBuiltInModel);
-  return {std::move(model).value(), std::move(m), {-2, 8, 0.01, 3}};
+  return {std::move(model).value(), std::move(m), {-2, 8, 0.01, 3}, {}};
 }
 
 Result<Problem> makeProblem(Program model, std::vector<Measurement> measurements,
@@ -83,7 +83,7 @@ Result<Problem> makeProblem(Program model, std::vector<Measurement> measurements
   if (bad(prior.p1Lower, prior.p1Upper) || bad(prior.p2Lower, prior.p2Upper)) {
     return Error{"the prior needs finite bounds and widths above 0 for p1 and p2"};
   }
-  return Problem{std::move(model), std::move(measurements), prior};
+  return Problem{std::move(model), std::move(measurements), prior, {}};
 }
 
 Result<std::vector<Measurement>> parseMeasurements(std::string_view csv) {

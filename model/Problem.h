@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct Problem {
   Program model;
   std::vector<Measurement> measurements;
   Prior prior;
+  // What its author calls it, one line of text; empty for a problem without
+  // a name (the built-in one, or one put together from the command line).
+  std::string name;
 };
 
 // The model of the built-in problem in its own operation order.

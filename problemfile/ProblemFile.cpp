@@ -473,8 +473,9 @@ Result<ProblemFile> Reader::read() {
   }
 
   ProblemFile out;
+  std::string title;
   if (const QJsonValue v = top.value(QLatin1StringView("name")); v.isUndefined()) {
-    out.name = QFileInfo(path_).completeBaseName().toStdString();
+    title = QFileInfo(path_).completeBaseName().toStdString();
   } else {
     const QString name = v.toString();
     const bool oneLine = std::none_of(name.begin(), name.end(), [](QChar c) {
@@ -486,7 +487,7 @@ Result<ProblemFile> Reader::read() {
       return fail("name", "expected one line of text of 1 to " + std::to_string(kMaxNameLength) +
                               " characters; found " + found(v));
     }
-    out.name = name.toStdString();
+    title = name.toStdString();
   }
 
   const QJsonValue model = top.value(QLatin1StringView("model"));
@@ -526,6 +527,7 @@ Result<ProblemFile> Reader::read() {
     return fileError(problem.error().message);
   }
   out.problem = std::move(problem).value();
+  out.problem.name = std::move(title);
   if (auto e = defaults(top, out.problem.measurements.size(), out.defaults)) {
     return *e;
   }

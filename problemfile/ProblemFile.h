@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
 
 #include <QByteArray>
 #include <QString>
@@ -32,8 +31,7 @@ struct ProblemDefaults {
 };
 
 struct ProblemFile {
-  std::string name;
-  Problem problem;
+  Problem problem;  // named by the file, else by the file's base name
   ProblemDefaults defaults;
   QString dataFile;  // the CSV file read, as resolved; empty for rows in the file
 };

@@ -170,12 +170,17 @@ Result<void, Usage> parseResolution(const ValueOption& option, const QString& te
   return {};
 }
 
+// What --prior takes for a problem of one's own (--problem, --model or --data).
+constexpr const char* kProblemPriorAccepted =
+    "P1LO:P1HI,P2LO:P2HI with LO < HI and finite bounds, e.g. 0:1,0:1";
+
 Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, Options& options) {
   // A problem's model is evaluated where it is defined; the built-in one
   // is written out by hand and divides by p2.
   const bool builtIn = !options.model && !options.data && !options.problemFile;
   const auto bad = [&](const char* why) {
-    return refused(option, QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why));
+    return Usage{QStringLiteral("prior ") + quoted(text) + QLatin1StringView(why),
+                 QLatin1StringView(builtIn ? option.accepted : kProblemPriorAccepted)};
   };
   const QStringList sides = text.split(u',');
   std::array<double, 4> bounds{};
@@ -519,9 +524,15 @@ Result<void, Usage> makeRunProblem(const Given& given, Options& options) {
   Result<Problem> problem = makeProblem(std::move(model), std::move(measurements), prior);
   if (!problem.ok()) {
     return Usage{QString::fromStdString(problem.error().message),
-                 QLatin1StringView(kPriorOption.accepted)};
+                 QLatin1StringView(kProblemPriorAccepted)};
   }
-  options.run.problem = std::make_shared<const Problem>(std::move(problem).value());
+  Problem made = std::move(problem).value();
+  // A model or measurements of the command line's make it another problem,
+  // which the file's name would misname.
+  if (!options.model && !options.data) {
+    made.name = std::move(base.name);
+  }
+  options.run.problem = std::make_shared<const Problem>(std::move(made));
   if (!roundingSet) {
     options.run.rounding = Rounding::Outward;  // a true enclosure unless asked otherwise
   }

@@ -105,9 +105,12 @@ QJsonObject parametersObject(const RunRecord& record) {
                                      QString::fromStdString(m.lower.text),
                                      QString::fromStdString(m.upper.text)});
     }
-    parameters.insert(QStringLiteral("problem"),
-                      QJsonObject{{"model", QString::fromStdString(record.problem->model.text)},
-                                  {"measurements", measurements}});
+    QJsonObject problem{{"model", QString::fromStdString(record.problem->model.text)},
+                        {"measurements", measurements}};
+    if (!record.problem->name.empty()) {
+      problem.insert(QStringLiteral("name"), QString::fromStdString(record.problem->name));
+    }
+    parameters.insert(QStringLiteral("problem"), problem);
   }
   return parameters;
 }

@@ -39,6 +39,9 @@ for example in "$root"/usr/share/doc/sivia/examples/*.json; do
   run ./usr/bin/sivia-render --problem "$example" --summary "$root/summary.json" 2>/dev/null
 done
 echo "the installed examples run"
+# A file manager offers the window for the installed examples.
+bash tests/packaging/mime_test.sh "$root/usr/share/mime/packages/sivia.xml" \
+  "$root/usr/share/applications/sivia.desktop" "$root/usr/share/doc/sivia/examples"
 
 lintian --fail-on error,warning "$deb"
 echo "lintian: no error, no warning"

@@ -12,9 +12,11 @@ build=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev qt6-svg-dev libmp
   libgif-dev fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file help2man)
 # help2man again: the tests read the manual pages it makes; locales: a test
-# generates a German locale.
+# generates a German locale; shared-mime-info and libglib2.0-bin: a test
+# types the problem files as a file manager does.
 dev=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 clang-format libclang-rt-14-dev
-  valgrind time poppler-utils lintian desktop-file-utils hyperfine locales help2man)
+  valgrind time poppler-utils lintian desktop-file-utils hyperfine locales help2man
+  shared-mime-info libglib2.0-bin)
 
 sets=("$@")
 [ ${#sets[@]} -eq 0 ] && sets=(build package dev)

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -230,6 +231,56 @@ class FormProblemTest : public QObject {
     const QByteArray figure = file.readAll();
     QVERIFY(figure.contains("q = 2"));
     QVERIFY(figure.contains("Boxes: "));
+  }
+
+  // The panel's way back, shown only while a file is open: the title, q and
+  // settings of a window that never opened one, and then the same runs and
+  // saves, byte for byte; the built-in problem takes any q again.
+  void builtInProblemGoesBackToTheStart() {
+    ShownForm form;
+    ShownForm fresh;
+    QPushButton* back = form->settings().builtInProblem();
+    QVERIFY(back->isHidden());
+    form->openProblem(kLine);
+    QVERIFY(back->isVisible());
+    runView(*form, View::Data, QStringLiteral("2"));
+    clickFreeArea(*form);
+    form->settings().rule()->setCurrentIndex(1);
+    form->settings().resolution()->setValue(0.02);
+    form->settings().rounding()->setCurrentIndex(1);
+    QTest::mouseClick(back, Qt::LeftButton);
+
+    QVERIFY(form->problem() == nullptr);
+    QCOMPARE(form->windowTitle(), fresh->windowTitle());
+    QCOMPARE(form->Edit1->text(), fresh->Edit1->text());
+    RunRequest now;
+    RunRequest start;
+    form->settings().applyTo(now);
+    fresh->settings().applyTo(start);
+    QVERIFY(now.rule == start.rule && now.resolution == start.resolution &&
+            now.rounding == start.rounding);
+    QVERIFY(form->settings().isVisible());
+    QVERIFY(back->isHidden());
+
+    const QTemporaryDir dir;
+    for (const View view : {View::Parameters, View::Data}) {
+      runView(*form, view, QStringLiteral("2"));
+      runView(*fresh, view, QStringLiteral("2"));
+      const QString difference = describeDifference(form->picture(), fresh->picture());
+      QVERIFY2(difference.isEmpty(), qPrintable(difference));
+      const QString mine = dir.filePath(QStringLiteral("back.svg"));
+      const QString theirs = dir.filePath(QStringLiteral("fresh.svg"));
+      QVERIFY(form->saveRun(mine, true).ok());
+      QVERIFY(fresh->saveRun(theirs, true).ok());
+      QFile a(mine);
+      QFile b(theirs);
+      QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+      QVERIFY2(a.readAll() == b.readAll(), "the saved figures differ");
+      clickFreeArea(*form);
+      clickFreeArea(*fresh);
+    }
+    runView(*form, View::Parameters, QStringLiteral("13"));
+    QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
   }
 
   void dropOpensOneFile() {

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "FormTestSupport.h"
+#include "animation/Animate.h"
 #include "render/Render.h"
 #include "support/Pictures.h"
 
@@ -21,10 +22,10 @@ QByteArray contents(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The renderer's file for the view, q and client size (with animate its
-// --animate GIF); empty on failure.
+// The renderer's file for the view, q and client size (with frames its
+// --animate GIF of that many); empty on failure.
 QByteArray rendered(View view, int q, QSize size, const QString& path, bool figure,
-                    bool animate = false) {
+                    int frames = 0) {
   QStringList args{QStringLiteral("sivia-render"),
                    QStringLiteral("--view"),
                    view == View::Parameters ? QStringLiteral("parameters") : QStringLiteral("data"),
@@ -32,8 +33,11 @@ QByteArray rendered(View view, int q, QSize size, const QString& path, bool figu
                    QString::number(q),
                    QStringLiteral("--size"),
                    QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
-                   animate ? QStringLiteral("--animate") : QStringLiteral("--output"),
+                   frames > 0 ? QStringLiteral("--animate") : QStringLiteral("--output"),
                    path};
+  if (frames > 0) {
+    args << QStringLiteral("--frames") << QString::number(frames);
+  }
   if (figure) {
     args << QStringLiteral("--figure");
   }
@@ -121,30 +125,32 @@ class FormSaveTest : public QObject {
     QTest::addColumn<View>("view");
     QTest::addColumn<int>("q");
     QTest::addColumn<bool>("figure");
-    QTest::newRow("parameters") << View::Parameters << 2 << false;
-    QTest::newRow("data figure") << View::Data << 1 << true;
-    QTest::newRow("parameters figure, prior decided at once") << View::Parameters << 0 << true;
+    QTest::addColumn<int>("frames");
+    QTest::newRow("parameters") << View::Parameters << 2 << false << kDefaultFrames;
+    QTest::newRow("data figure") << View::Data << 1 << true << 12;
+    QTest::newRow("parameters figure, prior decided at once") << View::Parameters << 0 << true << 3;
   }
 
   void savedAnimationIsTheRenderersFile() {
     QFETCH(View, view);
     QFETCH(int, q);
     QFETCH(bool, figure);
+    QFETCH(int, frames);
     ShownForm form;
     runView(*form, view, QString::number(q));
     const QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("saved.gif"));
-    const QString error = messageOf(form->saveAnimation(saved, figure));
+    const QString error = messageOf(form->saveAnimation(saved, figure, frames));
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const QByteArray expected =
-        rendered(view, q, form->size(), dir.filePath(QStringLiteral("rendered.gif")), figure, true);
+    const QByteArray expected = rendered(
+        view, q, form->size(), dir.filePath(QStringLiteral("rendered.gif")), figure, frames);
     QVERIFY(!expected.isEmpty());
     QVERIFY(contents(saved) == expected);
   }
 
-  // The panel's button asks for the name; the filter picks the figure, and
-  // a name typed without an extension gets .gif. Before any run it says
-  // there is nothing to save, without asking.
+  // The panel's button asks for the name; the filter picks the figure, the
+  // panel's count the frames, and a name typed without an extension gets
+  // .gif. Before any run it says there is nothing to save, without asking.
   void saveAnimationButton_data() {
     QTest::addColumn<bool>("run");
     QTest::newRow("after a run") << true;
@@ -158,6 +164,8 @@ class FormSaveTest : public QObject {
       runView(*form, View::Parameters, QStringLiteral("2"));
     }
     form->toggleSettings();
+    QCOMPARE(form->settings().animationFrames()->value(), kDefaultFrames);
+    form->settings().animationFrames()->setValue(7);
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&*form));
     const QTemporaryDir dir;
@@ -187,7 +195,7 @@ class FormSaveTest : public QObject {
     QVERIFY(!saved.isEmpty());
     // The picture's size: the panel is beside it.
     QVERIFY(saved == rendered(View::Parameters, 2, QSize(form->ClientWidth(), form->ClientHeight()),
-                              dir.filePath(QStringLiteral("rendered.gif")), true, true));
+                              dir.filePath(QStringLiteral("rendered.gif")), true, 7));
   }
 
   // Before any run the window shows only its face: every format, plain or
@@ -225,7 +233,7 @@ class FormSaveTest : public QObject {
     } else if (filter.isEmpty()) {
       errors << messageOf(form->saveRun(path, figure));
     } else if (filter == QLatin1StringView("gif")) {
-      errors << messageOf(form->saveAnimation(path, figure));
+      errors << messageOf(form->saveAnimation(path, figure, kDefaultFrames));
     } else {
       form->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(&*form));
@@ -263,6 +271,8 @@ class FormSaveTest : public QObject {
                                     << "missing/p.svg";
     QTest::newRow("animation, missing folder") << true << "missing/p.gif"
                                                << "missing/p.gif";
+    QTest::newRow("animation, no frames") << true << "p.gif"
+                                          << "cannot animate 0 frames: from 1 to 1000";
   }
 
   void refusals() {
@@ -274,8 +284,10 @@ class FormSaveTest : public QObject {
       runView(*form, View::Parameters, QStringLiteral("1"));
     }
     const QTemporaryDir dir;
+    const int frames =
+        QByteArrayView(QTest::currentDataTag()).contains("no frames") ? 0 : kDefaultFrames;
     const QString error = name.endsWith(QLatin1StringView(".gif"))
-                              ? messageOf(form->saveAnimation(dir.filePath(name), true))
+                              ? messageOf(form->saveAnimation(dir.filePath(name), true, frames))
                               : messageOf(form->saveRun(dir.filePath(name), true));
     QVERIFY2(error.contains(mentions), qPrintable(error));
     QVERIFY(!QFile::exists(dir.filePath(name)));

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -24,6 +25,7 @@
 #include "estimator/Scenarios.h"
 #include "figure/Figure.h"
 #include "figure/Picture.h"
+#include "model/Problem.h"
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
 #include "render/Render.h"
@@ -345,6 +347,71 @@ const LegendCase kLegendCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Runs, Legend, testing::ValuesIn(kLegendCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A problem of one's own ---------------------------------------------------
+
+// Two measurements at t = 0 and 15 reaching from 0 to 15: a frame 18 units
+// wide both ways, whose bars are widened by 18 * 0.02 / 9.
+std::shared_ptr<const Problem> wideProblem(std::string name) {
+  std::vector<Measurement> rows(2);
+  EXPECT_TRUE(makeMeasurement("0", "0", "1", rows[0]));
+  EXPECT_TRUE(makeMeasurement("15", "14", "15", rows[1]));
+  Result<Problem> made = makeProblem(parseModel("p1 + p2*t").value(), rows, {0, 1, 0, 1});
+  EXPECT_TRUE(made.ok());
+  Problem problem = std::move(made).value();
+  problem.name = std::move(name);
+  return std::make_shared<const Problem>(std::move(problem));
+}
+
+RunRequest problemRequest(View view, std::shared_ptr<const Problem> problem) {
+  RunRequest request = requestFor(view, 1, {0, 1, 0, 1});
+  request.resolution = 0.1;
+  request.problem = std::move(problem);
+  return request;
+}
+
+// The measurements' label gives the width the bars are drawn with, in the
+// legend's room as in the legend of the run.
+TEST(ProblemFigure, MeasurementsLabelSaysTheProblemsWidth) {
+  const RunRequest request = problemRequest(View::Data, wideProblem(""));
+  RunRecord record;
+  ColourCensus canvas;
+  OffscreenSurface surface(canvas, kWindow.width(), kWindow.height());
+  runView(surface, request, RunOutputs(&record));
+  const std::vector<LegendEntry> legend = viewLegend(View::Data, record, nullptr);
+  ASSERT_FALSE(legend.empty());
+  EXPECT_EQ(legend.front().label.toStdString(), "measurements, widened by 0.04");
+  const FigureRequest figure = viewFigure(request);
+  ASSERT_FALSE(figure.frame.possibleLegend.empty());
+  EXPECT_EQ(figure.frame.possibleLegend.front().label.toStdString(),
+            "measurements, widened by 0.04");
+}
+
+// A named problem's title starts with its name, cut like the model to 60
+// characters; an unnamed one's with the model; the PDF's title has the
+// name too.
+TEST(ProblemFigure, TitleNamesTheProblem) {
+  const std::string tail =
+      "y = p1 + p2*t \u00B7 \u201CParameters\u201D, q = 1 \u00B7 rule: exactly q outliers "
+      "\u00B7 resolution 0.1";
+  const std::string longName(70, 'n');
+  const struct {
+    std::string name;
+    std::string title;
+    std::string pdfTitle;
+  } cases[] = {
+      {"", tail, "sivia: Parameters, q = 1"},
+      {"A line", "A line \u00B7 " + tail, "sivia: Parameters, q = 1, A line"},
+      {longName, std::string(59, 'n') + "\u2026 \u00B7 " + tail,
+       "sivia: Parameters, q = 1, " + longName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunRequest request = problemRequest(View::Parameters, wideProblem(c.name));
+    EXPECT_EQ(viewFigure(request).frame.title.toStdString(), c.title);
+    EXPECT_EQ(viewPicture(request, PictureFormat::Pdf, true).title.toStdString(), c.pdfTitle);
+  }
+}
 
 // ---- Text in the SVG ----------------------------------------------------------
 

@@ -277,7 +277,7 @@ TEST(ModelEnclosure, PowersOfIntervalsHoldingZero) {
 // Predictions of a model at the times, with bounds around its value at a
 // reference point, so that the verdicts of random boxes are mixed.
 Problem problemAround(const char* model, double p1, double p2) {
-  Problem p{parsed(model), {}, {-5, 5, -5, 5}};
+  Problem p{parsed(model), {}, {-5, 5, -5, 5}, {}};
   DoubleEvaluator doubles(p.model);
   doubles.load(p1, p2);
   int k = 0;
@@ -349,7 +349,8 @@ TEST(ModelEnclosure, ExponentialExampleIsConfirmed) {
       "6,-1.8,0.5\n7,-1.6,0.24\n8,-1.4,0.09\n9,-1.2,0.0089\n10,-1,-0.031\n";
   Result<std::vector<Measurement>> m = parseMeasurements(rows);
   ASSERT_TRUE(m.ok()) << m.error().message;
-  const Problem problem{parsed("20*exp(-p1*t) - 8*exp(-p2*t)"), std::move(m).value(), {0, 1, 0, 1}};
+  const Problem problem{
+      parsed("20*exp(-p1*t) - 8*exp(-p2*t)"), std::move(m).value(), {0, 1, 0, 1}, {}};
   for (long long q = 0; q <= 2; ++q) {
     SCOPED_TRACE("q " + std::to_string(q));
     ModelTest<OutwardArithmetic> test(problem, q, Counting::AtMost);

@@ -39,7 +39,7 @@ void writeFile(const QString& path, const std::string& text) {
 // What a file gives, as one text: its parts, or the error.
 std::string described(const ProblemFile& f) {
   const Prior& p = f.problem.prior;
-  std::string out = "name '" + f.name + "'; model " + f.problem.model.text + "; prior [" +
+  std::string out = "name '" + f.problem.name + "'; model " + f.problem.model.text + "; prior [" +
                     std::to_string(p.p1Lower) + ", " + std::to_string(p.p1Upper) + "] x [" +
                     std::to_string(p.p2Lower) + ", " + std::to_string(p.p2Upper) + "];";
   for (const Measurement& m : f.problem.measurements) {
@@ -595,7 +595,7 @@ TEST(ProblemFileExamples, ReadmeExampleReads) {
   ASSERT_GT(end, start);
   const Result<ProblemFile> r = parseProblemFile(text.mid(start + 8, end - start - 8), "README");
   ASSERT_TRUE(r.ok()) << r.error().message;
-  EXPECT_EQ(r.value().name, "A straight line");
+  EXPECT_EQ(r.value().problem.name, "A straight line");
   EXPECT_EQ(r.value().problem.measurements.size(), 3u);
 }
 

@@ -22,6 +22,7 @@
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
+#include "output/OutputFile.h"
 #include "platform/Surface.h"
 #include "render/Options.h"
 #include "render/Render.h"
@@ -199,6 +200,40 @@ TEST(Animation, HasTheDefaultFrameCount) {
   ASSERT_EQ(ran.status, 0) << ran.err;
   QImageReader reader(gif, "gif");
   EXPECT_EQ(reader.imageCount(), kDefaultFrames);
+}
+
+// The window hands over its last run's request: a stop in it must not cut
+// the animation, which is of the whole run, and a count out of range is
+// refused, not divided by.
+TEST(Animation, IsOfTheWholeRunWhateverTheRequestStops) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString rendered = dir.filePath("rendered.gif");
+  const Ran ran =
+      render({"--outliers", "2", "--resolution", "0.1", "--animate", rendered, "--frames", "5"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  RunRequest request = requestFor(View::Parameters, 2);
+  request.resolution = 0.1;
+  request.stopAfter = 3;
+  const QString written = dir.filePath("written.gif");
+  {
+    OutputFile file(QFile::encodeName(written).toStdString());
+    ASSERT_TRUE(file.open());
+    const QString problem = writeAnimation(file, request, 5);
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    ASSERT_TRUE(file.commit());
+  }
+  QFile a(rendered);
+  QFile b(written);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(a.readAll() == b.readAll());
+
+  for (const int count : {0, -1, kMaxFrames + 1}) {
+    OutputFile file(QFile::encodeName(dir.filePath("refused.gif")).toStdString());
+    ASSERT_TRUE(file.open());
+    EXPECT_EQ(writeAnimation(file, request, count).toStdString(),
+              "cannot animate " + std::to_string(count) + " frames: from 1 to 1000");
+  }
 }
 
 struct Refusal {

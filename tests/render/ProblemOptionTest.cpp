@@ -307,6 +307,104 @@ TEST_F(ProblemOption, ModelAndDataOverrideTheFile) {
       << one.err;
 }
 
+// A bad --prior for a problem of one's own says what such a problem takes,
+// not the built-in model's p2 > 0 and 1e6; the built-in one keeps its line.
+TEST_F(ProblemOption, BadPriorSaysWhatAProblemAccepts) {
+  const QString data = write("two.csv", "t,lower,upper\n1,1,2\n2,1.5,2.5\n");
+  const std::string problem =
+      "; accepted: P1LO:P1HI,P2LO:P2HI with LO < HI and finite bounds, e.g. 0:1,0:1\n";
+  const struct {
+    const char* name;
+    QStringList args;
+    std::string line;
+  } cases[] = {
+      {"problem file",
+       {QStringLiteral("--problem"), example("line.json"), QStringLiteral("--prior"),
+        QStringLiteral("1:0,0:1")},
+       "sivia-render: prior '1:0,0:1' has an empty side" + problem},
+      {"model",
+       {QStringLiteral("--model"), QStringLiteral("p1*t"), QStringLiteral("--prior"),
+        QStringLiteral("0:1,x")},
+       "sivia-render: prior '0:1,x' is malformed" + problem},
+      {"data",
+       {QStringLiteral("--data"), data, QStringLiteral("--prior"), QStringLiteral("0:1e999,0:1")},
+       "sivia-render: prior '0:1e999,0:1' out of range" + problem},
+      {"built-in",
+       {QStringLiteral("--prior"), QStringLiteral("0:1,-1:1")},
+       "sivia-render: prior '0:1,-1:1' reaches p2 <= 0, where the model divides by p2; "
+       "accepted: P1LO:P1HI,P2LO:P2HI with LO < HI, P2LO > 0 and every bound within 1e6 (with "
+       "--model or --data: any finite bounds with LO < HI), e.g. -2:8,0.01:3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = runRender(c.args + QStringList{QStringLiteral("--output"), path("p.png")});
+    EXPECT_EQ(run.status, kRenderBadUsage);
+    EXPECT_EQ(run.err, c.line);
+  }
+}
+
+// --- the problem's name ----------------------------------------------------
+
+// The file's name in the readable summary, the JSON summary, the box export
+// and the figure's title; a model or measurements of the command line make
+// another problem, which goes unnamed; the built-in run names none.
+TEST_F(ProblemOption, NameTravelsToEveryDescriptionOfTheRun) {
+  const QString named = write("named.json", R"({"name": "Two & a half <lines>",
+    "model": "p1 + p2*t", "prior": {"p1": [-1, 3], "p2": [0, 1]},
+    "measurements": [[1, 1, 2], [2, 1.5, 2.5]]})");
+  const std::string name = "Two & a half <lines>";
+  struct Described {
+    std::string err;
+    QJsonObject summary;
+    QJsonObject boxes;
+    QByteArray csv;
+    QByteArray svg;
+  };
+  const auto describe = [&](QStringList args) {
+    args << QStringLiteral("--resolution") << QStringLiteral("0.1");
+    const Outcome run = runRender(args + QStringList{QStringLiteral("--summary"), path("s.json"),
+                                                     QStringLiteral("--boxes"), path("b.json"),
+                                                     QStringLiteral("--figure"),
+                                                     QStringLiteral("--output"), path("f.svg")});
+    EXPECT_EQ(run.status, kRenderOk) << run.err;
+    const Outcome csv = runRender(args + QStringList{QStringLiteral("--boxes"), path("b.csv")});
+    EXPECT_EQ(csv.status, kRenderOk) << csv.err;
+    return Described{run.err, jsonOf(contents(path("s.json"))), jsonOf(contents(path("b.json"))),
+                     contents(path("b.csv")), contents(path("f.svg"))};
+  };
+  const auto nameIn = [](const QJsonObject& json) {
+    return parametersOf(json).value(QStringLiteral("problem"))[QStringLiteral("name")];
+  };
+
+  const Described file = describe({QStringLiteral("--problem"), named});
+  EXPECT_NE(file.err.find("\nproblem: " + name + "\nmodel: y = p1 + p2*t, 2 measurements\n"),
+            std::string::npos)
+      << file.err;
+  EXPECT_EQ(nameIn(file.summary).toString().toStdString(), name);
+  EXPECT_EQ(nameIn(file.boxes).toString().toStdString(), name);
+  // The figure's title, escaped as XML text, before the model.
+  EXPECT_TRUE(file.svg.contains("Two &amp; a half &lt;lines&gt; \u00B7 y = p1 + p2*t \u00B7"))
+      << file.svg.left(2000).toStdString();
+  // The CSV export has no place for it: its header row comes first.
+  EXPECT_TRUE(file.csv.startsWith("class,p1_inf,")) << file.csv.left(200).toStdString();
+
+  for (const char* option : {"--model", "--data"}) {
+    SCOPED_TRACE(option);
+    const QString value = QLatin1StringView(option) == QLatin1StringView("--model")
+                              ? QStringLiteral("p2*t + p1")
+                              : write("two.csv", "t,lower,upper\n1,1,2\n2,1.5,2.5\n");
+    const Described other =
+        describe({QStringLiteral("--problem"), named, QString::fromLatin1(option), value});
+    EXPECT_EQ(other.err.find("problem: "), std::string::npos) << other.err;
+    EXPECT_TRUE(nameIn(other.summary).isUndefined());
+    EXPECT_FALSE(other.svg.contains("Two &amp;"));
+  }
+
+  const Described builtIn = describe({QStringLiteral("--outliers"), QStringLiteral("2")});
+  EXPECT_EQ(builtIn.err.find("problem: "), std::string::npos) << builtIn.err;
+  EXPECT_TRUE(parametersOf(builtIn.summary).value(QStringLiteral("problem")).isUndefined());
+}
+
 // --- document.json is the built-in problem ----------------------------------
 
 struct Outputs {
