@@ -5,8 +5,12 @@
 #include <iterator>
 #include <string_view>
 
+#include <QFile>
+
+#include "app/ProblemStart.h"
 #include "app/SaveChoices.h"
 #include "output/OutputFile.h"
+#include "problemfile/ProblemFile.h"
 
 namespace {
 
@@ -17,18 +21,24 @@ constexpr std::size_t kHelpWidth = 78;
 std::string windowHelpText() {
   std::string text =
       "Usage: sivia [Qt options] [PROBLEM.json]\n"
+      "  or:  sivia --check PROBLEM.json\n"
       "Opens the window of the set-inversion demo: type the number of outliers q\n"
       "and click Parameters (the paving of the parameter plane) or Data (the\n"
       "measurements and the model curves of the feasible boxes). A click on the\n"
       "window brings the controls back. PROBLEM.json, Ctrl+O or a file dropped on\n"
       "the window opens a problem file; F2 shows or hides the run's settings\n"
-      "(rule, resolution, rounding). A rectangle dragged on the picture of\n"
+      "(rule, resolution, rounding), whose Built-in problem button goes back from\n"
+      "a problem file to the built-in problem. A rectangle dragged on the picture of\n"
       "Parameters is paved as the prior of the same run; F3 or Parameters goes\n"
       "back to the whole prior.\n"
       "\n"
       "Options:\n"
       "  -h, --help     Displays this help.\n"
       "  -v, --version  Displays version information.\n"
+      "  --check PROBLEM.json\n"
+      "                 Reads the problem file as the window opens it, prints what\n"
+      "                 the window would run (name, model, prior, q and settings)\n"
+      "                 and exits, without a display.\n"
       "\n"
       "Qt options, the window being a Qt program; among them:\n"
       "  -platform name  The Qt platform plugin (xcb, wayland, offscreen, ...).\n"
@@ -64,8 +74,9 @@ std::string windowHelpText() {
   text += '\n';
   text +=
       "\n"
-      "Exit status: 0 once the window is closed, and after --help or --version;\n"
-      "1 when the help or the version could not be written.\n";
+      "Exit status: 0 once the window is closed, and after --help, --version or\n"
+      "--check; 1 when their answer could not be written; 2 when --check\n"
+      "refuses the file, with the reason in one line on standard error.\n";
   return text;
 }
 
@@ -77,6 +88,18 @@ std::optional<int> answerInfoOptions(int argc, const char* const* argv) {
       text = windowHelpText();
     } else if (arg == "--version" || arg == "-v") {
       text = "sivia " SIVIA_VERSION "\n";
+    } else if (arg == "--check") {
+      if (i + 1 == argc) {
+        std::fputs("sivia: --check needs a problem file; accepted: --check PROBLEM.json\n", stderr);
+        return kBadProblemStatus;
+      }
+      // The file as the window would open it.
+      const Result<ProblemFile> file = readProblemFile(QFile::decodeName(argv[i + 1]));
+      if (!file.ok()) {
+        std::fprintf(stderr, "sivia: %s\n", file.error().message.c_str());
+        return kBadProblemStatus;
+      }
+      text = problemStartText(file.value());
     }
   }
   if (text.empty()) {

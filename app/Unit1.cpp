@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "animation/Animate.h"
+#include "app/ProblemStart.h"
 #include "app/SaveChoices.h"
 #include "app/Zoom.h"
 #include "estimator/Scenarios.h"
@@ -291,15 +292,9 @@ void TForm1::openProblem(const QString& path) {
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
   setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);
   settings_.builtInProblem()->show();
-  RunRequest defaults;
-  const ProblemDefaults& d = opened.defaults;
-  if (d.rule) {
-    defaults.rule = *d.rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
-  }
-  defaults.resolution = d.resolution.value_or(kResolution);
-  defaults.rounding = d.rounding.value_or(Rounding::Nearest);
-  settings_.setSettings(defaults);
-  Edit1->setText(QString::number(d.outliers.value_or(0)));
+  const ProblemStart start = problemStart(opened.defaults);
+  settings_.setSettings(start.settings);
+  Edit1->setText(QString::number(start.q));
   if (settings_.isHidden()) {
     toggleSettings();
   }
@@ -324,6 +319,20 @@ void openArguments(TForm1& form, const QStringList& arguments) {
       return;
     }
   }
+}
+
+int runWindowProgram() {
+  try {
+    TForm1 form;
+    Form1 = &form;
+    form.show();
+    // A problem file to open, as the desktop entry passes it.
+    openArguments(form, QApplication::arguments());
+    QApplication::exec();
+  } catch (const Exception& error) {
+    showException(error);
+  }
+  return 0;
 }
 
 void TForm1::askAndOpenProblem() {

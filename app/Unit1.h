@@ -151,6 +151,11 @@ class TForm1 final : public QWidget, public DrawingSurface {
 // argument after the program's name that is not an option.
 void openArguments(TForm1& form, const QStringList& arguments);
 
+// The window program once Qt has its application and has taken out its own
+// options: the window shown, the problem file that the arguments name
+// opened, and the events run until the window is closed. Its status.
+int runWindowProgram();
+
 // The one main window, while it exists.
 extern TForm1* Form1;
 

@@ -11,16 +11,5 @@ int main(int argc, char* argv[]) {
     return *status;
   }
   QApplication application(argc, argv);
-  try {
-    TForm1 form;
-    Form1 = &form;
-    form.show();
-    // A problem file to open, as the desktop entry passes it; Qt has taken
-    // its own options out.
-    openArguments(form, QApplication::arguments());
-    QApplication::exec();
-  } catch (const Exception& error) {
-    showException(error);
-  }
-  return 0;
+  return runWindowProgram();
 }

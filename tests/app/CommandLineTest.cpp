@@ -86,6 +86,59 @@ class CommandLineTest : public QObject {
     }
   }
 
+  // --check reads the file as the window opens it and says what it would
+  // run, with no display as on the offscreen platform; a file it refuses is
+  // the reader's one line and status 2; nothing opens either way.
+  void checkSaysWhatTheWindowWouldRun_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");  // what standard error starts with
+    QTest::addColumn<bool>("offscreen");
+    const QString line = QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json");
+    const QByteArray lineText =
+        "problem: A straight line through twelve points, two of them gross outliers\n"
+        "model: y = p1 + p2*t, 12 measurements\n"
+        "prior: [-1, 3] x [0, 1]\n"
+        "first run: q = 2 (exactly), resolution 0.005, rounding nearest\n";
+    const QString exponential = QStringLiteral(SIVIA_EXAMPLES_DIR "/exponential.json");
+    const QByteArray exponentialText =
+        "problem: Two exponentials, ten measurements\n"
+        "model: y = 20*exp(-p1*t) - 8*exp(-p2*t), 10 measurements\n"
+        "prior: [0, 1] x [0, 1]\n"
+        "first run: q = 0 (at most), resolution 0.005, rounding nearest\n";
+    const QString bad = QStringLiteral(SIVIA_SOURCE_DIR "/tests/app/CommandLineTest.cpp");
+    for (const bool offscreen : {false, true}) {
+      const char* where = offscreen ? "offscreen" : "no display";
+      QTest::addRow("line, %s", where)
+          << QStringList{"--check", line} << 0 << lineText << QByteArray() << offscreen;
+      QTest::addRow("exponential, %s", where) << QStringList{"--check", exponential} << 0
+                                              << exponentialText << QByteArray() << offscreen;
+      QTest::addRow("not a problem, %s", where) << QStringList{"--check", bad} << 2 << QByteArray()
+                                                << ("sivia: " + bad.toUtf8() + ":") << offscreen;
+    }
+    QTest::newRow("no such file") << QStringList{"--check", "/nonexistent/p.json"} << 2
+                                  << QByteArray()
+                                  << QByteArray("sivia: cannot read '/nonexistent/p.json': ")
+                                  << false;
+    QTest::newRow("no file") << QStringList{"--check"} << 2 << QByteArray()
+                             << QByteArray("sivia: --check needs a problem file") << false;
+  }
+
+  void checkSaysWhatTheWindowWouldRun() {
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(bool, offscreen);
+    const Run run = runWindow(args, offscreen);
+    QVERIFY2(run.finished, "did not end (the window opened?) or crashed: " + run.err);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, out);
+    QVERIFY2(run.err.startsWith(err) && run.err.count('\n') == (err.isEmpty() ? 0 : 1),
+             run.err.constData());
+  }
+
   // A full standard output (a device node of the test's own) is an error.
   void reportsAFullStandardOutput() {
     QTemporaryDir dir;

@@ -14,6 +14,7 @@
 #include "animation/Animate.h"
 #include "render/Render.h"
 #include "support/Pictures.h"
+#include "support/RenderRun.h"
 
 namespace {
 
@@ -89,6 +90,60 @@ class FormSaveTest : public QObject {
         rendered(view, q, form->size(), dir.filePath(QStringLiteral("rendered-") + name), figure);
     QVERIFY(!expected.isEmpty());
     QVERIFY(comparable(name, contents(saved)) == comparable(name, expected));
+  }
+
+  // A problem file's run with a setting changed in the panel, saved as a
+  // figure: the renderer's figure of that problem with the same settings.
+  void savedProblemFigureIsTheRenderersFile_data() {
+    QTest::addColumn<View>("view");
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<int>("q");
+    QTest::addColumn<int>("rule");      // index in the panel: exactly, at most
+    QTest::addColumn<int>("rounding");  // to nearest, outward
+    QTest::addColumn<QString>("name");
+    QTest::newRow("line, at most, svg")
+        << View::Parameters << "line.json" << 2 << 1 << 0 << "l.svg";
+    QTest::newRow("line data, outward, png") << View::Data << "line.json" << 2 << 0 << 1 << "l.png";
+    QTest::newRow("exponential, exactly, pdf")
+        << View::Parameters << "exponential.json" << 1 << 0 << 1 << "e.pdf";
+  }
+  void savedProblemFigureIsTheRenderersFile() {
+    QFETCH(View, view);
+    QFETCH(QString, example);
+    QFETCH(int, q);
+    QFETCH(int, rule);
+    QFETCH(int, rounding);
+    QFETCH(QString, name);
+    const QString file = QStringLiteral(SIVIA_EXAMPLES_DIR "/") + example;
+    ShownForm form;
+    form->openProblem(file);
+    QVERIFY(form->problem() != nullptr);
+    form->settings().rule()->setCurrentIndex(rule);
+    form->settings().resolution()->setValue(0.05);
+    form->settings().rounding()->setCurrentIndex(rounding);
+    runView(*form, view, QString::number(q));
+    QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+    const QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved-") + name);
+    const QString error = messageOf(form->saveRun(saved, true));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    const QString path = dir.filePath(QStringLiteral("rendered-") + name);
+    const renderrun::Outcome run = renderrun::runRender(
+        {QStringLiteral("--problem"), file, QStringLiteral("--view"),
+         view == View::Parameters ? QStringLiteral("parameters") : QStringLiteral("data"),
+         QStringLiteral("--outliers"), QString::number(q), QStringLiteral("--rule"),
+         rule == 1 ? QStringLiteral("at-most") : QStringLiteral("exactly"),
+         QStringLiteral("--resolution"), QStringLiteral("0.05"), QStringLiteral("--rounding"),
+         rounding == 1 ? QStringLiteral("outward") : QStringLiteral("nearest"),
+         QStringLiteral("--size"),
+         QStringLiteral("%1x%2").arg(form->ClientWidth()).arg(form->ClientHeight()),
+         QStringLiteral("--figure"), QStringLiteral("--output"), path});
+    QVERIFY2(run.status == 0, run.err.c_str());
+    const QByteArray expected = contents(path);
+    QVERIFY(!expected.isEmpty());
+    QVERIFY2(comparable(name, contents(saved)) == comparable(name, expected),
+             "the saved figure is not the renderer's");
   }
 
   // The dialog's filter picks the figure, and the format's extension for a

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "estimator/Request.h"
+#include "problemfile/ProblemFile.h"
+
+// What opening a problem file sets in the window besides the problem: q and
+// the settings of the next run, each the file's default, else the window's.
+struct ProblemStart {
+  long long q = 0;
+  RunRequest settings;  // its rule, resolution and rounding
+};
+
+[[nodiscard]] ProblemStart problemStart(const ProblemDefaults& defaults);
+
+// What the window opens with the file, in a few lines ending in newlines:
+// the problem's name, model, measurements and prior, and its first run.
+[[nodiscard]] std::string problemStartText(const ProblemFile& file);
