@@ -1,8 +1,8 @@
 // One step of the window's stepping, forward and back from k tests at
 // q = 4 for both views: the history's picture after the new k, the
 // window's copy of it, the panel's facts and the repaint with the outline.
-// Interleaved with the history's picture alone, so that the counters tell
-// the window's own share of a step.
+// Interleaved with the same steps of a history of the same run on its own,
+// so that the counters tell the window's share of a step.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "app/Unit1.h"
+#include "stepping/StepHistory.h"
 
 namespace {
 
@@ -47,23 +48,29 @@ void BM_WindowStep(benchmark::State& state) {
   double stepMax = 0;
   double picture = 0;
   std::size_t i = 0;
+  StepHistory alone(stepping.request());
   for (auto _ : state) {
-    stepping.stepTo(ks[i++ % ks.size()]);
-    for (const bool forward : {true, false}) {
+    const std::uint64_t k = ks[i++ % ks.size()];
+    stepping.stepTo(k);
+    benchmark::DoNotOptimize(alone.picture(k));
+    for (const std::uint64_t to : {k + 1, k}) {
       const double ms = millisecondsOf([&] {
-        forward ? stepping.forward() : stepping.back();
+        to > k ? stepping.forward() : stepping.back();
         form.repaint();
       });
       step += ms;
       stepMax = std::max(stepMax, ms);
-      picture += millisecondsOf([&] { benchmark::DoNotOptimize(stepping.picture()); });
+      picture += millisecondsOf([&] {
+        benchmark::DoNotOptimize(alone.picture(to));
+        benchmark::DoNotOptimize(alone.next(to));
+      });
     }
   }
   const double steps = 2 * static_cast<double>(state.iterations());
   state.counters["tests"] = static_cast<double>(n);
   state.counters["step_ms"] = step / steps;
   state.counters["step_max_ms"] = stepMax;
-  state.counters["picture_ms"] = picture / steps;
+  state.counters["history_ms"] = picture / steps;
   state.counters["window_share_ms"] = (step - picture) / steps;
 }
 BENCHMARK(BM_WindowStep)
