@@ -36,7 +36,9 @@ StepControls::StepControls(QWidget& window, StepPanel& panel)
   connect(panel_.toStart(), &QPushButton::clicked, this, &StepControls::toStart);
   connect(panel_.toEnd(), &QPushButton::clicked, this, &StepControls::toEnd);
   connect(panel_.speed(), &QSlider::valueChanged, this, [this] {
-    panel_.showSpeed(tests());
+    if (active()) {
+      panel_.showSpeed(tests());
+    }
     if (playing()) {
       restartClock();
     }

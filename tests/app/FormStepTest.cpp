@@ -181,6 +181,49 @@ class FormStepTest : public QObject {
     QVERIFY(form.errors().messages().isEmpty());
   }
 
+  // The start key reads q as the buttons do: a text that is no integer, or
+  // a q beyond a problem's measurements, is reported and steps nothing.
+  void startKeyRefusesWhatTheButtonsRefuse_data() {
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("q");
+    QTest::newRow("not an integer") << QString() << "two";
+    QTest::newRow("beyond the line's twelve measurements")
+        << QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json") << "13";
+  }
+  void startKeyRefusesWhatTheButtonsRefuse() {
+    QFETCH(QString, problem);
+    QFETCH(QString, q);
+    ShownForm form;
+    activate(*form);
+    if (!problem.isEmpty()) {
+      form->openProblem(problem);
+    }
+    form->Edit1->setText(q);
+    form->Edit1->setFocus(Qt::OtherFocusReason);
+    press(StepKeys::kStart);
+    QVERIFY(!form->stepping().active());
+    QCOMPARE(form.errors().messages().size(), 1);
+    QVERIFY(factsText(*form).contains(QKeySequence(StepKeys::kStart).toString()));
+  }
+
+  // Hovering tells only what the picture shows: no box before any is
+  // settled, the box under the pointer at the end.
+  void tooltipTellsTheBoxesSettledSoFar() {
+    ShownForm form;
+    activate(*form);
+    startStepping(*form, View::Parameters, QStringLiteral("2"));
+    const QPoint feasible(300, 380);  // in the feasible set for q = 2
+    QString tip = form->tooltipAt(feasible);
+    QVERIFY2(tip.startsWith(QStringLiteral("p1 = ")) && !tip.contains(QStringLiteral("box")),
+             qPrintable(tip));
+    press(StepKeys::kToEnd);
+    ShownForm plain;
+    runView(*plain, View::Parameters, QStringLiteral("2"));
+    tip = form->tooltipAt(feasible);
+    QVERIFY2(tip.contains(QStringLiteral("feasible box")), qPrintable(tip));
+    QCOMPARE(tip, plain->tooltipAt(feasible));
+  }
+
   // The picture after k steps is the renderer's run stopped after k tests,
   // for both views and a problem file.
   void pictureAfterKStepsIsTheStoppedRun_data() {
