@@ -327,6 +327,26 @@ class FormStepTest : public QObject {
     QVERIFY(factsText(*form).contains(QStringLiteral("the whole run")));
   }
 
+  // Played at the top speed, the run goes to its end by itself and stops
+  // there, on the plain run's picture.
+  void playingRunsToTheEnd() {
+    ShownForm form;
+    activate(*form);
+    // 467 tests: the whole run in a second.
+    form->settings().resolution()->setValue(0.1);
+    startStepping(*form, View::Parameters, QStringLiteral("2"));
+    form->settings().steps().speed()->setValue(kSpeedPositions);
+    press(StepKeys::kPlay);
+    QVERIFY(form->stepping().playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!form->stepping().playing(), 10000);
+    QCOMPARE(form->stepping().testsDone(), form->stepping().tests());
+    ShownForm plain;
+    plain->settings().resolution()->setValue(0.1);
+    runView(*plain, View::Parameters, QStringLiteral("2"));
+    const QString difference = describeDifference(form->picture(), plain->picture());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
   // The next box is outlined over the picture, not in it: its rectangle on
   // the parameters, its predicted interval at each measured time on the data.
   void nextBoxIsOutlined_data() {
