@@ -44,6 +44,8 @@ class StepControls final : public QObject {
   // The next box to be tested; none at the end or without a stepped run.
   [[nodiscard]] std::optional<TestFacts> next() const;
 
+  // The run stopped after k tests (at most all of them), paused.
+  void stepTo(std::uint64_t k);
   void toStart();
   void back();
   void forward();
@@ -58,8 +60,6 @@ class StepControls final : public QObject {
   void moved();
 
  private:
-  // A step by hand: playing stops.
-  void stepTo(std::uint64_t k);
   // Whether k changed (and was shown).
   bool goTo(std::uint64_t k);
   void tick();

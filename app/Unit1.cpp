@@ -626,10 +626,7 @@ Status TForm1::saveAnimation(const QString& fileName, bool figure, int frames) {
   if (file.open()) {
     // Paved and drawn again, a data view's curves many times over.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // The whole run building up, also from a step of it.
-    RunRequest run = *lastRun_;
-    run.stopAfter.reset();
-    const QString problem = writeAnimation(file, run, frames, figure);
+    const QString problem = writeAnimation(file, *lastRun_, frames, figure);
     QGuiApplication::restoreOverrideCursor();
     // A failed write has failed the file with the system's reason already.
     if (!problem.isEmpty() && file.error() == 0) {

@@ -133,6 +133,8 @@ class FormStepTest : public QObject {
     QTest::newRow("Resolution") << "Resolution";
     QTest::newRow("Rounding") << "Rounding";
     QTest::newRow("Speed") << "Speed";
+    QTest::newRow("AnimationFrames") << "AnimationFrames";
+    QTest::newRow("SaveAnimation") << "SaveAnimation";
     QTest::newRow("the window after a run") << "";
   }
   void keysWorkFromEveryControl() {
@@ -191,7 +193,9 @@ class FormStepTest : public QObject {
     for (const int k : {0, 1, 3, 30, 150, 400}) {
       QTest::addRow("data, k = %d", k) << View::Data << QString() << k;
     }
+    // From the end: a negative k is that many tests before it.
     for (const View view : {View::Parameters, View::Data}) {
+      QTest::addRow("%s, 3 tests before the end", viewKeyword(view)) << view << QString() << -3;
       QTest::addRow("line.json, %s, k = 40", viewKeyword(view))
           << view << QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json") << 40;
     }
@@ -209,9 +213,18 @@ class FormStepTest : public QObject {
     }
     startStepping(*form, view, QStringLiteral("2"));
     options << optionsOf(*form, view);
-    stepTo(static_cast<std::uint64_t>(k));
-    QCOMPARE(form->stepping().testsDone(), static_cast<std::uint64_t>(k));
-    const QImage expected = renderedPicture(options, static_cast<std::uint64_t>(k));
+    std::uint64_t done = static_cast<std::uint64_t>(k);
+    if (k < 0) {
+      press(StepKeys::kToEnd);
+      for (int i = 0; i < -k; ++i) {
+        press(StepKeys::kBack);
+      }
+      done = form->stepping().tests() - static_cast<std::uint64_t>(-k);
+    } else {
+      stepTo(done);
+    }
+    QCOMPARE(form->stepping().testsDone(), done);
+    const QImage expected = renderedPicture(options, done);
     QVERIFY(!expected.isNull());
     const QString difference = describeDifference(form->picture(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
