@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -153,6 +154,69 @@ BENCHMARK(BM_StepHistory)
     ->Args({0, 4})
     ->Args({1, 4})
     ->Iterations(22)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The drawing of a step in the data view, a few curves, on the calling
+// thread alone against the default curve threads, interleaved over spans
+// of that many curves along the run: where starting the threads stops
+// paying (the history draws fewer than 16 curves on one thread).
+void BM_StepCurveThreads(benchmark::State& state) {
+  const auto curves = static_cast<std::size_t>(state.range(0));
+  const RunRequest request = requestFor(View::Data, 4);
+  RunRequest oneThread = request;
+  oneThread.threads = 1;
+  const StepHistory history(request);
+  const RunRecord& whole = history.record();
+  const StepIndex& index = history.index();
+  const std::uint64_t n = index.tests();
+  // From k, the first test after which `curves` more are drawn.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+  for (std::uint64_t start = n / 8; start < n && spans.size() < 7; start += n / 8) {
+    std::size_t drawn = 0;
+    std::uint64_t end = start;
+    while (end < n && drawn < curves) {
+      const std::size_t first = index.decisionsBefore[end];
+      const std::size_t last =
+          end + 1 < n ? index.decisionsBefore[end + 1] : whole.decisions.size();
+      for (std::size_t d = first; d < last; ++d) {
+        drawn += whole.decisions[d].verdict == TriTrue ? 1 : 0;
+      }
+      ++end;
+    }
+    if (drawn == curves) {
+      spans.emplace_back(start, end);
+    }
+  }
+  if (spans.empty()) {
+    state.SkipWithError("no span of that many curves");
+    return;
+  }
+  RasterCanvas canvas(QImage(kWidth, kHeight, QImage::Format_RGB32));
+  OffscreenSurface surface(canvas, kWidth, kHeight);
+  Timing one;
+  Timing threads;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto [from, to] = spans[i++ % spans.size()];
+    one.add(millisecondsOf([&] { redrawViewOnward(surface, oneThread, whole, index, from, to); }));
+    threads.add(
+        millisecondsOf([&] { redrawViewOnward(surface, request, whole, index, from, to); }));
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["one_thread_ms"] = one.total / iterations;
+  state.counters["one_thread_max_ms"] = one.worst;
+  state.counters["threads_ms"] = threads.total / iterations;
+  state.counters["threads_max_ms"] = threads.worst;
+  state.counters["threads_per_one"] = threads.total / one.total;
+}
+BENCHMARK(BM_StepCurveThreads)
+    ->ArgName("curves")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Iterations(70)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -21,12 +21,19 @@ QImage facePicture(PixelSize size) {
 // level.
 constexpr int kCompression = 1;
 
+// Below this many curves starting the curve threads costs more than they
+// save (about 1.5 ms against 0.1 ms a curve on one thread); the pictures are
+// the same at any count.
+constexpr std::uint64_t kFewCurves = 16;
+
 }  // namespace
 
 StepHistory::StepHistory(const RunRequest& request, std::uint64_t checkpointWork)
     : request_(request) {
   checkpointWork = std::max<std::uint64_t>(checkpointWork, 1);
   request_.stopAfter.reset();
+  oneThread_ = request_;
+  oneThread_.threads = 1;
   {
     RasterCanvas canvas(facePicture(request_.size));
     OffscreenSurface surface(canvas, request_.size.width, request_.size.height);
@@ -69,7 +76,8 @@ std::uint64_t StepHistory::workBefore(std::uint64_t k) const {
 
 void StepHistory::drawOnward(std::uint64_t k) {
   OffscreenSurface surface(canvas_, request_.size.width, request_.size.height);
-  redrawViewOnward(surface, request_, whole_, index_, current_, k);
+  const bool few = workBefore(k) - workBefore(current_) < kFewCurves * kCurveWork;
+  redrawViewOnward(surface, few ? oneThread_ : request_, whole_, index_, current_, k);
   current_ = k;
 }
 

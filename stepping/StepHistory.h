@@ -79,6 +79,7 @@ class StepHistory {
   void restore(const Checkpoint& checkpoint);
 
   RunRequest request_;
+  RunRequest oneThread_;  // the request with its curves on the calling thread
   RunRecord whole_;
   StepIndex index_;
   std::vector<std::uint64_t> acceptedBefore_;  // curves drawn before decision i (data view)
