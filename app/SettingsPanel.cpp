@@ -25,7 +25,8 @@ QString ResolutionBox::textFromValue(double value) const {
   return locale().toString(value, 'g', kResolutionDecimals);
 }
 
-SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
+SettingsPanel::SettingsPanel(QWidget* parent)
+    : QWidget(parent), columns_(this), layout_(&settingsColumn_) {
   setObjectName(QStringLiteral("Settings"));
   // Over the picture's image, which the window paints under its children.
   setAutoFillBackground(true);
@@ -66,6 +67,11 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent), layout_(this) {
   layout_.addRow(tr("Frames"), &animationFrames_);
   layout_.addRow(&saveAnimation_);
   layout_.addRow(&help_);
+  columns_.setContentsMargins(0, 0, 0, 0);
+  columns_.setSpacing(0);
+  settingsColumn_.setFixedWidth(kSettingsWidth);
+  columns_.addWidget(&settingsColumn_);
+  columns_.addWidget(&steps_);
   setToolTip(tr("Rule, resolution and rounding of the next run, beside q. F2 shows or hides "
                 "these settings. A rectangle dragged on the parameter view's picture is paved "
                 "as the prior; %1 or Parameters goes back to the whole prior.")

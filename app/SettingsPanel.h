@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QWidget>
 
+#include "app/StepPanel.h"
 #include "app/ZoomControls.h"
 #include "estimator/Request.h"
 
@@ -30,8 +32,10 @@ class SettingsPanel final : public QWidget {
   Q_OBJECT
 
  public:
-  // Wide enough for its labels in the window's font.
-  static constexpr int kWidth = 200;
+  // The settings' column, wide enough for its labels in the window's font,
+  // and the stepping's beside it.
+  static constexpr int kSettingsWidth = 200;
+  static constexpr int kWidth = kSettingsWidth + StepPanel::kWidth;
   // The key that shows and hides the panel, whichever control has the focus.
   static constexpr Qt::Key kToggleKey = Qt::Key_F2;
 
@@ -45,6 +49,8 @@ class SettingsPanel final : public QWidget {
   QComboBox* rule() { return &rule_; }
   QDoubleSpinBox* resolution() { return &resolution_; }
   QComboBox* rounding() { return &rounding_; }
+  // Stepping through a run, in a column beside the settings.
+  StepPanel& steps() { return steps_; }
   // Goes back from a problem file to the built-in problem; the window shows
   // it while a file is open and does the going back.
   QPushButton* builtInProblem() { return &builtInProblem_; }
@@ -53,8 +59,10 @@ class SettingsPanel final : public QWidget {
   QPushButton* saveAnimation() { return &saveAnimation_; }
 
  private:
-  // Declared first: the controls go before it, and it leaves the panel
-  // without a layout when it goes.
+  // Declared first: the controls go before them, and they leave the panel
+  // and its column without a layout when they go.
+  QHBoxLayout columns_;
+  QWidget settingsColumn_;
   QFormLayout layout_;
   QLabel title_;
   QComboBox rule_;
@@ -65,4 +73,5 @@ class SettingsPanel final : public QWidget {
   QSpinBox animationFrames_;
   QPushButton saveAnimation_;
   QLabel help_;
+  StepPanel steps_;
 };

@@ -24,6 +24,7 @@
 #include "animation/Animate.h"
 #include "app/ProblemStart.h"
 #include "app/SaveChoices.h"
+#include "app/StepOutline.h"
 #include "app/Zoom.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
@@ -117,7 +118,8 @@ TForm1::TForm1(QWidget* owner)
       toggleSettings_(QKeySequence(SettingsPanel::kToggleKey), this),
       open_(QKeySequence::Open, this),
       wholePrior_(QKeySequence(kWholePriorKey), this),
-      zoomDrag_(this) {
+      zoomDrag_(this),
+      stepping_(*this, settings_.steps()) {
   loadResources();
   Ui::TForm1 form;
   form.setupUi(this);
@@ -143,6 +145,9 @@ TForm1::TForm1(QWidget* owner)
   connect(&save_, &QShortcut::activated, this, &TForm1::askAndSavePicture);
   connect(&toggleSettings_, &QShortcut::activated, this, &TForm1::toggleSettings);
   connect(&open_, &QShortcut::activated, this, &TForm1::askAndOpenProblem);
+  connect(&stepping_, &StepControls::startRequested, this,
+          [this] { dispatch(&TForm1::startStepping, this); });
+  connect(&stepping_, &StepControls::moved, this, &TForm1::showStep);
   connect(settings_.builtInProblem(), &QPushButton::clicked, this, &TForm1::openBuiltInProblem);
   connect(&wholePrior_, &QShortcut::activated, this, &TForm1::backToWholePrior);
   connect(settings_.zoom().wholePrior(), &QPushButton::clicked, this, &TForm1::backToWholePrior);
@@ -156,6 +161,7 @@ TForm1::TForm1(QWidget* owner)
   setTabOrder(settings_.builtInProblem(), settings_.zoom().wholePrior());
   setTabOrder(settings_.zoom().wholePrior(), settings_.animationFrames());
   setTabOrder(settings_.animationFrames(), settings_.saveAnimation());
+  setTabOrder(settings_.saveAnimation(), settings_.steps().toStart());
 }
 
 TForm1::~TForm1() {
@@ -174,7 +180,7 @@ void TForm1::DataClick(QObject* /*sender*/) {
 
 // Both buttons: the controls hidden and the prior set before the text is
 // read, so a rejected text still leaves them so.
-void TForm1::runFromText(View view) {
+std::optional<RunRequest> TForm1::requestFromText(View view) {
   hideControls();
   if (problem_ == nullptr) {
     setPrior(gPrior);
@@ -191,7 +197,7 @@ void TForm1::runFromText(View view) {
                      "which has %1 measurements; it is %2.")
                       .arg(n)
                       .arg(q));
-      return;
+      return std::nullopt;
     }
   }
   RunRequest request;
@@ -202,10 +208,19 @@ void TForm1::runFromText(View view) {
   request.problem = problem_;
   request.threads = curveThreads_;
   request.size = {ClientWidth(), ClientHeight()};
-  runRequest(request);
+  return request;
+}
+
+void TForm1::runFromText(View view) {
+  // A button ends stepping, whatever the text.
+  stepping_.stop();
+  if (const std::optional<RunRequest> request = requestFromText(view)) {
+    runRequest(*request);
+  }
 }
 
 void TForm1::runRequest(const RunRequest& request) {
+  stepping_.stop();
   setPrior(gPrior, request.prior);
   const RunScope run(*this);
   // Recording draws nothing: the picture is the same, and the tooltip can
@@ -218,6 +233,50 @@ void TForm1::runRequest(const RunRequest& request) {
   lastRun_ = request;
   settings_.zoom().showRun(request);
   runView(*this, request, RunOutputs(&shown_.record));
+}
+
+void TForm1::startStepping(QObject* /*sender*/) {
+  const View view = lastRun_ ? lastRun_->view : View::Parameters;
+  // The panel first: the window grows beside the picture, which keeps its size.
+  if (settings_.isHidden()) {
+    toggleSettings();
+  }
+  stepping_.stop();
+  const std::optional<RunRequest> request = requestFromText(view);
+  if (!request) {
+    return;
+  }
+  shown_.drawn = true;
+  shown_.view = view;
+  shown_.size = QSize(request->size.width, request->size.height);
+  shown_.frame =
+      view == View::Parameters ? request->prior : dataWorldOf(request->problem.get()).frame;
+  settings_.zoom().showRun(*request);
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  stepping_.start(*request);
+  QGuiApplication::restoreOverrideCursor();
+}
+
+// The picture of the run stopped where the stepping stands, over the face
+// colour like every run; the outline of the next box is the paint
+// handler's, over it.
+void TForm1::showStep() {
+  if (stepping_.active()) {
+    QImage image(canvas_.image().size().expandedTo(size()), QImage::Format_RGB32);
+    image.fill(toQRgb(clBtnFace));
+    {
+      QPainter painter(&image);
+      painter.drawImage(0, 0, stepping_.picture());
+    }
+    canvas_.setImage(std::move(image));
+    shown_.record = stepping_.recordSoFar();
+    // A save writes the run stopped there, as sivia-render --stop-after does.
+    lastRun_ = stepping_.request();
+    if (stepping_.testsDone() < stepping_.tests()) {
+      lastRun_->stopAfter = stepping_.testsDone();
+    }
+  }
+  update();
 }
 
 // The same run, so that it looks closer at the picture it zooms into; the
@@ -289,6 +348,7 @@ void TForm1::openProblem(const QString& path) {
     return;
   }
   ProblemFile opened = std::move(file).value();
+  stepping_.stop();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
   setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);
   settings_.builtInProblem()->show();
@@ -301,6 +361,7 @@ void TForm1::openProblem(const QString& path) {
 }
 
 void TForm1::openBuiltInProblem() {
+  stepping_.stop();
   problem_.reset();
   setWindowTitle(startTitle_);
   Edit1->setText(startQ_);
@@ -468,6 +529,11 @@ void TForm1::paintEvent(QPaintEvent* event) {
   const QImage picture = canvas_.image();
   QPainter painter(this);
   painter.drawImage(event->rect().topLeft(), picture, event->rect());
+  if (stepping_.active()) {
+    if (const std::optional<TestFacts> next = stepping_.next()) {
+      paintStepOutlines(painter, stepping_.request(), *next);
+    }
+  }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

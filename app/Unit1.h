@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/SettingsPanel.h"
+#include "app/StepControls.h"
 #include "app/Tooltip.h"
 #include "estimator/Request.h"
 #include "estimator/Scenarios.h"
@@ -79,6 +80,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // settings are shown. A file that cannot be read is reported in one line
   // and changes nothing.
   void openProblem(const QString& path);
+  // Stepping through a run; inactive until the start key.
+  [[nodiscard]] StepControls& stepping() noexcept { return stepping_; }
   // Back to the built-in problem: the title, q and the settings as at
   // start, the settings left shown or hidden; the next run is the built-in
   // one. The picture stays until then.
@@ -109,6 +112,13 @@ class TForm1 final : public QWidget, public DrawingSurface {
 
   void dispatch(Handler handler, QObject* sender);
   void runFromText(View view);
+  // The run that q and the settings ask for; none when q is out of the
+  // problem's range (said so). Hides the controls first.
+  [[nodiscard]] std::optional<RunRequest> requestFromText(View view);
+  // A stepped run of the view last run, or of "Parameters", with the panel shown.
+  void startStepping(QObject* sender);
+  // The stepped run's picture where it stands, or none once it ended.
+  void showStep();
   void runRequest(const RunRequest& request);
   // The shown parameter run again on a part of its prior.
   void zoomInto(const BoxBounds& prior);
@@ -130,6 +140,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   QShortcut open_;
   QShortcut wholePrior_;
   ZoomDrag zoomDrag_;
+  StepControls stepping_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;
   // The title and q of the built-in problem, as the form starts.
