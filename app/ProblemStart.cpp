@@ -9,7 +9,9 @@ ProblemStart problemStart(const ProblemDefaults& defaults) {
     start.settings.rule = *defaults.rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
   }
   start.settings.resolution = defaults.resolution.value_or(kResolution);
-  start.settings.rounding = defaults.rounding.value_or(Rounding::Nearest);
+  // A problem of the user's is paved with a true enclosure unless its file
+  // asks otherwise, as the renderer does.
+  start.settings.rounding = defaults.rounding.value_or(Rounding::Outward);
   start.q = defaults.outliers.value_or(0);
   return start;
 }

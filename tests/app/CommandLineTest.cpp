@@ -100,13 +100,13 @@ class CommandLineTest : public QObject {
         "problem: A straight line through twelve points, two of them gross outliers\n"
         "model: y = p1 + p2*t, 12 measurements\n"
         "prior: [-1, 3] x [0, 1]\n"
-        "first run: q = 2 (exactly), resolution 0.005, rounding nearest\n";
+        "first run: q = 2 (exactly), resolution 0.005, rounding outward\n";
     const QString exponential = QStringLiteral(SIVIA_EXAMPLES_DIR "/exponential.json");
     const QByteArray exponentialText =
         "problem: Two exponentials, ten measurements\n"
         "model: y = 20*exp(-p1*t) - 8*exp(-p2*t), 10 measurements\n"
         "prior: [0, 1] x [0, 1]\n"
-        "first run: q = 0 (at most), resolution 0.005, rounding nearest\n";
+        "first run: q = 0 (at most), resolution 0.005, rounding outward\n";
     const QString bad = QStringLiteral(SIVIA_SOURCE_DIR "/tests/app/CommandLineTest.cpp");
     for (const bool offscreen : {false, true}) {
       const char* where = offscreen ? "offscreen" : "no display";

@@ -30,6 +30,8 @@ QImage problemPicture(const QString& path, View view, int q, QSize size) {
     return {};
   }
   RunRequest request = requestFor(view, q);
+  // What a file that names no rounding is paved with.
+  request.rounding = Rounding::Outward;
   request.problem = std::make_shared<const Problem>(std::move(file).value().problem);
   const Prior& p = request.problem->prior;
   request.prior = {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper};
