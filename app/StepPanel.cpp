@@ -90,12 +90,15 @@ QString stepText(const RunRequest& request, const StepState& state) {
                       measurementWord(m.verdict));
   }
   lines
-      << QStringLiteral("Inside: %1 for sure, %2 possibly").arg(next.nCertain).arg(next.nPossible);
+      << QStringLiteral("Inside: %1 certainly, %2 possibly").arg(next.nCertain).arg(next.nPossible);
   lines << QStringLiteral("Required inside: %1 (q = %2 of %3)")
                .arg(requirement(request, next))
                .arg(request.q)
                .arg(next.measurements.size());
   lines << QStringLiteral("Verdict: %1").arg(verdictWords(next.verdict));
+  // What "certainly" rests on: the run's own test, in its arithmetic.
+  lines << (request.rounding == Rounding::Outward ? QStringLiteral("Arithmetic: rounded outward")
+                                                  : QStringLiteral("Arithmetic: round to nearest"));
   return lines.join(u'\n');
 }
 

@@ -482,7 +482,7 @@ class FormStepTest : public QObject {
       const bool decides =
           index.decisionsBefore[i] <
           (i + 1 < index.tests() ? index.decisionsBefore[i + 1] : record.decisions.size());
-      const QString verdict = text.section(QStringLiteral("Verdict: "), 1);
+      const QString verdict = text.section(QStringLiteral("Verdict: "), 1).section(u'\n', 0, 0);
       if (decides) {
         const Decision& d = record.decisions[index.decisionsBefore[i]];
         const auto exact = [](double v) { return QString::fromStdString(numberText(v)); };
@@ -505,7 +505,7 @@ class FormStepTest : public QObject {
       const int n = static_cast<int>(next->measurements.size());
       QVERIFY2(
           text.contains(
-              QStringLiteral("Inside: %1 for sure, %2 possibly\n").arg(inside).arg(n - outside)),
+              QStringLiteral("Inside: %1 certainly, %2 possibly\n").arg(inside).arg(n - outside)),
           qPrintable(text));
       QVERIFY2(text.contains(QStringLiteral("Required inside: %1 %2 (q = %3 of %4)\n")
                                  .arg(rule == 0 ? "exactly" : "at least")
@@ -578,13 +578,16 @@ class FormStepTest : public QObject {
     QTest::newRow("a run") << "run";
     QTest::newRow("a problem") << "problem";
     QTest::newRow("back to the built-in problem") << "built-in";
+    QTest::newRow("a zoom") << "zoom";
     QTest::newRow("closing") << "close";
   }
   void playingEndsCleanly() {
     QFETCH(QString, what);
     std::optional<ShownForm> form(std::in_place);
     activate(**form);
-    startStepping(**form, View::Data, QStringLiteral("2"));
+    // A drag zooms into the parameter view only.
+    const bool zoom = what == QStringLiteral("zoom");
+    startStepping(**form, zoom ? View::Parameters : View::Data, QStringLiteral("2"));
     (*form)->settings().steps().speed()->setValue(kSpeedPositions);
     press(StepKeys::kPlay);
     QVERIFY((*form)->stepping().playing());
@@ -599,6 +602,15 @@ class FormStepTest : public QObject {
       runView(**form, View::Parameters, QStringLiteral("2"));
     } else if (what == QStringLiteral("built-in")) {
       (*form)->openBuiltInProblem();
+    } else if (zoom) {
+      const QPoint from(200, 100);
+      const QPoint to(400, 300);
+      QTest::mousePress(&**form, Qt::LeftButton, {}, from);
+      QTest::mouseMove(&**form, (from + to) / 2);
+      QTest::mouseMove(&**form, to);
+      QTest::mouseRelease(&**form, Qt::LeftButton, {}, to);
+      QVERIFY((*form)->lastRun()->prior != kPrior);
+      QVERIFY(!(*form)->lastRun()->stopAfter.has_value());
     } else {
       (*form)->openProblem(QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json"));
     }
