@@ -242,7 +242,17 @@ void TForm1::startStepping(QObject* /*sender*/) {
     toggleSettings();
   }
   stepping_.stop();
-  const std::optional<RunRequest> request = requestFromText(view);
+  // A zoomed picture steps its own run, on the rectangle; any other the text's.
+  std::optional<RunRequest> request;
+  if (lastRun_ && isZoomed(*lastRun_)) {
+    hideControls();
+    request = *lastRun_;
+    request->stopAfter.reset();
+    request->size = {ClientWidth(), ClientHeight()};
+    setPrior(gPrior, request->prior);
+  } else {
+    request = requestFromText(view);
+  }
   if (!request) {
     return;
   }

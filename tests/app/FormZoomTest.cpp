@@ -15,8 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstdint>
 
 #include "FormTestSupport.h"
+#include "app/StepPanel.h"
 #include "model/Problem.h"
 #include "platform/NumberText.h"
 #include "plot/Mapping.h"
@@ -410,6 +412,39 @@ class FormZoomTest : public QObject {
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(!zoomLine(*form)->isVisible());
     QVERIFY(form.errors().messages().isEmpty());
+  }
+
+  // The start key on a zoomed picture steps the zoomed run: after k tests
+  // the renderer's picture of that prior stopped after k, at its end the
+  // zoomed picture.
+  void steppingTheZoomedRun() {
+    ShownForm form;
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&*form));
+    runView(*form, View::Parameters, QStringLiteral("2"));
+    drag(*form, QPoint(170, 110), QPoint(339, 220));
+    const RunRequest zoomed = *form->lastRun();
+    const QImage whole = form->picture();
+    QTest::keyClick(&*form, StepKeys::kStart.key());
+    QVERIFY(form->stepping().active());
+    QVERIFY(form->stepping().request().prior == zoomed.prior);
+    QCOMPARE(form->stepping().request().resolution, zoomed.resolution);
+    const QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("stopped.png"));
+    for (const std::uint64_t k : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{40}}) {
+      form->stepping().stepTo(k);
+      const renderrun::Outcome run = renderrun::runRender(
+          rendererOptions(zoomed, false) << QStringLiteral("--stop-after") << QString::number(k)
+                                         << QStringLiteral("--output") << png);
+      QVERIFY2(run.status == 0, run.err.c_str());
+      const QString difference = describeDifference(form->picture(), QImage(png));
+      QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("k = %1: ").arg(k) + difference));
+      // A save takes the stopped zoomed run.
+      QVERIFY(form->lastRun()->prior == zoomed.prior);
+    }
+    form->stepping().toEnd();
+    const QString atEnd = describeDifference(form->picture(), whole);
+    QVERIFY2(atEnd.isEmpty(), qPrintable(atEnd));
   }
 
   // The key starts no run unless the picture is zoomed.
