@@ -18,7 +18,8 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <algorithm>
-#include <iterator>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "animation/Animate.h"
@@ -649,33 +650,59 @@ Status TForm1::saveAnimation(const QString& fileName, bool figure, int frames) {
   return saveFailure(file);
 }
 
+namespace {
+
+struct SaveName {
+  QString fileName;
+  bool figure = false;
+};
+
+// The name to save under, asked with the choices as the dialog's filters;
+// none when cancelled. A name typed without an extension takes the chosen
+// filter's, or `otherwise` when the dialog names none of ours.
+std::optional<SaveName> askSaveName(QWidget* parent, const QString& title, const QString& startName,
+                                    std::span<const SaveChoice> choices,
+                                    QLatin1StringView otherwise = {}) {
+  // An absolute start: a relative name would open wherever the dialog was
+  // last, a folder that may be gone.
+  const QString start = QDir(QDir::homePath()).filePath(startName);
+  QStringList filters;
+  for (const SaveChoice& choice : choices) {
+    filters << TForm1::tr(choice.filter);
+  }
+  QString selected = filters.first();
+  SaveName name;
+  name.fileName = QFileDialog::getSaveFileName(parent, title, start,
+                                               filters.join(QStringLiteral(";;")), &selected);
+  if (name.fileName.isEmpty()) {
+    return std::nullopt;
+  }
+  const auto chosen = std::find_if(choices.begin(), choices.end(), [&](const SaveChoice& c) {
+    return TForm1::tr(c.filter) == selected;
+  });
+  name.figure = chosen != choices.end() && chosen->figure;
+  if (QFileInfo(name.fileName).suffix().isEmpty()) {
+    name.fileName += chosen != choices.end() ? QLatin1StringView(chosen->extension) : otherwise;
+  }
+  return name;
+}
+
+}  // namespace
+
 void TForm1::askAndSavePicture() {
   // Before any run there is nothing to save: say so before asking for a name.
   if (!lastRun_) {
     reportError(nothingToSave());
     return;
   }
-  // An absolute start: a relative name would open wherever the dialog was
-  // last, a folder that may be gone.
-  const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.png"));
-  QStringList filters;
-  for (const SaveChoice& choice : kSaveChoices) {
-    filters << tr(choice.filter);
-  }
-  QString selected = filters.first();
-  QString fileName = QFileDialog::getSaveFileName(this, tr("Save picture"), start,
-                                                  filters.join(QStringLiteral(";;")), &selected);
-  if (fileName.isEmpty()) {
+  const std::optional<SaveName> name =
+      askSaveName(this, tr("Save picture"), QStringLiteral("sivia.png"), kSaveChoices);
+  if (!name) {
     return;
   }
-  const auto chosen = std::find_if(std::begin(kSaveChoices), std::end(kSaveChoices),
-                                   [&](const SaveChoice& c) { return tr(c.filter) == selected; });
-  const bool figure = chosen != std::end(kSaveChoices) && chosen->figure;
-  if (QFileInfo(fileName).suffix().isEmpty() && chosen != std::end(kSaveChoices)) {
-    fileName += QLatin1StringView(chosen->extension);
-  }
-  const bool plainPng = !figure && pictureFormatOf(fileName) == PictureFormat::Png;
-  if (const Status saved = plainPng ? savePicture(fileName) : saveRun(fileName, figure);
+  const bool plainPng = !name->figure && pictureFormatOf(name->fileName) == PictureFormat::Png;
+  if (const Status saved =
+          plainPng ? savePicture(name->fileName) : saveRun(name->fileName, name->figure);
       !saved.ok()) {
     reportError(QString::fromStdString(saved.error().message));
   }
@@ -686,24 +713,14 @@ void TForm1::askAndSaveAnimation() {
     reportError(nothingToSave());
     return;
   }
-  const QString start = QDir(QDir::homePath()).filePath(QStringLiteral("sivia.gif"));
-  QStringList filters;
-  for (const SaveChoice& choice : kAnimationChoices) {
-    filters << tr(choice.filter);
-  }
-  QString selected = filters.first();
-  QString fileName = QFileDialog::getSaveFileName(this, tr("Save animation"), start,
-                                                  filters.join(QStringLiteral(";;")), &selected);
-  if (fileName.isEmpty()) {
+  const std::optional<SaveName> name =
+      askSaveName(this, tr("Save animation"), QStringLiteral("sivia.gif"), kAnimationChoices,
+                  QLatin1StringView(".gif"));
+  if (!name) {
     return;
   }
-  const auto chosen = std::find_if(std::begin(kAnimationChoices), std::end(kAnimationChoices),
-                                   [&](const SaveChoice& c) { return tr(c.filter) == selected; });
-  const bool figure = chosen != std::end(kAnimationChoices) && chosen->figure;
-  if (QFileInfo(fileName).suffix().isEmpty()) {
-    fileName += QStringLiteral(".gif");
-  }
-  if (const Status saved = saveAnimation(fileName, figure, settings_.animationFrames()->value());
+  if (const Status saved =
+          saveAnimation(name->fileName, name->figure, settings_.animationFrames()->value());
       !saved.ok()) {
     reportError(QString::fromStdString(saved.error().message));
   }
