@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -859,14 +858,3 @@ TEST(FigureCertification, LegendNamesTheMarkAndCaptionTheCertifiedBounds) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Text needs the font database of a GUI application; the listing of the
-  // tests at build time has no display either.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QGuiApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
