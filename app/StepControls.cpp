@@ -71,16 +71,12 @@ std::uint64_t StepControls::tests() const noexcept {
   return history_ ? history_->tests() : 0;
 }
 
-RunRecord StepControls::recordSoFar() const {
+std::size_t StepControls::boxesSoFar() const {
   if (!history_) {
-    return {};
+    return 0;
   }
-  RunRecord record = history_->record();
-  if (const std::optional<TestFacts> n = next()) {
-    record.boxes.resize(n->settledBoxes);
-    record.stoppedAfter = k_;
-  }
-  return record;
+  const std::optional<TestFacts> n = next();
+  return n ? n->settledBoxes : history_->record().boxes.size();
 }
 
 std::optional<TestFacts> StepControls::next() const {

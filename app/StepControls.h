@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QShortcut>
 #include <QTimer>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,8 +40,10 @@ class StepControls final : public QObject {
   [[nodiscard]] const RunRequest& request() const { return history_->request(); }
   // The run stopped after testsDone() tests; only while active().
   [[nodiscard]] QImage picture() { return history_->picture(k_); }
-  // The record of the run stopped there: the boxes settled so far.
-  [[nodiscard]] RunRecord recordSoFar() const;
+  // The whole run's record; only while active().
+  [[nodiscard]] const RunRecord& record() const { return history_->record(); }
+  // How many of its first boxes the run stopped there has settled.
+  [[nodiscard]] std::size_t boxesSoFar() const;
   // The next box to be tested; none at the end or without a stepped run.
   [[nodiscard]] std::optional<TestFacts> next() const;
 

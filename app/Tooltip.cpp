@@ -1,7 +1,9 @@
 #include "app/Tooltip.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "estimator/BuiltInModel.h"
 #include "estimator/Verdict.h"
@@ -106,7 +108,8 @@ QString pictureTooltip(const PictureInfo& info, QPoint pixel) {
   }
   QStringList lines{QStringLiteral("p1 = %1, p2 = %2").arg(rounded(x), rounded(y))};
   // The last box painted over the point is the one that shows.
-  const std::vector<SettledBox>& boxes = info.record.boxes;
+  const std::span<const SettledBox> boxes =
+      std::span(info.record.boxes).first(std::min(info.shownBoxes, info.record.boxes.size()));
   for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
     const BoxBounds& b = it->bounds;
     if (x >= b.p1Inf && x <= b.p1Sup && y >= b.p2Inf && y <= b.p2Sup) {

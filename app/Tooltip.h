@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <cstddef>
+#include <limits>
 
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
@@ -15,6 +17,9 @@ struct PictureInfo {
   QSize size;        // the client size the run drew on
   BoxBounds frame;   // the world ranges: p1 (or t) first, then p2 (or y)
   RunRecord record;  // the parameter view's boxes
+  // How many of the record's first boxes the picture shows: a stepped run
+  // keeps its whole record and shows those settled so far.
+  std::size_t shownBoxes = std::numeric_limits<std::size_t>::max();
 };
 
 // The tooltip at a pixel of the client area: the world coordinates under it

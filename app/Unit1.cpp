@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -233,6 +235,7 @@ void TForm1::runRequest(const RunRequest& request) {
       request.view == View::Parameters ? request.prior : dataWorldOf(request.problem.get()).frame;
   lastRun_ = request;
   settings_.zoom().showRun(request);
+  shown_.shownBoxes = std::numeric_limits<std::size_t>::max();
   runView(*this, request, RunOutputs(&shown_.record));
 }
 
@@ -266,6 +269,10 @@ void TForm1::startStepping(QObject* /*sender*/) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   stepping_.start(*request);
   QGuiApplication::restoreOverrideCursor();
+  // Once per stepped run: a step only tells the tooltip how many boxes it shows.
+  if (stepping_.active()) {
+    shown_.record = stepping_.record();
+  }
 }
 
 // The picture of the run stopped where the stepping stands, over the face
@@ -280,7 +287,7 @@ void TForm1::showStep() {
       painter.drawImage(0, 0, stepping_.picture());
     }
     canvas_.setImage(std::move(image));
-    shown_.record = stepping_.recordSoFar();
+    shown_.shownBoxes = stepping_.boxesSoFar();
     // A save writes the run stopped there, as sivia-render --stop-after does.
     lastRun_ = stepping_.request();
     if (stepping_.testsDone() < stepping_.tests()) {
