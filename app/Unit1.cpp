@@ -122,6 +122,7 @@ TForm1::TForm1(QWidget* owner)
       open_(QKeySequence::Open, this),
       wholePrior_(QKeySequence(kWholePriorKey), this),
       zoomDrag_(this),
+      cancelPress_(QKeySequence(Qt::Key_Escape), this),
       stepping_(*this, settings_.steps()) {
   loadResources();
   Ui::TForm1 form;
@@ -153,6 +154,8 @@ TForm1::TForm1(QWidget* owner)
   connect(&stepping_, &StepControls::moved, this, &TForm1::showStep);
   connect(settings_.builtInProblem(), &QPushButton::clicked, this, &TForm1::openBuiltInProblem);
   connect(&wholePrior_, &QShortcut::activated, this, &TForm1::backToWholePrior);
+  cancelPress_.setEnabled(false);
+  connect(&cancelPress_, &QShortcut::activated, this, &TForm1::cancelPress);
   connect(settings_.zoom().wholePrior(), &QPushButton::clicked, this, &TForm1::backToWholePrior);
   connect(settings_.saveAnimation(), &QPushButton::clicked, this, &TForm1::askAndSaveAnimation);
   setAcceptDrops(true);
@@ -563,6 +566,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     leftPressed_ = true;
+    cancelPress_.setEnabled(true);
     zoomDrag_.press(event->position().toPoint(), zoomArea());
   }
   event->accept();
@@ -583,6 +587,7 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   const QPoint at = event->position().toPoint();
   const bool pressed = std::exchange(leftPressed_, false);
+  cancelPress_.setEnabled(false);
   // A drag on the parameter picture zooms (a thin one does nothing); a
   // drag anywhere else is the click it always was.
   if (const auto drag = zoomDrag_.release(at)) {
@@ -595,6 +600,12 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event) {
   if (pressed && picture.contains(at)) {
     dispatch(&TForm1::FormClick, this);
   }
+}
+
+void TForm1::cancelPress() {
+  leftPressed_ = false;
+  cancelPress_.setEnabled(false);
+  zoomDrag_.cancel();
 }
 
 // Where a click reaches a handler: an Exception that leaves it is shown to

@@ -123,6 +123,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // The shown parameter run again on a part of its prior.
   void zoomInto(const BoxBounds& prior);
   void backToWholePrior();
+  void cancelPress();
   // The part of the client area that a drag zooms into; empty for none.
   [[nodiscard]] QRect zoomArea() const;
   void hideControls();
@@ -140,6 +141,9 @@ class TForm1 final : public QWidget, public DrawingSurface {
   QShortcut open_;
   QShortcut wholePrior_;
   ZoomDrag zoomDrag_;
+  // Escape while the left button is down: the press is then neither a zoom
+  // nor a click. Enabled only then, so that no control loses the key.
+  QShortcut cancelPress_;
   StepControls stepping_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;

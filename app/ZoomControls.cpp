@@ -43,6 +43,11 @@ std::optional<ZoomDrag::Corners> ZoomDrag::release(QPoint at) {
   return Corners{*from, clamped(at)};
 }
 
+void ZoomDrag::cancel() {
+  from_.reset();
+  band_.hide();
+}
+
 QPoint ZoomDrag::clamped(QPoint p) const {
   return {std::clamp(p.x(), area_.left(), area_.right()),
           std::clamp(p.y(), area_.top(), area_.bottom())};

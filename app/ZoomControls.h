@@ -33,6 +33,8 @@ class ZoomDrag {
   // on the area and comes up far enough from it; none for a click, or a
   // drag that began off the area.
   [[nodiscard]] std::optional<Corners> release(QPoint at);
+  // No drag until the next press: the band goes, and the release is none.
+  void cancel();
 
  private:
   [[nodiscard]] QPoint clamped(QPoint p) const;

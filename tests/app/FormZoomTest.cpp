@@ -360,6 +360,35 @@ class FormZoomTest : public QObject {
     QVERIFY(form->lastRun()->prior != kPrior);
   }
 
+  // Escape while the button is down, after a drag or before one: the band
+  // goes and stays gone, and the release neither zooms nor clicks; the
+  // next drag zooms again.
+  void escapeCancelsThePress_data() {
+    QTest::addColumn<QPoint>("to");  // where the pointer is when Escape comes
+    QTest::newRow("dragging") << QPoint(500, 400);
+    QTest::newRow("pressed in place") << QPoint(300, 200);
+  }
+  void escapeCancelsThePress() {
+    QFETCH(QPoint, to);
+    ShownForm form;
+    runView(*form, View::Parameters, QStringLiteral("2"));
+    const QImage before = form->picture();
+    QRubberBand* band = bandOf(*form);
+    QTest::mousePress(&*form, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseMove(&*form, to);
+    QTest::keyClick(&*form, Qt::Key_Escape);
+    QVERIFY(!band->isVisible());
+    QTest::mouseMove(&*form, QPoint(550, 420));
+    QVERIFY(!band->isVisible());
+    QTest::mouseRelease(&*form, Qt::LeftButton, {}, to);
+    QVERIFY2(describeControls(*form, false).isEmpty(), qPrintable(describeControls(*form, false)));
+    QVERIFY(form->lastRun()->prior == kPrior);
+    const QString difference = describeDifference(form->picture(), before);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    drag(*form, QPoint(100, 100), QPoint(300, 250));
+    QVERIFY(form->lastRun()->prior != kPrior);
+  }
+
   // From a zoomed picture, "Parameters", the key from any control and the
   // panel's button run the whole prior again: the plain run's picture.
   void backToTheWholePrior_data() {
