@@ -48,6 +48,9 @@ SettingsPanel::SettingsPanel(QWidget* parent)
       tr("Closes the problem file: the built-in problem, its q and "
          "settings, as at start."));
   builtInProblem_.hide();
+  animationTitle_.setText(tr("Saved animation"));
+  // Set apart from the run's settings above it.
+  animationTitle_.setContentsMargins(0, 8, 0, 0);
   animationFrames_.setObjectName(QStringLiteral("AnimationFrames"));
   animationFrames_.setRange(kMinFrames, kMaxFrames);
   animationFrames_.setValue(kDefaultFrames);
@@ -64,6 +67,7 @@ SettingsPanel::SettingsPanel(QWidget* parent)
   layout_.addRow(tr("Rounding"), &rounding_);
   layout_.addRow(&builtInProblem_);
   layout_.addRow(&zoom_);
+  layout_.addRow(&animationTitle_);
   layout_.addRow(tr("Frames"), &animationFrames_);
   layout_.addRow(&saveAnimation_);
   layout_.addRow(&help_);

@@ -70,6 +70,8 @@ class SettingsPanel final : public QWidget {
   QComboBox rounding_;
   QPushButton builtInProblem_;
   ZoomSection zoom_;
+  // The saved animation's own heading: its frames are no setting of a run.
+  QLabel animationTitle_;
   QSpinBox animationFrames_;
   QPushButton saveAnimation_;
   QLabel help_;
