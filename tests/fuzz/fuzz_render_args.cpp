@@ -2,9 +2,13 @@
 // 2 or (with --certify) 3, writes nothing but the files it names, and leaves no temporary behind.
 // Every file name the parser would take is forced into a scratch folder of
 // this process, and the picture work is kept small so that a run is quick.
+// The problem files it reads are the examples, by their path in the source
+// tree, or names in the scratch folder that hold nothing readable.
+// A completed --animate run leaves a GIF with the frames it was asked for.
 // Figures in every format, at the smallest sizes and for priors far from 0
 // or narrower than a float scale, run under the sanitizers too.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,10 +23,13 @@
 #include <system_error>
 #include <vector>
 
+#include <QImage>
+#include <QImageReader>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
+#include "animation/Animate.h"
 #include "figure/Picture.h"
 #include "platform/StrToInt.h"
 #include "render/Render.h"
@@ -44,16 +51,36 @@ class Bytes {
 };
 
 // Known options, near misses and the forms the parser treats specially.
-constexpr std::string_view kOptions[] = {
-    "--view",    "--outliers",   "--size",      "--output", "--trace",
-    "--help",    "--help-all",   "--version",   "-h",       "-?",
-    "-v",        "-hv",          "--",          "-",        "--bogus",
-    "-x",        "--Output",     "--out",       "---view",  "--view=",
-    "--size=",   "-view",        "--=x",        "--help=1", "--trace-",
-    "--output",  "--trace",      "--summary",   "--boxes",  "--certify",
-    "--threads", "--resolution", "--prior",     "--rule",   "--certify=1",
-    "--boxes=",  "--rounding",   "--rounding=", "--figure", "--figure=1",
-    "--prior="};
+constexpr std::string_view kOptions[] = {"--view",       "--outliers",
+                                         "--size",       "--output",
+                                         "--trace",      "--help",
+                                         "--help-all",   "--version",
+                                         "-h",           "-?",
+                                         "-v",           "-hv",
+                                         "--",           "-",
+                                         "--bogus",      "-x",
+                                         "--Output",     "--out",
+                                         "---view",      "--view=",
+                                         "--size=",      "-view",
+                                         "--=x",         "--help=1",
+                                         "--trace-",     "--output",
+                                         "--trace",      "--summary",
+                                         "--boxes",      "--certify",
+                                         "--threads",    "--resolution",
+                                         "--prior",      "--rule",
+                                         "--certify=1",  "--boxes=",
+                                         "--rounding",   "--rounding=",
+                                         "--figure",     "--figure=1",
+                                         "--prior=",     "--stop-after",
+                                         "--animate",    "--frames",
+                                         "--problem",    "--model",
+                                         "--data",       "--stop-after=",
+                                         "--animate=",   "--frames=",
+                                         "--frame",      "--stop",
+                                         "--Animate",    "--problems",
+                                         "--model=",     "--data=",
+                                         "--stop_after", "--animate-",
+                                         "--figure",     "--animate"};
 
 // A prior whose verdict rounding to nearest gets wrong: --certify ends
 // with status 3. A few boxes at any resolution, so never coarsened.
@@ -61,106 +88,49 @@ constexpr std::string_view kUnconfirmedPrior = "3.9999:4.0001,3.978990927900684:
 
 // Values for every option, good and bad; "@missing" becomes a file in a
 // folder that does not exist, "sub" names a folder.
-constexpr std::string_view kValues[] = {"parameters",
-                                        "data",
-                                        "Parameters",
-                                        "DATA",
-                                        "param",
-                                        "",
-                                        "-",
-                                        "0",
-                                        "1",
-                                        "2",
-                                        "3",
-                                        "4",
-                                        "5",
-                                        "6",
-                                        "7",
-                                        "-1",
-                                        "+2",
-                                        " 3 ",
-                                        "2147483647",
-                                        "-2147483648",
-                                        "2147483648",
-                                        "99999999999999999999",
-                                        "\xd9\xa3",      // Arabic-Indic three
-                                        "\xef\xbc\x93",  // full-width three
-                                        "1.5",
-                                        "0x10",
-                                        "1x1",
-                                        "64x64",
-                                        "65x1",
-                                        "8192x1",
-                                        "8193x1",
-                                        "0x5",
-                                        "5x0",
-                                        "x5",
-                                        "5x",
-                                        "680x441",
-                                        "00064x064",
-                                        "4x4x4",
-                                        " 4x4",
-                                        "+4x4",
-                                        "4X4",
-                                        "99999999999x1",
-                                        "pic.png",
-                                        "pic.svg",
-                                        "pic.pdf",
-                                        "pic.jpg",
-                                        "trace.txt",
-                                        "boxes.csv",
-                                        "boxes.json",
-                                        "summary.json",
-                                        "exactly",
-                                        "at-most",
-                                        "nearest",
-                                        "outward",
-                                        "Outward",
-                                        "0.1",
-                                        "0.005",
-                                        "1e-4",
-                                        "10.5",
-                                        "nan",
-                                        "-2:8,0.01:3",
-                                        "0:1,0:1",
-                                        "1:0,0.5:1",
-                                        "0:1,0.5:1",
-                                        "256",
-                                        "257",
-                                        "a",
-                                        ".",
-                                        "..",
-                                        "sub",
-                                        "@missing",
-                                        "../escape",
-                                        "/tmp/absolute",
-                                        kUnconfirmedPrior,
-                                        "99.9999:100,1:1.0001",  // far from 0
-                                        "999999.9999999:1000000,1:2",
-                                        "999999.9999999999:1000000,1:2",
-                                        "-2:8,999999.9999:1000000",
-                                        "-2:8,1e-300:1.0000000000000002e-300",  // tiny width
-                                        "5e-324:1e-323,1:2",
-                                        "-1000000:-999999,1e-300:1e-299",
-                                        "2x2",
-                                        "160x100",
-                                        "1x64",
-                                        "64x1",
-                                        "fig.svg",
-                                        "fig.pdf",
-                                        "fig.png"};
+constexpr std::string_view kValues[] = {
+    "parameters", "data", "Parameters", "DATA", "param", "", "-", "0", "1", "2", "3", "4", "5", "6",
+    "7", "-1", "+2", " 3 ", "2147483647", "-2147483648", "2147483648", "99999999999999999999",
+    "\xd9\xa3",      // Arabic-Indic three
+    "\xef\xbc\x93",  // full-width three
+    "1.5", "0x10", "1x1", "64x64", "65x1", "8192x1", "8193x1", "0x5", "5x0", "x5", "5x", "680x441",
+    "00064x064", "4x4x4", " 4x4", "+4x4", "4X4", "99999999999x1", "pic.png", "pic.svg", "pic.pdf",
+    "pic.jpg", "trace.txt", "boxes.csv", "boxes.json", "summary.json", "exactly", "at-most",
+    "nearest", "outward", "Outward", "0.1", "0.005", "1e-4", "10.5", "nan", "-2:8,0.01:3",
+    "0:1,0:1", "1:0,0.5:1", "0:1,0.5:1", "256", "257", "a", ".", "..", "sub", "@missing",
+    "../escape", "/tmp/absolute", kUnconfirmedPrior,
+    "99.9999:100,1:1.0001",  // far from 0
+    "999999.9999999:1000000,1:2", "999999.9999999999:1000000,1:2", "-2:8,999999.9999:1000000",
+    "-2:8,1e-300:1.0000000000000002e-300",  // tiny width
+    "5e-324:1e-323,1:2", "-1000000:-999999,1e-300:1e-299", "2x2", "160x100", "1x64", "64x1",
+    "fig.svg", "fig.pdf", "fig.png",
+    // frame counts, at and beyond 1 to 1000
+    "1000", "1001", "999", "60", "01",
+    // test counts for --stop-after
+    "100", "1000000", "18446744073709551615", "18446744073709551616", "1e3", "anim.gif", "anim.GIF",
+    "anim", "gif",
+    // "@NAME" is the example of that name in the
+    // source tree when read, a scratch file when written
+    "@document.json", "@exponential.json", "@line.json", "@exponential.csv", "bad.csv",
+    "problem.json", "p1 + p2*t", "20*exp(-p1*t) - 8*exp(-p2*t)",
+    "(1/sqrt(6.283*p2)) * exp((-0.5*sqr(t-p1))/p2)", "1/p2", "log(p1) + sqrt(p2)*t^2", "p1^-2",
+    "exp(exp(exp(p1*t)))", "20*exp(-p1*t", "p3", "t", "0:1,0:1", "-1:3,0:1", "-1:1,-1:1"};
 
-constexpr std::string_view kValueOptions[] = {"view",  "outliers", "size",      "output",
-                                              "trace", "prior",    "resolution"};
+constexpr std::string_view kValueOptions[] = {
+    "view",   "outliers", "size",    "output", "trace", "prior",     "resolution",
+    "frames", "animate",  "problem", "data",   "model", "stop-after"};
 
 constexpr int kMaxTokens = 16;
 constexpr long long kMaxSide = 64;
+// More frames than this only at a small --size.
+constexpr int kMaxFramesAtAnySize = 12;
 
-std::FILE* gNull = nullptr;
-bool gShow = false;  // FUZZ_RENDER_ARGS_SHOW=1 prints each vector and its status
-fs::path gRoot;      // holds only gOut
-fs::path gOut;       // every file name is forced in here
-fs::path gSubdir;    // a folder where a file is named
+std::FILE* gSink = nullptr;  // standard output and error, emptied before each run
+bool gShow = false;          // FUZZ_RENDER_ARGS_SHOW=1 prints each vector and its status
+fs::path gRoot;              // holds only gOut and gSinkPath
+fs::path gSinkPath;
+fs::path gOut;     // every file name is forced in here
+fs::path gSubdir;  // a folder where a file is named
 
 QString fromBytes(std::string text) {
   // An argument can hold no NUL.
@@ -217,7 +187,9 @@ void setValue(QStringList& args, ValueAt at, const QString& value) {
 }
 
 struct Scan {
-  std::vector<ValueAt> views, outliers, sizes, files, resolutions, others;
+  // files are written, inputs read; animations are among the files too.
+  std::vector<ValueAt> views, outliers, sizes, files, inputs, animations, frames, resolutions,
+      others;
   bool asksHelpOrVersion = false;
 };
 
@@ -256,10 +228,17 @@ Scan scan(const QStringList& args) {
     } else if (name == QLatin1StringView("output") || name == QLatin1StringView("trace") ||
                name == QLatin1StringView("summary") || name == QLatin1StringView("boxes")) {
       list = &found.files;
+    } else if (name == QLatin1StringView("animate")) {
+      list = &found.animations;
+    } else if (name == QLatin1StringView("problem") || name == QLatin1StringView("data")) {
+      list = &found.inputs;
+    } else if (name == QLatin1StringView("frames")) {
+      list = &found.frames;
     } else if (name == QLatin1StringView("resolution")) {
       list = &found.resolutions;
     } else if (name == QLatin1StringView("threads") || name == QLatin1StringView("prior") ||
-               name == QLatin1StringView("rule") || name == QLatin1StringView("rounding")) {
+               name == QLatin1StringView("rule") || name == QLatin1StringView("rounding") ||
+               name == QLatin1StringView("model") || name == QLatin1StringView("stop-after")) {
       list = &found.others;  // value options: what follows is theirs, not an option
     } else {
       continue;
@@ -268,6 +247,9 @@ Scan scan(const QStringList& args) {
       list->push_back({i, equals + 1});
     } else if (i + 1 < args.size()) {
       list->push_back({++i, 0});
+    }
+    if (list == &found.animations) {
+      found.files.push_back(list->back());
     }
   }
   return found;
@@ -290,6 +272,16 @@ QString scratchPath(const QString& value, std::set<std::string>& named) {
   const QByteArray bytes = name.toUtf8();
   named.insert(bytes.toStdString());
   return QString::fromStdString(gOut.string()) + u'/' + name;
+}
+
+// An example named "@NAME" is read from the source tree; any other name
+// from the scratch folder, where nothing but the folder "sub" is found.
+QString inputPath(const QString& value) {
+  if (value.startsWith(u'@') && value != QLatin1StringView("@missing")) {
+    return QStringLiteral(SIVIA_EXAMPLES_DIR "/") + value.mid(1);
+  }
+  std::set<std::string> unwritten;
+  return scratchPath(value, unwritten);
 }
 
 std::optional<long long> side(QStringView digits) {
@@ -345,6 +337,29 @@ void capOutliers(QStringList& args, const Scan& found) {
       setValue(args, at, QStringLiteral("7"));
     } else if (q && !data && *q >= 2 && *q <= 5) {
       setValue(args, at, QStringLiteral("1"));
+    }
+  }
+}
+
+// The frame count the renderer would take from text, else none.
+std::optional<int> frameCount(const QString& text) {
+  const std::optional<long long> count = side(text);
+  if (!count || *count < kMinFrames || *count > kMaxFrames) {
+    return std::nullopt;
+  }
+  return static_cast<int>(*count);
+}
+
+// Each frame is a picture: many of them only at the small sizes --size is
+// capped to. Refused counts stay as they are.
+void capFrames(QStringList& args, const Scan& found) {
+  if (!found.sizes.empty()) {
+    return;
+  }
+  for (const ValueAt at : found.frames) {
+    const std::optional<int> count = frameCount(valueOf(args, at));
+    if (count && *count > kMaxFramesAtAnySize) {
+      setValue(args, at, QString::number(*count % kMaxFramesAtAnySize + 1));
     }
   }
 }
@@ -421,6 +436,25 @@ bool isPicture(const fs::path& file) {
   return ok;
 }
 
+// The GIF an --animate run wrote, with the number of frames it was asked for
+// (the default without --frames): "" when it is so, else what is wrong.
+std::string animationProblem(const fs::path& file, int frames) {
+  QImageReader reader(QString::fromStdString(file.string()), "gif");
+  if (!reader.canRead()) {
+    return "not a GIF: " + reader.errorString().toStdString();
+  }
+  if (reader.imageCount() != frames) {
+    return std::to_string(reader.imageCount()) + " frames, not " + std::to_string(frames);
+  }
+  for (int i = 1; i <= frames; ++i) {
+    QImage frame;
+    if (!reader.read(&frame)) {
+      return "frame " + std::to_string(i) + ": " + reader.errorString().toStdString();
+    }
+  }
+  return {};
+}
+
 void removeScratch() {
   std::error_code ignored;
   fs::remove_all(gRoot, ignored);
@@ -431,16 +465,21 @@ void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gNull = std::fopen("/dev/null", "w");
   std::string pattern = (fs::temp_directory_path() / "fuzz_render_args.XXXXXX").string();
-  if (gNull == nullptr || ::mkdtemp(pattern.data()) == nullptr) {
+  if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("fuzz_render_args: scratch");
     std::abort();
   }
   gRoot = pattern;
   gOut = gRoot / "out";
   gSubdir = gOut / "sub";
+  gSinkPath = gRoot / "sink";
   std::atexit(removeScratch);
+  gSink = std::fopen(gSinkPath.c_str(), "w");
+  if (gSink == nullptr) {
+    std::perror("fuzz_render_args: sink");
+    std::abort();
+  }
   qInstallMessageHandler(dropMessage);
   gShow = std::getenv("FUZZ_RENDER_ARGS_SHOW") != nullptr;
   return 0;
@@ -454,9 +493,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ValueAt at : found.files) {
     setValue(args, at, scratchPath(valueOf(args, at), named));
   }
+  for (const ValueAt at : found.inputs) {
+    setValue(args, at, inputPath(valueOf(args, at)));
+  }
   for (const ValueAt at : found.sizes) {
     capSize(args, at);
   }
+  capFrames(args, found);
   if (!namesUnconfirmedPrior(args)) {
     capOutliers(args, found);
     for (const ValueAt at : found.resolutions) {
@@ -472,7 +515,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     before.push_back(arg.contains(scratch) ? FileState{} : stateOf(arg));
   }
 
-  const int status = renderMain(args, gNull, gNull);
+  if (::ftruncate(::fileno(gSink), 0) != 0 || ::lseek(::fileno(gSink), 0, SEEK_SET) != 0) {
+    fail("cannot empty the sink", args);
+  }
+  const int status = renderMain(args, gSink, gSink);
   if (gShow) {
     show(args, status);
   }
@@ -489,7 +535,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("a file outside the scratch folder changed", args, args[i].toStdString());
     }
   }
-  if (entries(gRoot) != std::set<std::string>{"out"}) {
+  if (entries(gRoot) != std::set<std::string>{"out", "sink"}) {
     fail("something was written next to the output folder", args);
   }
   if (!fs::is_directory(gSubdir) || !fs::is_empty(gSubdir)) {
@@ -519,6 +565,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           (at.offset == 0 && args[at.arg - 1] == QLatin1StringView("--output"));
       if (output && !isPicture(file)) {
         fail("a completed run with a picture not in its name's format", args, file.string());
+      }
+    }
+    for (const ValueAt at : found.animations) {
+      const std::optional<int> asked =
+          found.frames.empty() ? kDefaultFrames : frameCount(valueOf(args, found.frames.front()));
+      const std::string problem =
+          animationProblem(valueOf(args, at).toStdString(), asked.value_or(0));
+      if (!problem.empty()) {
+        fail("a completed run with a bad animation", args, problem);
       }
     }
   }
