@@ -288,7 +288,7 @@ void setValue(QStringList& args, ValueAt at, const QString& value) {
 struct Scan {
   // files are written, inputs read; animations are among the files too.
   std::vector<ValueAt> views, outliers, sizes, files, inputs, animations, frames, resolutions,
-      others;
+      models, others;
   bool asksHelpOrVersion = false;
 };
 
@@ -333,22 +333,28 @@ Scan scan(const QStringList& args) {
       list = &found.inputs;
     } else if (name == QLatin1StringView("frames")) {
       list = &found.frames;
+    } else if (name == QLatin1StringView("model")) {
+      list = &found.models;
     } else if (name == QLatin1StringView("resolution")) {
       list = &found.resolutions;
     } else if (name == QLatin1StringView("threads") || name == QLatin1StringView("prior") ||
                name == QLatin1StringView("rule") || name == QLatin1StringView("rounding") ||
-               name == QLatin1StringView("model") || name == QLatin1StringView("stop-after")) {
+               name == QLatin1StringView("stop-after")) {
       list = &found.others;  // value options: what follows is theirs, not an option
     } else {
       continue;
     }
+    std::optional<ValueAt> at;
     if (equals >= 0) {
-      list->push_back({i, equals + 1});
+      at = ValueAt{i, equals + 1};
     } else if (i + 1 < args.size()) {
-      list->push_back({++i, 0});
+      at = ValueAt{++i, 0};
     }
-    if (list == &found.animations) {
-      found.files.push_back(list->back());
+    if (at) {
+      list->push_back(*at);
+      if (list == &found.animations) {
+        found.files.push_back(*at);
+      }
     }
   }
   return found;
@@ -425,10 +431,13 @@ bool namesUnconfirmedPrior(const QStringList& args) {
          args.contains(QStringLiteral("--prior=") + fromView(kUnconfirmedPrior));
 }
 
+bool asksDataView(const QStringList& args, const Scan& found) {
+  return std::any_of(found.views.begin(), found.views.end(),
+                     [&](ValueAt at) { return valueOf(args, at) == QLatin1StringView("data"); });
+}
+
 void capOutliers(QStringList& args, const Scan& found) {
-  const bool data = std::any_of(found.views.begin(), found.views.end(), [&](ValueAt at) {
-    return valueOf(args, at) == QLatin1StringView("data");
-  });
+  const bool data = asksDataView(args, found);
   for (const ValueAt at : found.outliers) {
     const QByteArray text = valueOf(args, at).toUtf8();
     const std::optional<int> q = tryStrToInt(std::string_view(text.constData(), text.size()));
@@ -470,6 +479,29 @@ void capResolution(QStringList& args, ValueAt at) {
   const double eps = valueOf(args, at).toDouble(&ok);
   if (ok && eps >= 1e-4 && eps < 0.005) {
     setValue(args, at, QStringLiteral("0.005"));
+  }
+}
+
+// The data view of a problem of one's own draws a curve of 10001 samples,
+// each through the model's program, for every feasible box: over a hundred
+// at the default resolution for the examples. Paved this coarsely, a few.
+constexpr double kOwnDataResolution = 0.05;
+
+void coarsenOwnDataView(QStringList& args, Scan& found) {
+  if ((found.inputs.empty() && found.models.empty()) || !asksDataView(args, found)) {
+    return;
+  }
+  if (found.resolutions.empty()) {
+    args.insert(1, QStringLiteral("--resolution=%1").arg(kOwnDataResolution));
+    found = scan(args);
+    return;
+  }
+  for (const ValueAt at : found.resolutions) {
+    bool ok = false;
+    const double eps = valueOf(args, at).toDouble(&ok);
+    if (ok && eps >= 1e-4 && eps < kOwnDataResolution) {
+      setValue(args, at, QString::number(kOwnDataResolution));
+    }
   }
 }
 
@@ -587,7 +619,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes in(data, size);
   QStringList args = decode(in);
-  const Scan found = scan(args);
+  Scan found = scan(args);
+  if (!namesUnconfirmedPrior(args)) {
+    coarsenOwnDataView(args, found);
+  }
   std::set<std::string> named;
   for (const ValueAt at : found.files) {
     setValue(args, at, scratchPath(valueOf(args, at), named));
