@@ -380,10 +380,14 @@ QString scratchPath(const QString& value, std::set<std::string>& named) {
 }
 
 // An example named "@NAME" is read from the source tree; any other name
-// from the scratch folder, where nothing but the folder "sub" is found.
+// from the scratch folder, where nothing but the folder "sub" is found. "-"
+// is a name like any other there, not standard input.
 QString inputPath(const QString& value) {
   if (value.startsWith(u'@') && value != QLatin1StringView("@missing")) {
     return QStringLiteral(SIVIA_EXAMPLES_DIR "/") + value.mid(1);
+  }
+  if (value == u'-') {
+    return QString::fromStdString((gOut / "-").string());
   }
   std::set<std::string> unwritten;
   return scratchPath(value, unwritten);
