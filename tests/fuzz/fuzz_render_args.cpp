@@ -224,12 +224,20 @@ constexpr long long kMaxSide = 64;
 // More frames than this only at a small --size.
 constexpr int kMaxFramesAtAnySize = 12;
 
-std::FILE* gSink = nullptr;  // standard output and error, emptied before each run
-bool gShow = false;          // FUZZ_RENDER_ARGS_SHOW=1 prints each vector and its status
-fs::path gRoot;              // holds only gOut and gSinkPath
-fs::path gSinkPath;
-fs::path gOut;     // every file name is forced in here
-fs::path gSubdir;  // a folder where a file is named
+// What every run of the process shares: libFuzzer hands its entry points
+// no context, so they reach it through harness().
+struct Harness {
+  fs::path root;              // holds only out and the sink
+  fs::path out;               // every file name is forced in here
+  fs::path subdir;            // a folder where a file is named
+  std::FILE* sink = nullptr;  // standard output and error, emptied before each run
+  bool show = false;          // FUZZ_RENDER_ARGS_SHOW=1 prints each vector and its status
+};
+
+Harness& harness() {
+  static Harness h;
+  return h;
+}
 
 QString fromBytes(std::string text) {
   // An argument can hold no NUL.
@@ -362,12 +370,12 @@ Scan scan(const QStringList& args) {
 
 // A bare name inside the scratch folder; "", "-" and the missing folder
 // keep their meaning.
-QString scratchPath(const QString& value, std::set<std::string>& named) {
+QString scratchPath(const fs::path& out, const QString& value, std::set<std::string>& named) {
   if (value.isEmpty() || value == u'-') {
     return value;
   }
   if (value == QLatin1StringView("@missing")) {
-    return QString::fromStdString((gOut / "missing" / "file").string());
+    return QString::fromStdString((out / "missing" / "file").string());
   }
   QString name = value;
   name.replace(u'/', u'_');
@@ -376,21 +384,21 @@ QString scratchPath(const QString& value, std::set<std::string>& named) {
   }
   const QByteArray bytes = name.toUtf8();
   named.insert(bytes.toStdString());
-  return QString::fromStdString(gOut.string()) + u'/' + name;
+  return QString::fromStdString(out.string()) + u'/' + name;
 }
 
 // An example named "@NAME" is read from the source tree; any other name
 // from the scratch folder, where nothing but the folder "sub" is found. "-"
 // is a name like any other there, not standard input.
-QString inputPath(const QString& value) {
+QString inputPath(const fs::path& out, const QString& value) {
   if (value.startsWith(u'@') && value != QLatin1StringView("@missing")) {
     return QStringLiteral(SIVIA_EXAMPLES_DIR "/") + value.mid(1);
   }
   if (value == u'-') {
-    return QString::fromStdString((gOut / "-").string());
+    return QString::fromStdString((out / "-").string());
   }
   std::set<std::string> unwritten;
-  return scratchPath(value, unwritten);
+  return scratchPath(out, value, unwritten);
 }
 
 std::optional<long long> side(QStringView digits) {
@@ -592,7 +600,7 @@ std::string animationProblem(const fs::path& file, int frames) {
 
 void removeScratch() {
   std::error_code ignored;
-  fs::remove_all(gRoot, ignored);
+  fs::remove_all(harness().root, ignored);
 }
 
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -605,22 +613,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::perror("fuzz_render_args: scratch");
     std::abort();
   }
-  gRoot = pattern;
-  gOut = gRoot / "out";
-  gSubdir = gOut / "sub";
-  gSinkPath = gRoot / "sink";
+  Harness& h = harness();
+  h.root = pattern;
+  h.out = h.root / "out";
+  h.subdir = h.out / "sub";
   std::atexit(removeScratch);
-  gSink = std::fopen(gSinkPath.c_str(), "w");
-  if (gSink == nullptr) {
+  h.sink = std::fopen((h.root / "sink").c_str(), "w");
+  if (h.sink == nullptr) {
     std::perror("fuzz_render_args: sink");
     std::abort();
   }
   qInstallMessageHandler(dropMessage);
-  gShow = std::getenv("FUZZ_RENDER_ARGS_SHOW") != nullptr;
+  h.show = std::getenv("FUZZ_RENDER_ARGS_SHOW") != nullptr;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Harness& h = harness();
   Bytes in(data, size);
   QStringList args = decode(in);
   Scan found = scan(args);
@@ -629,10 +638,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::set<std::string> named;
   for (const ValueAt at : found.files) {
-    setValue(args, at, scratchPath(valueOf(args, at), named));
+    setValue(args, at, scratchPath(h.out, valueOf(args, at), named));
   }
   for (const ValueAt at : found.inputs) {
-    setValue(args, at, inputPath(valueOf(args, at)));
+    setValue(args, at, inputPath(h.out, valueOf(args, at)));
   }
   for (const ValueAt at : found.sizes) {
     capSize(args, at);
@@ -645,19 +654,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  fs::remove_all(gOut);
-  fs::create_directories(gSubdir);
-  const QString scratch = QString::fromStdString(gRoot.string());
+  fs::remove_all(h.out);
+  fs::create_directories(h.subdir);
+  const QString scratch = QString::fromStdString(h.root.string());
   std::vector<FileState> before;
   for (const QString& arg : args) {
     before.push_back(arg.contains(scratch) ? FileState{} : stateOf(arg));
   }
 
-  if (::ftruncate(::fileno(gSink), 0) != 0 || ::lseek(::fileno(gSink), 0, SEEK_SET) != 0) {
+  if (::ftruncate(::fileno(h.sink), 0) != 0 || ::lseek(::fileno(h.sink), 0, SEEK_SET) != 0) {
     fail("cannot empty the sink", args);
   }
-  const int status = renderMain(args, gSink, gSink);
-  if (gShow) {
+  const int status = renderMain(args, h.sink, h.sink);
+  if (h.show) {
     show(args, status);
   }
 
@@ -673,13 +682,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("a file outside the scratch folder changed", args, args[i].toStdString());
     }
   }
-  if (entries(gRoot) != std::set<std::string>{"out", "sink"}) {
+  if (entries(h.root) != std::set<std::string>{"out", "sink"}) {
     fail("something was written next to the output folder", args);
   }
-  if (!fs::is_directory(gSubdir) || !fs::is_empty(gSubdir)) {
+  if (!fs::is_directory(h.subdir) || !fs::is_empty(h.subdir)) {
     fail("the folder named as a file changed", args);
   }
-  for (const std::string& entry : entries(gOut)) {
+  for (const std::string& entry : entries(h.out)) {
     if (entry != "sub" && named.count(entry) == 0) {
       fail("a file that no option named", args, entry);
     }
