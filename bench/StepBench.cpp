@@ -6,9 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -16,6 +14,7 @@
 
 #include <QImage>
 
+#include "bench/Timing.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
@@ -28,14 +27,6 @@ namespace {
 constexpr int kWidth = 680;
 constexpr int kHeight = 441;
 
-template <class Draw>
-double millisecondsOf(Draw&& draw) {
-  const auto start = std::chrono::steady_clock::now();
-  draw();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
 void BM_StepPicture(benchmark::State& state) {
   const View view = state.range(0) == 0 ? View::Parameters : View::Data;
   const RunRequest request = requestFor(view, static_cast<int>(state.range(1)));
@@ -47,23 +38,20 @@ void BM_StepPicture(benchmark::State& state) {
   const std::uint64_t n = index.tests();
   // The far end is the dearest to redraw: every box or curve of the run.
   const std::array<std::uint64_t, 5> ks = {n / 4, n / 2, 3 * n / 4, n - 1, n};
-  double redraw = 0;
-  double redrawMax = 0;
+  Timing redraw;
   double rerun = 0;
   std::size_t i = 0;
   for (auto _ : state) {
     const std::uint64_t k = ks[i++ % ks.size()];
-    const double r = millisecondsOf([&] { redrawView(surface, request, whole, index, k); });
-    redraw += r;
-    redrawMax = std::max(redrawMax, r);
+    redraw.add(millisecondsOf([&] { redrawView(surface, request, whole, index, k); }));
     RunRequest stopped = request;
     stopped.stopAfter = k;
     rerun += millisecondsOf([&] { runView(surface, stopped); });
   }
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["tests"] = static_cast<double>(n);
-  state.counters["redraw_ms"] = redraw / iterations;
-  state.counters["redraw_max_ms"] = redrawMax;
+  state.counters["redraw_ms"] = redraw.total / iterations;
+  state.counters["redraw_max_ms"] = redraw.worst;
   state.counters["rerun_ms"] = rerun / iterations;
   const double recordBytes = static_cast<double>(whole.boxes.capacity() * sizeof(SettledBox) +
                                                  whole.decisions.capacity() * sizeof(Decision));
@@ -77,16 +65,6 @@ BENCHMARK(BM_StepPicture)
     ->Iterations(10)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-
-// Time of each call, average and worst.
-struct Timing {
-  double total = 0;
-  double worst = 0;
-  void add(double ms) {
-    total += ms;
-    worst = std::max(worst, ms);
-  }
-};
 
 // One step of the step history, forward (from the picture after k tests
 // to k + 1) and back (from k + 1 to k), against drawing the picture after

@@ -9,23 +9,14 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 
 #include "app/Unit1.h"
+#include "bench/Timing.h"
 #include "stepping/StepHistory.h"
 
 namespace {
-
-template <class Do>
-double millisecondsOf(Do&& what) {
-  const auto start = std::chrono::steady_clock::now();
-  what();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 void BM_WindowStep(benchmark::State& state) {
   const bool data = state.range(0) == 1;
@@ -44,8 +35,7 @@ void BM_WindowStep(benchmark::State& state) {
   const std::uint64_t n = stepping.tests();
   // The far end is the dearest: every box or curve of the run.
   const std::array<std::uint64_t, 4> ks = {n / 4, n / 2, 3 * n / 4, n - 2};
-  double step = 0;
-  double stepMax = 0;
+  Timing step;
   double picture = 0;
   std::size_t i = 0;
   StepHistory alone(stepping.request());
@@ -54,12 +44,10 @@ void BM_WindowStep(benchmark::State& state) {
     stepping.stepTo(k);
     benchmark::DoNotOptimize(alone.picture(k));
     for (const std::uint64_t to : {k + 1, k}) {
-      const double ms = millisecondsOf([&] {
+      step.add(millisecondsOf([&] {
         to > k ? stepping.forward() : stepping.back();
         form.repaint();
-      });
-      step += ms;
-      stepMax = std::max(stepMax, ms);
+      }));
       picture += millisecondsOf([&] {
         benchmark::DoNotOptimize(alone.picture(to));
         benchmark::DoNotOptimize(alone.next(to));
@@ -68,10 +56,10 @@ void BM_WindowStep(benchmark::State& state) {
   }
   const double steps = 2 * static_cast<double>(state.iterations());
   state.counters["tests"] = static_cast<double>(n);
-  state.counters["step_ms"] = step / steps;
-  state.counters["step_max_ms"] = stepMax;
+  state.counters["step_ms"] = step.total / steps;
+  state.counters["step_max_ms"] = step.worst;
   state.counters["history_ms"] = picture / steps;
-  state.counters["window_share_ms"] = (step - picture) / steps;
+  state.counters["window_share_ms"] = (step.total - picture) / steps;
 }
 BENCHMARK(BM_WindowStep)
     ->ArgNames({"view", "q"})
