@@ -248,18 +248,9 @@ class FormSettingsTest : public QObject {
     clickFreeArea(*form);
     // No text cursor, which blinks.
     form->setFocus(Qt::OtherFocusReason);
-    const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString path = QStringLiteral(SIVIA_DOCS_DIR "/window-settings.png");
-    if (qEnvironmentVariableIsSet("SIVIA_WRITE_SCREENSHOT")) {
-      QVERIFY(shot.save(path));
-    }
-    const QImage committed(path);
-    QVERIFY2(!committed.isNull(), "cannot read docs/window-settings.png");
-    const QString difference =
-        describeDifference(committed.convertToFormat(QImage::Format_RGB32), shot);
-    QVERIFY2(difference.isEmpty(),
-             qPrintable(difference + QStringLiteral("; regenerate it with SIVIA_WRITE_SCREENSHOT=1 "
-                                                    "QT_QPA_PLATFORM=offscreen FormSettingsTest")));
+    const QString difference = screenshotDifference(*form, QStringLiteral("window-settings.png"),
+                                                    QStringLiteral("FormSettingsTest"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 };
 

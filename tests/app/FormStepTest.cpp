@@ -650,18 +650,9 @@ class FormStepTest : public QObject {
     startStepping(*form, View::Parameters, QStringLiteral("2"));
     stepTo(200);
     form->setFocus(Qt::OtherFocusReason);
-    const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString path = QStringLiteral(SIVIA_DOCS_DIR "/window-stepping.png");
-    if (qEnvironmentVariableIsSet("SIVIA_WRITE_SCREENSHOT")) {
-      QVERIFY(shot.save(path));
-    }
-    const QImage committed(path);
-    QVERIFY2(!committed.isNull(), "cannot read docs/window-stepping.png");
-    const QString difference =
-        describeDifference(committed.convertToFormat(QImage::Format_RGB32), shot);
-    QVERIFY2(difference.isEmpty(),
-             qPrintable(difference + QStringLiteral("; regenerate it with SIVIA_WRITE_SCREENSHOT=1 "
-                                                    "QT_QPA_PLATFORM=offscreen FormStepTest")));
+    const QString difference = screenshotDifference(*form, QStringLiteral("window-stepping.png"),
+                                                    QStringLiteral("FormStepTest"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 };
 

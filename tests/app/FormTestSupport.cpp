@@ -1,6 +1,8 @@
 #include "FormTestSupport.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <utility>
@@ -102,4 +104,25 @@ QString describeControls(TForm1& form, bool visible) {
 
 QString messageOf(const Status& status) {
   return status.ok() ? QString() : QString::fromStdString(status.error().message);
+}
+
+QString screenshotDifference(TForm1& form, const QString& name, const QString& suite) {
+  const QImage shot = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QString path = QStringLiteral(SIVIA_DOCS_DIR "/") + name;
+  if (qEnvironmentVariableIsSet("SIVIA_WRITE_SCREENSHOT") && !shot.save(path)) {
+    return QStringLiteral("cannot write docs/") + name;
+  }
+  const QImage committed(path);
+  if (committed.isNull()) {
+    return QStringLiteral("cannot read docs/") + name;
+  }
+  const QString difference =
+      describeDifference(committed.convertToFormat(QImage::Format_RGB32), shot);
+  if (difference.isEmpty()) {
+    return {};
+  }
+  return difference +
+         QStringLiteral(
+             "; regenerate it with SIVIA_WRITE_SCREENSHOT=1 QT_QPA_PLATFORM=offscreen ") +
+         suite;
 }

@@ -65,3 +65,8 @@ void runView(TForm1& form, View view, const QString& text);
 // Edit1, Data and Parameters all visible (true) or all hidden (false); else
 // which one is not.
 [[nodiscard]] QString describeControls(TForm1& form, bool visible);
+
+// How the window as it shows now differs from the committed screenshot
+// docs/NAME; empty when it does not. With SIVIA_WRITE_SCREENSHOT set it first
+// writes the screenshot afresh; the message names the suite that does.
+[[nodiscard]] QString screenshotDifference(TForm1& form, const QString& name, const QString& suite);
