@@ -147,6 +147,18 @@ const Case kGood[] = {
      {},
      "name 'a \"],[\" b\\'; model p1 + p2*t; prior [0.000000, 1.000000] x [-1.000000, 2.000000]; 1 "
      "[.5, 2E0]"},
+    // One escaped quote: the scanner must not take it for the string's end,
+    // or the numbers after it lose their text.
+    {"a single escaped quote in the name, before the numbers",
+     "{\"name\": \"a 5\\\" disk\", \"model\": " + kModel + ", \"prior\": " + kPrior +
+         ", \"measurements\": [[1.50, 1e-3, 0.1]]}",
+     {},
+     "name 'a 5\" disk'; model p1 + p2*t; prior [0.000000, 1.000000] x [-1.000000, 2.000000]; "
+     "1.50 [1e-3, 0.1]"},
+    {"the finest resolution",
+     with(kModel, kPrior, kRows, ", \"resolution\": 0.0001"),
+     {},
+     kParts + "; resolution 0.000100"},
     {"outliers as a string",
      with(kModel, kPrior, kRows, ", \"outliers\": \"1\""),
      {},
@@ -191,6 +203,19 @@ const Case kBad[] = {
      with(kModel, kPrior, kRows, ", \"model\": \"t\""),
      {},
      "error: DIR/problem.json:1:108: key 'model' given twice; each key is accepted once"},
+    {"several keys twice: the first named",
+     with(kModel, kPrior, kRows,
+          ", \"rule\": \"exactly\", \"model\": \"t\", \"rule\": \"at-most\""),
+     {},
+     "error: DIR/problem.json:1:127: key 'model' given twice; each key is accepted once"},
+    // The column counts characters: each of "Höhe über" is one.
+    {"a fault after letters of two bytes",
+     "{\"name\": \"H\xC3\xB6he \xC3\xBC"
+     "ber\", \"zzz\": 1, \"model\": " +
+         kModel + ", \"prior\": " + kPrior + ", \"measurements\": " + kRows + "}",
+     {},
+     "error: DIR/problem.json:1:30: unknown key 'zzz'; accepted: name, model, prior, "
+     "measurements, outliers, rule, resolution, rounding"},
     {"no model",
      "{\"prior\": " + kPrior + ", \"measurements\": " + kRows + "}",
      {},
