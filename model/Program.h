@@ -113,8 +113,10 @@ concept Operation = O::operands >
 // The one switch over the operations: calls visitor with the tag of op
 // (ops::Add for Op::Add) and returns what it returns. The evaluators and
 // the listing are its visitors, so each names every operation it handles.
+// Always inlined, as a switch written in the evaluator's loop would be: a
+// call per operation costs the evaluators a fifth of their time.
 template <class Visitor>
-constexpr decltype(auto) dispatch(Op op, Visitor&& visitor) {
+[[gnu::always_inline]] constexpr decltype(auto) dispatch(Op op, Visitor&& visitor) {
   switch (op) {
     case Op::Constant:
       return visitor(ops::Constant{});
