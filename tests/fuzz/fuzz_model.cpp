@@ -52,6 +52,9 @@ void checkProgram(const Program& p, std::string_view text) {
         fail("a step run once per box reads one run per measurement", text);
       }
     }
+    if (in.op == Op::Param && (in.index < 0 || in.index > 1)) {
+      fail("a parameter other than p1 and p2", text);
+    }
     if (in.op == Op::T && i < p.firstVarying) {
       fail("t among the steps run once per box", text);
     }
