@@ -14,12 +14,6 @@ enum class Sign { NonNegative, Mixed, NonPositive };
 
 constexpr double kPi = 3.141592653589793;  // below pi by less than 1.3e-16
 
-Interval emptyInterval() noexcept {
-  Interval none;
-  none.setEmpty(true);
-  return none;
-}
-
 // Bounds from two doubles that may coincide; never a NaN here.
 Interval hull(double lo, double hi) noexcept {
   return Interval(lo, hi);

@@ -56,12 +56,6 @@ Sign signOf(double lower, double upper) noexcept {
   return lower >= 0 ? Sign::NonNegative : (upper > 0 ? Sign::Mixed : Sign::NonPositive);
 }
 
-Interval emptyInterval() noexcept {
-  Interval none;
-  none.setEmpty(true);
-  return none;
-}
-
 // Bounds from two doubles that may coincide; never a NaN here.
 Interval hull(double lo, double hi) noexcept {
   return Interval(lo, hi);
