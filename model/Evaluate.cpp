@@ -52,7 +52,7 @@ inline double root(double x) noexcept {
   return x >= 0 ? std::sqrt(x) : kUndefined;
 }
 
-// An operation on its operands x and y (y unread by one of one operand);
+// Each operation on its operands x and y (y unread where there is one);
 // index is the exponent of pow.
 struct OnDoubles {
   std::int32_t index;
@@ -105,9 +105,9 @@ void DoubleEvaluator::runBlock(std::size_t m) noexcept {
     const double* x = lanes + static_cast<std::size_t>(in.a) * kBlock;
     const double* y = lanes + static_cast<std::size_t>(in.b) * kBlock;
     const OnDoubles f{in.index};
+    // The constants and parameters do not read t; t is copied in.
     dispatch(in.op, Overloaded{
-                        [](ops::Leaf) {},  // the constants and parameters do not read t; t is
-                                           // copied in
+                        [](ops::Leaf) {},
                         [&](Operation auto o) {
                           for (std::size_t j = 0; j < m; ++j) {
                             out[j] = f(o, x[j], y[j]);
