@@ -157,12 +157,15 @@ TEST(ConsoleBlocks, PrintWhatTheirCommandsPrint) {
       }
       const QStringList printed = transcript(commands);
       ++checked;
-      if (write) {
-        text = replaceBlock(text, QStringLiteral("console"), index, printed);
-        continue;
-      }
       const QStringList expected = masked(block.body);
       const QStringList actual = masked(printed);
+      if (write) {
+        // A block that differs in its times alone keeps them.
+        if (expected != actual) {
+          text = replaceBlock(text, QStringLiteral("console"), index, printed);
+        }
+        continue;
+      }
       EXPECT_TRUE(expected == actual)
           << page.toStdString() << ":" << block.firstLine
           << ": the block is not what its commands print (- the page, + the programs):\n"
