@@ -609,16 +609,17 @@ TEST(ProblemFileExamples, RewrittenFilesReadTheSame) {
   }
 }
 
-// The README's example is a problem file.
-TEST(ProblemFileExamples, ReadmeExampleReads) {
-  QFile f(QStringLiteral(SIVIA_README));
+// The example of the problem files' page is a problem file.
+TEST(ProblemFileExamples, DocsExampleReads) {
+  QFile f(QStringLiteral(SIVIA_PROBLEM_FILES_PAGE));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray text = f.readAll();
   const qsizetype start = text.indexOf("```json\n");
-  ASSERT_GE(start, 0) << "no JSON example in the README";
+  ASSERT_GE(start, 0) << "no JSON example in docs/problem-files.md";
   const qsizetype end = text.indexOf("```", start + 8);
   ASSERT_GT(end, start);
-  const Result<ProblemFile> r = parseProblemFile(text.mid(start + 8, end - start - 8), "README");
+  const Result<ProblemFile> r =
+      parseProblemFile(text.mid(start + 8, end - start - 8), "problem-files.md");
   ASSERT_TRUE(r.ok()) << r.error().message;
   EXPECT_EQ(r.value().problem.name, "A straight line");
   EXPECT_EQ(r.value().problem.measurements.size(), 3u);
