@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -91,6 +92,15 @@ QStringList shownOf(const QString& path, const QString& q, const QString& scratc
     shown << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
     clickFreeArea(*form);
   }
+  // Typed into the fields as a user would.
+  QDoubleSpinBox& resolution = *form->settings().resolution();
+  resolution.selectAll();
+  QTest::keyClicks(&resolution, QStringLiteral("0.125"));
+  QSpinBox& frames = *form->settings().animationFrames();
+  frames.selectAll();
+  QTest::keyClicks(&frames, QStringLiteral("12"));
+  shown << QString::number(resolution.value()) + u' ' + resolution.text()
+        << QString::number(frames.value()) + u' ' + frames.text();
   return shown << form.errors().messages();
 }
 
@@ -318,14 +328,20 @@ class FormProblemTest : public QObject {
   void commaLocaleShowsTheSame_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("q");
+    // Qt's own language for the widgets; Egyptian Arabic writes other digits.
+    QTest::addColumn<QLocale>("language");
+    const QLocale german(QLocale::German, QLocale::Germany);
     QTest::newRow("document") << QStringLiteral(SIVIA_EXAMPLES_DIR "/document.json")
-                              << QStringLiteral("2");
-    QTest::newRow("line") << kLine << QStringLiteral("2");
-    QTest::newRow("decimals") << QString() << QStringLiteral("0");
+                              << QStringLiteral("2") << german;
+    QTest::newRow("line") << kLine << QStringLiteral("2") << german;
+    QTest::newRow("decimals") << QString() << QStringLiteral("0") << german;
+    QTest::newRow("decimals, Arabic digits")
+        << QString() << QStringLiteral("0") << QLocale(QLocale::Arabic, QLocale::Egypt);
   }
   void commaLocaleShowsTheSame() {
     QFETCH(QString, file);
     QFETCH(QString, q);
+    QFETCH(QLocale, language);
     const QTemporaryDir dir;
     QVERIFY(dir.isValid());
     if (file.isEmpty()) {
@@ -341,7 +357,7 @@ class FormProblemTest : public QObject {
     if (!german.ok()) {
       QSKIP(german.reason().c_str());
     }
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QLocale::setDefault(language);
     const QStringList commas = shownOf(file, q, dir.path());
     QLocale::setDefault(before);
     QCOMPARE(commas.size(), inC.size());

@@ -1524,6 +1524,7 @@ const LocaleRow kLocaleRows[] = {
     {"ProblemFileAndItsCsv",
      {"--problem", "@p.json", "--summary", "-", "--output", "@p.svg", "--figure"},
      {"p.svg"}},
+    {"FigureAsPdf", {"--problem", "@p.json", "--output", "@p.pdf", "--figure"}, {"p.pdf"}},
     {"DocumentExample",
      {"--problem", SIVIA_EXAMPLES_DIR "/document.json", "--summary", "-", "--output", "@d.png",
       "--figure"},
@@ -1556,7 +1557,9 @@ class LocaleTest : public RenderTest, public testing::WithParamInterface<LocaleR
                                        timeless(run.err)};
     for (const char* name : row.outputs) {
       const QString file = path(QString::fromUtf8(name));
-      const bool picture = file.endsWith(QStringLiteral(".png"));
+      const bool picture = !file.endsWith(QStringLiteral(".csv")) &&
+                           !file.endsWith(QStringLiteral(".json")) &&
+                           !file.endsWith(QStringLiteral(".svg"));
       result.push_back(
           name + std::string(": ") +
           (!QFile::exists(file) ? std::string("missing")

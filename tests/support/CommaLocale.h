@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,8 @@ namespace comma {
 
 inline constexpr const char* kName = "de_DE.UTF-8";
 
-// The folder that holds the locale, made once per process and removed at its end.
+// The folder that holds the locale, made once per process and removed at its
+// end (not at the end of a child the process forked).
 class Folder {
  public:
   Folder() {
@@ -29,6 +31,7 @@ class Folder {
       return;
     }
     path_ = name;
+    owner_ = ::getpid();
     const std::string log = path_ + "/localedef.log";
     const std::string command =
         "localedef -i de_DE -f UTF-8 '" + path_ + "/" + kName + "' >'" + log + "' 2>&1";
@@ -37,7 +40,7 @@ class Folder {
     }
   }
   ~Folder() {
-    if (!path_.empty()) {
+    if (!path_.empty() && ::getpid() == owner_) {
       std::error_code ignored;
       std::filesystem::remove_all(path_, ignored);
     }
@@ -52,6 +55,7 @@ class Folder {
  private:
   std::string path_;
   std::string reason_;
+  pid_t owner_ = 0;
 };
 
 inline const Folder& folder() {
