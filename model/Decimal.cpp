@@ -13,7 +13,7 @@ bool isDigit(char c) noexcept {
 }
 
 // The C library reads a decimal correctly rounded in the current rounding
-// direction, which no standard C++ reader does; under the C locale, so that
+// direction (std::from_chars rounds to nearest only); under the C locale, so that
 // the point is a point. False unless it reads all of the text.
 bool readRounded(const std::string& text, int direction, double& out) {
   const CLocaleScope c;

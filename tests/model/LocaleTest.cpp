@@ -42,6 +42,18 @@ Decimal decimal(const char* text) {
   return d;
 }
 
+// MPFI at 200 bits: the model at the point (p1, p2) and time t, and whether
+// it lies within [lower, upper].
+std::string mpfiAt(const char* model, double p1, double p2, const char* t, const char* lower,
+                   const char* upper) {
+  const Program program = parsed(model);
+  MpfiEvaluator mpfi(program, 200);
+  mpfi.load(p1, p1, p2, p2);
+  const MpfiEnclosure y = mpfi.at(decimal(t));
+  return hex(y.lower) + " " + hex(y.upper) + " " +
+         shown(mpfi.inside(decimal(lower), decimal(upper)));
+}
+
 struct Reader {
   const char* name;
   std::function<std::string()> read;
@@ -92,26 +104,10 @@ const Reader kReaders[] = {
        return hex(x.inf()) + " " + hex(x.sup());
      },
      "1.9999999999999p-4 1.999999999999ap-4"},
-    // At (1, 0.5) the model is 1: outside [0.4, 0.6], whatever the locale.
+    // 0.5 + 0.75 lies outside [0.4, 0.6], whatever the locale.
     {"MpfiConstantsTimesAndBounds",
-     [] {
-       const Program model = parsed("0.5*p1+0.5*t");
-       MpfiEvaluator mpfi(model, 200);
-       mpfi.load(1, 1, 0.5, 0.5);
-       const MpfiEnclosure y = mpfi.at(decimal("1.5"));
-       const TriBool inside = mpfi.inside(decimal("0.4"), decimal("0.6"));
-       return hex(y.lower) + " " + hex(y.upper) + " " + shown(inside);
-     },
-     "1.4p+0 1.4p+0 false"},
-    {"MpfiEnclosureOfATenth",
-     [] {
-       const Program model = parsed("t");
-       MpfiEvaluator mpfi(model, 200);
-       mpfi.load(0, 0, 0, 0);
-       const MpfiEnclosure y = mpfi.at(decimal("0.1"));
-       return hex(y.lower) + " " + hex(y.upper) + " " +
-              shown(mpfi.inside(decimal("0.1"), decimal("0.1")));
-     },
+     [] { return mpfiAt("0.5*p1+0.5*t", 1, 0.5, "1.5", "0.4", "0.6"); }, "1.4p+0 1.4p+0 false"},
+    {"MpfiEnclosureOfATenth", [] { return mpfiAt("t", 0, 0, "0.1", "0.1", "0.1"); },
      "1.9999999999999p-4 1.999999999999ap-4 maybe"},
 };
 
