@@ -1515,8 +1515,8 @@ const LocaleRow kLocaleRows[] = {
      {"b.csv", "s.json"}},
     {"ResolutionAndAreaBounds",
      {"--model", "p1", "--data", "@m.csv", "--prior", "-1:1,0:1", "--resolution", "0.1", "--boxes",
-      "@b.csv", "--summary", "-"},
-     {"b.csv"}},
+      "@b.csv", "--summary", "-", "--trace", "@t.txt", "--animate", "@a.gif", "--frames", "3"},
+     {"b.csv", "t.txt", "a.gif"}},
     {"BuiltInModelTyped",
      {"--model", "(1/sqrt(6.283*p2)) * exp((-0.5*sqr(t-p1))/p2)", "--outliers", "2", "--summary",
       "-", "--output", "@p.png"},
@@ -1557,9 +1557,9 @@ class LocaleTest : public RenderTest, public testing::WithParamInterface<LocaleR
                                        timeless(run.err)};
     for (const char* name : row.outputs) {
       const QString file = path(QString::fromUtf8(name));
-      const bool picture = !file.endsWith(QStringLiteral(".csv")) &&
-                           !file.endsWith(QStringLiteral(".json")) &&
-                           !file.endsWith(QStringLiteral(".svg"));
+      const bool picture =
+          !file.endsWith(QStringLiteral(".csv")) && !file.endsWith(QStringLiteral(".txt")) &&
+          !file.endsWith(QStringLiteral(".json")) && !file.endsWith(QStringLiteral(".svg"));
       result.push_back(
           name + std::string(": ") +
           (!QFile::exists(file) ? std::string("missing")
