@@ -2,6 +2,7 @@
 // CSV path, the examples, and the examples paved through the model's test.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "model/Program.h"
 #include "model/Verdict.h"
 #include "problemfile/ProblemFile.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -485,6 +487,63 @@ TEST(ProblemFileExamples, DocumentIsTheBuiltInProblem) {
   EXPECT_EQ(p.p2Upper, want.prior.p2Upper);
   EXPECT_EQ(f.defaults.rounding, Rounding::Nearest);
   EXPECT_EQ(f.defaults.outliers, 2);
+}
+
+// A file as its doubles, bit for bit, or its error.
+std::string exactly(const Result<ProblemFile>& r) {
+  if (!r.ok()) {
+    return "error: " + r.error().message;
+  }
+  const auto hex = [](double v) {
+    char digits[40];
+    return std::string(
+               digits,
+               std::to_chars(digits, digits + sizeof digits, v, std::chars_format::hex).ptr) +
+           " ";
+  };
+  const Problem& problem = r.value().problem;
+  const Prior& p = problem.prior;
+  std::string out = hex(p.p1Lower) + hex(p.p1Upper) + hex(p.p2Lower) + hex(p.p2Upper) + "\n";
+  for (const Decimal& c : problem.model.constants) {
+    out += c.text + " " + hex(c.down) + hex(c.nearest) + hex(c.up) + "\n";
+  }
+  for (const Measurement& m : problem.measurements) {
+    for (const Decimal* d : {&m.t, &m.lower, &m.upper}) {
+      out += d->text + " " + hex(d->down) + hex(d->nearest) + hex(d->up) + "\n";
+    }
+  }
+  const ProblemDefaults& d = r.value().defaults;
+  return out + "resolution " + (d.resolution ? hex(*d.resolution) : "none") + "\n";
+}
+
+// Under a decimal comma the C library would read 0.5 as 0: the examples,
+// a file's resolution and its CSV read as in the C locale.
+TEST(ProblemFileExamples, ReadTheSameInACommaLocale) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  writeFile(dir.filePath(QStringLiteral("line.csv")),
+            "t,lower,upper\n0.5,0.25,0.75\n1.5,1.25,2.5\n");
+  writeFile(dir.filePath(QStringLiteral("p.json")),
+            R"({"model": "p1 + p2*t - 0.5", "prior": {"p1": [-0.5, 1.5], "p2": [0.25, 1.75]},
+              "measurements": "line.csv", "resolution": 0.1})");
+  const QString files[] = {QStringLiteral(SIVIA_EXAMPLES_DIR "/document.json"),
+                           QStringLiteral(SIVIA_EXAMPLES_DIR "/exponential.json"),
+                           QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json"),
+                           dir.filePath(QStringLiteral("p.json"))};
+  std::vector<std::string> inC;
+  for (const QString& file : files) {
+    inC.push_back(exactly(readProblemFile(file)));
+    ASSERT_EQ(inC.back().rfind("error", 0), std::string::npos) << inC.back();
+  }
+  EXPECT_NE(inC.back().find("resolution 1.999999999999ap-4"), std::string::npos) << inC.back();
+  const comma::Scope german;
+  if (!german.ok()) {
+    GTEST_SKIP() << german.reason();
+  }
+  for (std::size_t i = 0; i < inC.size(); ++i) {
+    SCOPED_TRACE(files[i].toStdString());
+    EXPECT_EQ(exactly(readProblemFile(files[i])), inC[i]);
+  }
 }
 
 TEST(ProblemFileExamples, ExponentialReadsItsCsvFile) {
