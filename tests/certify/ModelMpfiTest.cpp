@@ -134,6 +134,23 @@ TEST_P(MpfiRange, IsTheExactRangeAt200Bits) {
   }
 }
 
+// The doubles read back are the nearest outward ones: they enclose the
+// 200-bit range, and a step inward at either end no longer does (an empty
+// range is enclosed by nothing).
+TEST_P(MpfiRange, IsReadBackToTheNearestDoublesOutward) {
+  const Range& c = GetParam();
+  MpfiEvaluator e(program_, kExact);
+  e.load(c.p1Lower, c.p1Upper, c.p2Lower, c.p2Upper);
+  const MpfiEnclosure y = e.at(decimal("1"));
+  if (c.empty) {
+    EXPECT_FALSE(e.enclosedBy(-kInf, kInf)) << "nothing to enclose";
+    return;
+  }
+  EXPECT_TRUE(e.enclosedBy(y.lower, y.upper)) << shown(y);
+  EXPECT_FALSE(e.enclosedBy(std::nextafter(y.lower, kInf), y.upper)) << shown(y);
+  EXPECT_FALSE(e.enclosedBy(y.lower, std::nextafter(y.upper, -kInf))) << shown(y);
+}
+
 // Each bound rounded outward: the 8-bit enclosure holds the 200-bit one,
 // and stays within a few 8-bit steps of it.
 TEST_P(MpfiRange, EnclosesItAtALowPrecision) {
