@@ -171,6 +171,39 @@ TEST(ModelEnclosure, OutwardEnclosesTheExactValues) {
   }
 }
 
+// MPFI at a low precision holds MPFI at 200 bits on every box: never a
+// bound inside the exact one, never defined where the exact one is not.
+TEST(ModelEnclosure, MpfiAtLowPrecisionsHoldsMpfiAt200Bits) {
+  for (const char* text : kModels) {
+    SCOPED_TRACE(text);
+    const Program program = parsed(text);
+    MpfiEvaluator exact(program, kExact);
+    int failures = 0;
+    for (const int bits : {8, 11, 24}) {
+      MpfiEvaluator low(program, bits);
+      for (const Box2& b : randomBoxes(400, 23)) {
+        exact.load(b.p1Lower, b.p1Upper, b.p2Lower, b.p2Upper);
+        low.load(b.p1Lower, b.p1Upper, b.p2Lower, b.p2Upper);
+        for (const char* time : kTimes) {
+          const Decimal t = decimal(time);
+          const MpfiEnclosure y = exact.at(t);
+          const MpfiEnclosure l = low.at(t);
+          const bool holds = (y.empty || (!l.empty && l.lower <= y.lower && y.upper <= l.upper)) &&
+                             (!l.total || y.total);
+          if (!holds && ++failures <= 5) {
+            ADD_FAILURE() << bits << " bits at t = " << time << " on " << shown(b) << ": ["
+                          << num(l.lower) << ", " << num(l.upper) << "]"
+                          << (l.empty ? " empty" : "") << (l.total ? " total" : "") << " against ["
+                          << num(y.lower) << ", " << num(y.upper) << "]"
+                          << (y.empty ? " empty" : "") << (y.total ? " total" : "");
+          }
+        }
+      }
+    }
+    EXPECT_EQ(failures, 0);
+  }
+}
+
 // Where the model is defined on a box, as each interval evaluator and MPFI
 // find it: nowhere (the double evaluator gives not a number there), on part
 // of it, or everywhere; at 0 itself log is undefined, sqrt defined.
