@@ -12,6 +12,7 @@
 #include "certify/ModelMpfi.h"
 #include "model/Decimal.h"
 #include "model/Program.h"
+#include "support/ModelText.h"
 
 namespace {
 
@@ -21,24 +22,6 @@ constexpr int kExact = 200;
 // exact one.
 constexpr int kLow = 8;
 constexpr double kInf = INFINITY;
-
-Program parsed(const char* text) {
-  Result<Program> r = parseModel(text);
-  EXPECT_TRUE(r.ok()) << text << ": " << r.error().message;
-  return std::move(r).value();
-}
-
-Decimal decimal(const char* text) {
-  Decimal d;
-  EXPECT_TRUE(readDecimal(text, d)) << text;
-  return d;
-}
-
-std::string num(double v) {
-  char s[40];
-  std::snprintf(s, sizeof s, "%.17g", v);
-  return s;
-}
 
 std::string shown(const MpfiEnclosure& e) {
   if (e.empty) {

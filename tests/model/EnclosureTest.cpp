@@ -16,6 +16,7 @@
 #include "model/Evaluate.h"
 #include "model/Problem.h"
 #include "model/Verdict.h"
+#include "support/ModelText.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ const char* const kModels[] = {
 };
 const char* const kTimes[] = {"0.1", "1", "2.5", "-3", "7"};
 
-Program parsed(const char* text) {
-  Result<Program> r = parseModel(text);
-  EXPECT_TRUE(r.ok()) << text << ": " << r.error().message;
-  return std::move(r).value();
-}
-
-Decimal decimal(const char* text) {
-  Decimal d;
-  EXPECT_TRUE(readDecimal(text, d));
-  return d;
-}
-
 struct Box2 {
   double p1Lower, p1Upper, p2Lower, p2Upper;
 };
@@ -56,11 +45,6 @@ std::string shown(const Box2& b) {
   char s[160];
   std::snprintf(s, sizeof s, "[%.17g, %.17g] x [%.17g, %.17g]", b.p1Lower, b.p1Upper, b.p2Lower,
                 b.p2Upper);
-  return s;
-}
-std::string num(double v) {
-  char s[40];
-  std::snprintf(s, sizeof s, "%.17g", v);
   return s;
 }
 std::string shown(const Interval& x) {
