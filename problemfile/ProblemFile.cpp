@@ -356,9 +356,8 @@ std::optional<Error> Reader::rows(const QJsonArray& rows, std::vector<Measuremen
         return e;
       }
     }
-    if (m.lower.nearest > m.upper.nearest) {
-      return fail(key, "lower " + m.lower.text + " is above upper " + m.upper.text +
-                           "; lower <= upper is required");
+    if (const std::optional<std::string> fault = measurementFault(m)) {
+      return fail(key, *fault);
     }
     out.push_back(std::move(m));
   }
