@@ -128,3 +128,9 @@ QString writeAnimation(OutputFile& file, const RunRequest& asked, int count, boo
   }
   return {};
 }
+
+bool isAnimationName(const QString& fileName) {
+  const QString name = fileName.toLower();
+  return !name.mid(name.lastIndexOf(u'/') + 1).contains(u'.') ||
+         name.endsWith(QLatin1StringView(".gif"));
+}

@@ -214,7 +214,7 @@ const Case kBad[] = {
     {"a model that does not parse",
      with("\"p1 + p3*t\"", kPrior, kRows),
      {},
-     "error: DIR/problem.json:1:11: model: column 6: unknown name 'p3'; accepted: t, p1, p2, "
+     "error: DIR/problem.json:1:11: model: column 6: unknown name 'p3'; known names: t, p1, p2, "
      "exp, log, sqrt, sqr, abs, sin, cos"},
     {"a name that is no string",
      with(kModel, kPrior, kRows, ", \"name\": [1]"),
