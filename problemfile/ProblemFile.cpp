@@ -18,6 +18,8 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
+#include "platform/InputFile.h"
+
 namespace {
 
 // QJsonDocument checks the syntax, decodes the strings and builds the tree,
@@ -200,6 +202,12 @@ std::string quotedText(std::string_view s) {
     out += u >= 0x20 && u < 0x7f ? c : '?';
   }
   return out + (s.size() > 40 ? "...'" : "'");
+}
+
+// A file of at most kMaxProblemFileBytes, by its name.
+Result<std::string, InputError> readInput(const QString& path) {
+  return readInputFile(QFile::encodeName(path).toStdString(),
+                       static_cast<std::size_t>(kMaxProblemFileBytes));
 }
 
 class Reader {
@@ -390,23 +398,15 @@ std::optional<Error> Reader::rows(const QJsonArray& rows, std::vector<Measuremen
 std::optional<Error> Reader::csv(const QString& name, ProblemFile& out) const {
   const QString file = QFileInfo(path_).dir().filePath(name);
   const std::string shown = "'" + file.toStdString() + "'";
-  QFile f(file);
-  if (QFileInfo(file).isDir() || !f.open(QIODevice::ReadOnly)) {
-    return fail("measurements", "cannot read " + shown + ": " +
-                                    (QFileInfo(file).isDir() ? std::string("a folder")
-                                                             : f.errorString().toStdString()) +
-                                    "; accepted: a CSV file, its path relative to the "
-                                    "problem file's folder");
+  const Result<std::string, InputError> text = readInput(file);
+  if (!text.ok()) {
+    return text.error().kind == InputError::Kind::TooLarge
+               ? fail("measurements", shown + " is larger than 16 MiB, which is the most accepted")
+               : fail("measurements", "cannot read " + shown + ": " + text.error().reason +
+                                          "; accepted: a CSV file, its path relative to the "
+                                          "problem file's folder");
   }
-  const QByteArray text = f.read(kMaxProblemFileBytes + 1);
-  if (text.size() > kMaxProblemFileBytes) {
-    return fail("measurements", shown + " is larger than 16 MiB, which is the most accepted");
-  }
-  if (f.error() != QFileDevice::NoError) {
-    return fail("measurements", "cannot read " + shown + ": " + f.errorString().toStdString());
-  }
-  Result<std::vector<Measurement>> rows =
-      parseMeasurements(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  Result<std::vector<Measurement>> rows = parseMeasurements(text.value());
   if (!rows.ok()) {
     return fail("measurements", shown + ": " + rows.error().message);
   }
@@ -570,19 +570,15 @@ Result<ProblemFile> parseProblemFile(const QByteArray& json, const QString& path
 
 Result<ProblemFile> readProblemFile(const QString& path) {
   const std::string shown = "'" + path.toStdString() + "'";
-  QFile file(path);
-  if (QFileInfo(path).isDir()) {
-    return Error{"cannot read " + shown + ": a folder; accepted: a problem file (JSON)"};
+  const Result<std::string, InputError> json = readInput(path);
+  if (!json.ok()) {
+    if (json.error().kind == InputError::Kind::TooLarge) {
+      return Error{path.toStdString() + ": larger than 16 MiB, which is the most accepted"};
+    }
+    return Error{"cannot read " + shown + ": " + json.error().reason +
+                 (json.error().kind == InputError::Kind::WrongKind
+                      ? "; accepted: a problem file (JSON)"
+                      : "")};
   }
-  if (!file.open(QIODevice::ReadOnly)) {
-    return Error{"cannot read " + shown + ": " + file.errorString().toStdString()};
-  }
-  const QByteArray json = file.read(kMaxProblemFileBytes + 1);
-  if (json.size() > kMaxProblemFileBytes) {
-    return Error{path.toStdString() + ": larger than 16 MiB, which is the most accepted"};
-  }
-  if (file.error() != QFileDevice::NoError) {
-    return Error{"cannot read " + shown + ": " + file.errorString().toStdString()};
-  }
-  return parseProblemFile(json, path);
+  return parseProblemFile(QByteArray::fromStdString(json.value()), path);
 }
