@@ -122,3 +122,9 @@ Status writeAnimation(OutputFile& file, const RunRequest& asked, int count, bool
   }
   return gif.finish();
 }
+
+bool isAnimationName(const QString& fileName) {
+  const QString name = fileName.toLower();
+  return !name.mid(name.lastIndexOf(u'/') + 1).contains(u'.') ||
+         name.endsWith(QLatin1StringView(".gif"));
+}

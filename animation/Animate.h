@@ -23,6 +23,11 @@ inline constexpr int kLastFrameDelay = 300;
   return (2 * static_cast<unsigned long long>(i) * tests + n) / (2 * n);
 }
 
+// Whether a file name can take an animation: a .gif name in any case, or one
+// without an extension (a pipe, a device, /dev/stdout).
+[[nodiscard]] bool isAnimationName(const QString& fileName);
+inline constexpr const char* kAnimationExtensions = ".gif";
+
 // Writes the view of request's whole run (a stop it asks for is ignored)
 // into file, open and left uncommitted, as count frames: frame i the
 // picture of the run stopped after framePoint(tests, i, count) tests, the

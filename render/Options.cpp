@@ -20,6 +20,7 @@
 #include <QFile>
 
 #include "model/Problem.h"
+#include "platform/InputFile.h"
 #include "problemfile/ProblemFile.h"
 
 #include "animation/Animate.h"
@@ -36,7 +37,7 @@ constexpr double kRatioTolerance = 1e-12;  // relative; the inputs' rounding is 
 constexpr int kMaxThreads = 256;
 // A measurement file is read whole: 10 000 rows take well under a megabyte,
 // comments included; anything beyond this is refused unread.
-constexpr qint64 kMaxDataBytes = 16 << 20;
+constexpr std::size_t kMaxDataBytes = 16 << 20;
 
 struct ValueOption;
 // Reads the option's value into options, or says why it is refused.
@@ -429,18 +430,15 @@ Result<std::string, Usage> readData(const QString& name) {
     return Usage{QStringLiteral("data file ") + quoted(name) + u' ' + why,
                  QLatin1StringView(kData.accepted)};
   };
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return bad(QStringLiteral("cannot be read: ") + file.errorString());
+  Result<std::string, InputError> read =
+      readInputFile(QFile::encodeName(name).toStdString(), kMaxDataBytes);
+  if (!read.ok()) {
+    return read.error().kind == InputError::Kind::TooLarge
+               ? bad(QStringLiteral("is larger than 16 MiB"))
+               : bad(QStringLiteral("cannot be read: ") +
+                     QString::fromLocal8Bit(read.error().reason.c_str()));
   }
-  const QByteArray bytes = file.read(kMaxDataBytes + 1);
-  if (bytes.size() > kMaxDataBytes) {
-    return bad(QStringLiteral("is larger than 16 MiB"));
-  }
-  if (file.error() != QFileDevice::NoError) {
-    return bad(QStringLiteral("cannot be read: ") + file.errorString());
-  }
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return std::move(read).value();
 }
 
 // The problem of --model and --data, the built-in model, measurements and

@@ -1,8 +1,10 @@
 // The window program's --help and --version: answered on standard output
 // before Qt starts, with a display or without one.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -123,6 +125,23 @@ class CommandLineTest : public QObject {
                                   << false;
     QTest::newRow("no file") << QStringList{"--check"} << 2 << QByteArray()
                              << QByteArray("sivia: --check needs a problem file") << false;
+    // Named pipes with no writer, refused at once rather than waited on.
+    QVERIFY(scratch_.isValid());
+    const QString pipe = scratch_.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString csvPipe = scratch_.filePath(QStringLiteral("csv.json"));
+    QFile csv(csvPipe);
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write(R"({"model": "p1", "prior": {"p1": [0, 1], "p2": [0, 1]}, "measurements": "pipe"})");
+    csv.close();
+    QTest::newRow("a pipe with no writer")
+        << QStringList{"--check", pipe} << 2 << QByteArray()
+        << ("sivia: cannot read '" + pipe.toUtf8() + "': a pipe with no writer") << false;
+    QTest::newRow("a CSV pipe with no writer")
+        << QStringList{"--check", csvPipe} << 2 << QByteArray()
+        << ("sivia: " + csvPipe.toUtf8() + ":1:72: measurements: cannot read '" + pipe.toUtf8() +
+            "': a pipe with no writer")
+        << false;
   }
 
   void checkSaysWhatTheWindowWouldRun() {
@@ -156,6 +175,9 @@ class CommandLineTest : public QObject {
                  run.err.count('\n') == 1,
              run.err.constData());
   }
+
+ private:
+  QTemporaryDir scratch_;
 };
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -1,6 +1,9 @@
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "EstimatorSupport.h"
 #include "estimator/DataWorld.h"
 #include "model/Problem.h"
+#include "platform/NumberText.h"
 #include "support/Trace.h"
 
 namespace {
@@ -114,6 +118,48 @@ TEST(ProblemRunTest, DataWorldFramesTheMeasurementsAndHoldsZero) {
   const DataWorld builtIn = dataWorldOf(std::make_shared<const Problem>(builtInProblem()).get());
   EXPECT_EQ(builtIn.frame, kDataFrame);
   EXPECT_EQ(builtIn.step, 0.001);
+}
+
+// The widest measurements accepted are framed: both bars drawn inside the
+// picture, the first from near the top to near the bottom around the t
+// axis, the second up from it (beyond, the axis read -inf and nothing drew).
+TEST(ProblemRunTest, DataViewFramesTheWidestMeasurements) {
+  const std::string most = numberText(kMaxMeasurementMagnitude);
+  const std::string least = "-" + most;
+  const auto problem = problemOf("p1 + 0*p2",
+                                 {measurement(least.c_str(), least.c_str(), most.c_str()),
+                                  measurement(most.c_str(), "0", most.c_str())},
+                                 {0, 1, 0, 1});
+  RunRequest request = requestFor(View::Data, 0);
+  request.prior = {0, 1, 0, 1};
+  request.resolution = 1;
+  request.problem = problem;
+  const Traced run = tracedRun(request);
+  std::istringstream lines(run.trace);
+  std::vector<std::array<int, 4>> rectangles;
+  int axisRow = -1;
+  for (std::string line; std::getline(lines, line);) {
+    std::array<int, 4> r{};
+    if (std::sscanf(line.c_str(), "Rectangle %d %d %d %d", &r[0], &r[1], &r[2], &r[3]) == 4) {
+      rectangles.push_back(r);
+    }
+    if (axisRow < 0 && std::sscanf(line.c_str(), "MoveTo 0 %d", &axisRow) != 1) {
+      axisRow = -1;
+    }
+  }
+  // The whitening, then the two bars under the curves and again over them.
+  ASSERT_EQ(rectangles.size(), 5U) << run.trace;
+  EXPECT_EQ(rectangles[3], rectangles[1]);
+  EXPECT_EQ(rectangles[4], rectangles[2]);
+  for (std::size_t k = 1; k < 3; ++k) {
+    const auto& [x1, y1, x2, y2] = rectangles[k];
+    SCOPED_TRACE("bar " + std::to_string(k));
+    EXPECT_TRUE(x1 > 0 && x1 < x2 && x2 < kWidth) << x1 << " " << x2;
+    EXPECT_TRUE(y2 > 0 && y2 < kHeight / 10) << y2;
+  }
+  EXPECT_GT(rectangles[1][1], kHeight * 9 / 10);
+  EXPECT_NEAR(rectangles[2][1], axisRow, 1);
+  EXPECT_NEAR((rectangles[1][1] + rectangles[1][3]) / 2, axisRow, 1);
 }
 
 // A model undefined on part of the sampled times draws only the samples

@@ -141,6 +141,12 @@ const TickCase kTickCases[] = {
       "1.15e" + kMinus + "12", "1.20e" + kMinus + "12", "1.25e" + kMinus + "12",
       "1.30e" + kMinus + "12", "1.35e" + kMinus + "12", "1.40e" + kMinus + "12",
       "1.45e" + kMinus + "12", "1.50e" + kMinus + "12"}},
+    // The widest measurements the data view frames: no 37-digit labels.
+    {"ScientificForHugeSteps",
+     -1.2e36,
+     1.2e36,
+     {kMinus + "1.2e+36", kMinus + "1.0e+36", kMinus + "8e+35", kMinus + "6e+35", kMinus + "4e+35",
+      kMinus + "2e+35", "0", "2e+35", "4e+35", "6e+35", "8e+35", "1.0e+36", "1.2e+36"}},
     // Multiples of a step that neighbouring doubles cannot tell apart (they
     // gave 1000000 twice), and steps below the normal doubles: no round
     // ticks, and no infinity cast to an integer on the way.

@@ -100,12 +100,19 @@ const std::string kParts =
     "0.2] 2 [0.3, 2]";
 const std::string kCsv = "t,lower,upper\n1,0,0.2\n2,0.3,2\n";
 
-std::string rowsOf(int n) {
+std::string rowsOf(int n, const std::string& row = ",0,1]") {
   std::string rows = "[";
   for (int k = 0; k < n; ++k) {
-    rows += (k ? ",[" : "[") + std::to_string(k) + ",0,1]";
+    rows += (k ? ",[" : "[") + std::to_string(k) + row;
   }
   return rows + "]";
+}
+
+// The measurements before the model and the prior, in rows of five values:
+// more values than all the reader looks up.
+std::string longRowsFirst(const std::string& more = "") {
+  return "{\"measurements\": " + rowsOf(10000, ",0,1,2,3]") + ", \"model\": " + kModel +
+         ", \"prior\": " + kPrior + more + "}";
 }
 
 const Case kGood[] = {
@@ -170,6 +177,15 @@ const Case kGood[] = {
      {},
      kParts + "; outliers 2"},
     {"the most measurements", with(kModel, kPrior, rowsOf(10000)), {}, ""},
+    {"a CSV file with a byte order mark",
+     with(kModel, kPrior, "\"data.csv\""),
+     {{"data.csv", "\xEF\xBB\xBF" + kCsv}},
+     kParts + "; data DIR/data.csv"},
+    {"bounds in order that read as one double",
+     with(kModel, kPrior, "[[1, 0.1, 0.10000000000000000001]]"),
+     {},
+     "name 'problem'; model p1 + p2*t; prior [0.000000, 1.000000] x [-1.000000, 2.000000]; 1 "
+     "[0.1, 0.10000000000000000001]"},
 };
 
 const Case kBad[] = {
@@ -241,7 +257,7 @@ const Case kBad[] = {
     {"a model that does not parse",
      with("\"p1 + p3*t\"", kPrior, kRows),
      {},
-     "error: DIR/problem.json:1:11: model: column 6: unknown name 'p3'; accepted: t, p1, p2, "
+     "error: DIR/problem.json:1:11: model: column 6: unknown name 'p3'; known names: t, p1, p2, "
      "exp, log, sqrt, sqr, abs, sin, cos"},
     {"a name that is no string",
      with(kModel, kPrior, kRows, ", \"name\": [1]"),
@@ -320,6 +336,34 @@ const Case kBad[] = {
      {},
      "error: DIR/problem.json:1:81: measurements[0]: lower 0.3 is above upper 0.2; lower <= "
      "upper is required"},
+    {"lower above upper, one double",
+     with(kModel, kPrior, "[[1, 0.10000000000000000001, 0.1]]"),
+     {},
+     "error: DIR/problem.json:1:81: measurements[0]: lower 0.10000000000000000001 is above upper "
+     "0.1; lower <= upper is required"},
+    {"a bound beyond what the data view frames",
+     with(kModel, kPrior, "[[1, -1e37, 0.1]]"),
+     {},
+     "error: DIR/problem.json:1:81: measurements[0]: lower -1e37 is beyond the range of "
+     "measurements, -1e36 to 1e36 (what the data view can frame)"},
+    // Long rows early in the file leave the prior its line and column, and
+    // the rows are refused for their length.
+    {"long rows before the prior",
+     longRowsFirst(),
+     {},
+     "error: DIR/problem.json:1:19: measurements[0]: expected a row [t, lower, upper]; found 5 "
+     "values"},
+    {"long rows before a bad bound",
+     replaced(longRowsFirst(), "[0, 1]", "[0, true]"),
+     {},
+     "error: DIR/problem.json:1:148953: prior.p1[1]: expected a finite decimal number, as in 2, "
+     "-0.25 "
+     "or 1.5e-3; found true"},
+    {"long rows before a bad name",
+     longRowsFirst(", \"name\": 7"),
+     {},
+     "error: DIR/problem.json:1:148981: name: expected one line of text of 1 to 200 characters; "
+     "found a number"},
     {"a CSV file that does not exist",
      with(kModel, kPrior, "\"none.csv\""),
      {},

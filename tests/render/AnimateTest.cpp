@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -254,7 +255,7 @@ TEST_P(AnimationRefused, ExitsTwoWithWhatIsAccepted) {
   const Ran ran = render(args);
   EXPECT_EQ(ran.status, 2) << ran.err;
   EXPECT_NE(ran.err.find(r.message), std::string::npos) << ran.err;
-  EXPECT_FALSE(QFile::exists(dir.filePath("run.gif")));
+  EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "something written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,6 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{
             "FramesAlone", {"--frames", "10", "--output", "GIF.png"}, "--frames without --animate"},
         Refusal{"StandardOutput", {"--animate", "-"}, "invalid GIF file '-'"},
+        // As --output goes by its extension: no GIF data in a .png.
+        Refusal{"PictureExtension", {"--animate", "GIF.png"}, "unknown animation format of '"},
+        Refusal{"NoGifExtension", {"--animate", "GIF.gifs"}, "run.gif.gifs'; accepted: .gif"},
         Refusal{"FigureAlone",
                 {"--figure", "--summary", "-"},
                 "--figure without --output or --animate"},
