@@ -56,7 +56,10 @@ using BoxTest = TriBool (*)(const box&);
 
 // Paves X by bisection down to the window's resolution and returns its
 // verdict. In ModeParameters it paints each largest box of uniform verdict
-// when its sibling disagrees, and every box below the resolution white.
+// when its sibling disagrees, and every box below the resolution white; so
+// too a box none of whose sides at least the resolution wide the doubles can
+// split (one double wide, far from 0). A side they cannot split is left
+// whole while another is bisected.
 [[nodiscard]] TriBool sivia(const box& X, BoxTest test = testBox);
 
 // Where a run reports besides its drawing; each is optional.
