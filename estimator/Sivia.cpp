@@ -239,27 +239,6 @@ struct Paving {
   [[nodiscard]] bool stopped() const noexcept { return stop != nullptr && stop->stopped; }
 };
 
-// The side to bisect X along: its widest, unless the doubles cannot split it.
-// Far from 0 a side one double wide can still be wider than the resolution:
-// its midpoint rounds to an end (near the largest double it overflows), and
-// a half would equal its parent. Then the widest other side at least
-// resolution wide that they can split; 0 when there is none, and X is as
-// small as the doubles go.
-int sideToSplit(const box& X, double resolution) {
-  int side = 0;
-  double widest = 0;
-  for (int i = 1; i <= X.dim; ++i) {
-    const Interval& x = X.item(i);
-    const double m = x.mid();
-    const double w = x.width();
-    if (x.inf() < m && m < x.sup() && w >= resolution && (side == 0 || w > widest)) {
-      side = i;
-      widest = w;
-    }
-  }
-  return side;
-}
-
 template <class Test>
 TriBool pave(const box& X, const Paving<Test>& p, int depth) {
   RunRecord* const record = p.record;
@@ -383,6 +362,23 @@ TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFami
 }
 
 }  // namespace
+
+int sideToSplit(const box& X, double resolution) {
+  int side = 0;
+  double widest = 0;
+  for (int i = 1; i <= X.dim; ++i) {
+    const Interval& x = X.item(i);
+    const double m = x.mid();
+    const double w = x.width();
+    // Far from 0 a side one double wide can be wider than the resolution:
+    // its midpoint rounds to an end, or overflows near the largest double.
+    if (x.inf() < m && m < x.sup() && w >= resolution && (side == 0 || w > widest)) {
+      side = i;
+      widest = w;
+    }
+  }
+  return side;
+}
 
 TriBool sivia(const box& X, BoxTest test) {
   return paveWith(X, test, kResolution, nullptr);

@@ -51,6 +51,13 @@ class OutwardPrediction {
 // when none does. In ModeData an accepted box draws the same curve.
 [[nodiscard]] TriBool testBoxOutward(const box& X, Rule rule = Rule::Exactly);
 
+// The side the paver bisects X along, resolution being the run's: its widest
+// (the lowest on ties), unless the doubles cannot split it (its midpoint is
+// an end, or not finite); then the widest other side at least resolution
+// wide that they can split. 0 when there is none: X is as small as the
+// doubles go, and boundary without a test.
+[[nodiscard]] int sideToSplit(const box& X, double resolution);
+
 // The inclusion test the paver asks; testBox unless a caller substitutes one.
 using BoxTest = TriBool (*)(const box&);
 

@@ -106,7 +106,7 @@ class CommandLineTest : public QObject {
         "problem: Two exponentials, ten measurements\n"
         "model: y = 20*exp(-p1*t) - 8*exp(-p2*t), 10 measurements\n"
         "prior: [0, 1] x [0, 1]\n"
-        "first run: q = 0 (at most), resolution 0.005, rounding outward\n";
+        "first run: q = 0 (at-most), resolution 0.005, rounding outward\n";
     const QString bad = QStringLiteral(SIVIA_SOURCE_DIR "/tests/app/CommandLineTest.cpp");
     for (const bool offscreen : {false, true}) {
       const char* where = offscreen ? "offscreen" : "no display";
