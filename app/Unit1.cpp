@@ -304,6 +304,12 @@ void TForm1::zoomInto(const BoxBounds& prior) {
   request.prior = prior;
   request.size = {ClientWidth(), ClientHeight()};
   request.stopAfter.reset();
+  // Rounded to two digits, the scaled resolution can fall just past the
+  // depth bound of a run at the bound: the shown run's then, which its
+  // larger prior took.
+  if (!checkRun(request).ok()) {
+    request.resolution = lastRun_->resolution;
+  }
   if (const Result<void, RunRefusal> checked = checkRun(request); !checked.ok()) {
     reportError(QString::fromStdString(refusalText(checked.error())));
     return;
