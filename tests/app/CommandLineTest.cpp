@@ -4,50 +4,11 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "WindowProcess.h"
 #include "app/SaveChoices.h"
-
-namespace {
-
-struct Run {
-  bool finished = false;
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-// The window binary with the arguments; with no display at all, or on the
-// offscreen platform, where a window that opens would never end by itself.
-Run runWindow(const QStringList& args, bool offscreen, const QString& outFile = QString()) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    env.remove(QString::fromLatin1(name));
-  }
-  if (offscreen) {
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  }
-  QProcess process;
-  process.setProcessEnvironment(env);
-  if (!outFile.isEmpty()) {
-    process.setStandardOutputFile(outFile);
-  }
-  process.start(QStringLiteral(SIVIA_WINDOW_BINARY), args);
-  Run run;
-  run.finished = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit;
-  if (!run.finished) {
-    process.kill();
-    process.waitForFinished();
-  }
-  run.status = process.exitCode();
-  run.out = process.readAllStandardOutput();
-  run.err = process.readAllStandardError();
-  return run;
-}
-
-}  // namespace
 
 class CommandLineTest : public QObject {
   Q_OBJECT
@@ -67,7 +28,7 @@ class CommandLineTest : public QObject {
   void answersWithoutOpeningTheWindow() {
     QFETCH(QString, argument);
     QFETCH(bool, offscreen);
-    const Run run = runWindow({argument}, offscreen);
+    const WindowRun run = runWindow({argument}, offscreen);
     QVERIFY2(run.finished, "did not end (the window opened?) or crashed: " + run.err);
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QByteArray());
@@ -131,7 +92,7 @@ class CommandLineTest : public QObject {
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
     QFETCH(bool, offscreen);
-    const Run run = runWindow(args, offscreen);
+    const WindowRun run = runWindow(args, offscreen);
     QVERIFY2(run.finished, "did not end (the window opened?) or crashed: " + run.err);
     QCOMPARE(run.status, status);
     QCOMPARE(run.out, out);
@@ -149,7 +110,7 @@ class CommandLineTest : public QObject {
                                                     QStringLiteral("7")}) != 0) {
       QSKIP("mknod needs root");
     }
-    const Run run = runWindow({QStringLiteral("--help")}, false, full);
+    const WindowRun run = runWindow({QStringLiteral("--help")}, false, full);
     QVERIFY(run.finished);
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.startsWith("sivia: ") && run.err.contains("No space left on device") &&

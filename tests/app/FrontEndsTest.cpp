@@ -2,13 +2,12 @@
 // problem file and refuse the same ones, in the same words.
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
 
 #include "FormTestSupport.h"
+#include "WindowProcess.h"
 #include "support/RenderRun.h"
 
 namespace {
@@ -24,32 +23,9 @@ QByteArray fileWith(const char* prior, const char* extra = "") {
          ", \"resolution\": 0.0001" + extra + "}";
 }
 
-struct Check {
-  bool finished = false;
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-// sivia --check path, with no display.
-Check checkFile(const QString& path) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    env.remove(QString::fromLatin1(name));
-  }
-  QProcess process;
-  process.setProcessEnvironment(env);
-  process.start(QStringLiteral(SIVIA_WINDOW_BINARY), {QStringLiteral("--check"), path});
-  Check run;
-  run.finished = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit;
-  if (!run.finished) {
-    process.kill();
-    process.waitForFinished();
-  }
-  run.status = process.exitCode();
-  run.out = process.readAllStandardOutput();
-  run.err = process.readAllStandardError();
-  return run;
+bool written(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 }  // namespace
@@ -96,12 +72,10 @@ class FrontEndsTest : public QObject {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("p.json"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(json) == json.size());
-    file.close();
+    QVERIFY(written(path, json));
     const QString summary = dir.filePath(QStringLiteral("s.json"));
 
-    const Check check = checkFile(path);
+    const WindowRun check = runWindow({QStringLiteral("--check"), path}, false);
     QVERIFY2(check.finished, check.err.constData());
     const renderrun::Outcome render = renderrun::runRender(
         {QStringLiteral("--problem"), path, QStringLiteral("--summary"), summary});
@@ -143,10 +117,7 @@ class FrontEndsTest : public QObject {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("p.json"));
-    const QByteArray json = fileWith(R"({"p1": [0, 1], "p2": [0, 1]})");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(json) == json.size());
-    file.close();
+    QVERIFY(written(path, fileWith(R"({"p1": [0, 1], "p2": [0, 1]})")));
     const renderrun::Outcome render =
         renderrun::runRender({QStringLiteral("--problem"), path, QStringLiteral("--outliers"), q,
                               QStringLiteral("--summary"), dir.filePath(QStringLiteral("s.json"))});
