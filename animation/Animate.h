@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "estimator/Request.h"
 #include "output/OutputFile.h"
+#include "platform/Result.h"
 
 // The run as an animated GIF: its view building up, plain or as the figure.
 
@@ -32,7 +31,8 @@ inline constexpr int kLastFrameDelay = 300;
 // antialiasing so that every frame keeps to an exact palette. The run is
 // paved once without drawing (twice for a figure: the second takes each
 // frame's record as it passes) and its pictures are drawn one onto the
-// next from the record. Needs a QGuiApplication for a figure. Empty on
-// success, else why not (a count from kMinFrames to kMaxFrames).
-[[nodiscard]] QString writeAnimation(OutputFile& file, const RunRequest& request, int count,
-                                     bool figure = false);
+// next from the record. Needs a QGuiApplication for a figure. Else why not
+// (a count from kMinFrames to kMaxFrames); a failed write has failed file
+// with the system's reason too.
+[[nodiscard]] Status writeAnimation(OutputFile& file, const RunRequest& request, int count,
+                                    bool figure = false);

@@ -52,6 +52,8 @@ SettingsPanel::SettingsPanel(QWidget* parent)
   // Set apart from the run's settings above it.
   animationTitle_.setContentsMargins(0, 8, 0, 0);
   animationFrames_.setObjectName(QStringLiteral("AnimationFrames"));
+  // Western digits whatever the system's language, as the resolution's.
+  animationFrames_.setLocale(QLocale::c());
   animationFrames_.setRange(kMinFrames, kMaxFrames);
   animationFrames_.setValue(kDefaultFrames);
   saveAnimation_.setObjectName(QStringLiteral("SaveAnimation"));

@@ -665,11 +665,11 @@ Status TForm1::saveAnimation(const QString& fileName, bool figure, int frames) {
   if (file.open()) {
     // Paved and drawn again, a data view's curves many times over.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString problem = writeAnimation(file, *lastRun_, frames, figure);
+    const Status written = writeAnimation(file, *lastRun_, frames, figure);
     QGuiApplication::restoreOverrideCursor();
     // A failed write has failed the file with the system's reason already.
-    if (!problem.isEmpty() && file.error() == 0) {
-      file.failBecause(problem.toLocal8Bit().toStdString());
+    if (!written.ok()) {
+      file.failBecause(written.error().message);
     }
     if (file.commit()) {
       return {};

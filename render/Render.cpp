@@ -366,13 +366,13 @@ int render(const Options& options, int out, std::FILE* err) {
   }
 
   if (gifFile) {
-    const QString problem = writeAnimation(*gifFile, options.run,
-                                           options.frames.value_or(kDefaultFrames), options.figure);
-    if (!problem.isEmpty()) {
+    const Status written = writeAnimation(*gifFile, options.run,
+                                          options.frames.value_or(kDefaultFrames), options.figure);
+    if (!written.ok()) {
       if (gifFile->error() != 0) {
         return writeFailed(err, *gifFile);
       }
-      report(err, problem);
+      report(err, QString::fromStdString(written.error().message));
       return kRenderWriteFailed;
     }
   }

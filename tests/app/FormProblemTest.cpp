@@ -2,6 +2,7 @@
 // run by both buttons, and refused in one line.
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
 #include "problemfile/ProblemFile.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -65,6 +68,40 @@ bool dropOn(TForm1& form, const QStringList& paths) {
   QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(&form, &drop);
   return drop.isAccepted();
+}
+
+// What the window shows of a problem file: its title, the panel's resolution
+// and frames, the errors, the pictures of both views and the saved figure.
+QStringList shownOf(const QString& path, const QString& q, const QString& scratch) {
+  ShownForm form;
+  form->openProblem(path);
+  QStringList shown{form->windowTitle(), form->settings().resolution()->text(),
+                    form->settings().animationFrames()->text()};
+  for (const View view : {View::Parameters, View::Data}) {
+    runView(*form, view, q);
+    const QImage picture = form->picture();
+    shown << QString::fromLatin1(
+        QCryptographicHash::hash(
+            QByteArrayView(picture.constBits(), static_cast<qsizetype>(picture.sizeInBytes())),
+            QCryptographicHash::Sha256)
+            .toHex());
+    const QString svg = scratch + QStringLiteral("/figure.svg");
+    QFile::remove(svg);
+    shown << messageOf(form->saveRun(svg, true));
+    QFile file(svg);
+    shown << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+    clickFreeArea(*form);
+  }
+  // Typed into the fields as a user would.
+  QDoubleSpinBox& resolution = *form->settings().resolution();
+  resolution.selectAll();
+  QTest::keyClicks(&resolution, QStringLiteral("0.125"));
+  QSpinBox& frames = *form->settings().animationFrames();
+  frames.selectAll();
+  QTest::keyClicks(&frames, QStringLiteral("12"));
+  shown << QString::number(resolution.value()) + u' ' + resolution.text()
+        << QString::number(frames.value()) + u' ' + frames.text();
+  return shown << form.errors().messages();
 }
 
 }  // namespace
@@ -283,6 +320,52 @@ class FormProblemTest : public QObject {
     }
     runView(*form, View::Parameters, QStringLiteral("13"));
     QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+  }
+
+  // Under a decimal comma (as Qt's application object adopts it from a
+  // German user's environment) a file reads, shows and draws as in the C
+  // locale: 0.5 is never 0, 0.1 never "0,1".
+  void commaLocaleShowsTheSame_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("q");
+    // Qt's own language for the widgets; Egyptian Arabic writes other digits.
+    QTest::addColumn<QLocale>("language");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("document") << QStringLiteral(SIVIA_EXAMPLES_DIR "/document.json")
+                              << QStringLiteral("2") << german;
+    QTest::newRow("line") << kLine << QStringLiteral("2") << german;
+    QTest::newRow("decimals") << QString() << QStringLiteral("0") << german;
+    QTest::newRow("decimals, Arabic digits")
+        << QString() << QStringLiteral("0") << QLocale(QLocale::Arabic, QLocale::Egypt);
+  }
+  void commaLocaleShowsTheSame() {
+    QFETCH(QString, file);
+    QFETCH(QString, q);
+    QFETCH(QLocale, language);
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (file.isEmpty()) {
+      file = dir.filePath(QStringLiteral("p.json"));
+      writeFile(file, R"({"name": "A line in decimals", "model": "p1 + p2*t - 0.5",
+        "prior": {"p1": [-0.5, 1.5], "p2": [0.25, 1.75]}, "outliers": 0,
+        "measurements": [[0.5, 0.25, 0.75], [1.5, 1.25, 2.5]], "resolution": 0.1})");
+    }
+    const QStringList inC = shownOf(file, q, dir.path());
+    QVERIFY2(!inC.isEmpty() && inC.size() > 3, "nothing shown");
+    const QLocale before;
+    const comma::Scope german;
+    if (!german.ok()) {
+      QSKIP(german.reason().c_str());
+    }
+    QLocale::setDefault(language);
+    const QStringList commas = shownOf(file, q, dir.path());
+    QLocale::setDefault(before);
+    QCOMPARE(commas.size(), inC.size());
+    for (qsizetype i = 0; i < inC.size(); ++i) {
+      QVERIFY2(commas[i] == inC[i], qPrintable(QStringLiteral("item %1: '%2' against '%3'")
+                                                   .arg(i)
+                                                   .arg(commas[i].left(200), inC[i].left(200))));
+    }
   }
 
   void dropOpensOneFile() {

@@ -162,14 +162,17 @@ class FormStepTest : public QObject {
     QCOMPARE(form->stepping().request().view, focused.isEmpty() ? View::Data : View::Parameters);
     QCOMPARE(form->stepping().testsDone(), std::uint64_t{0});
     const std::uint64_t tests = form->stepping().tests();
+    // Play at the end has nothing to play; Back at the start stays there.
     const std::pair<QKeyCombination, std::uint64_t> keys[] = {
-        {StepKeys::kForward, 1},   {StepKeys::kForward, 2},      {StepKeys::kBack, 1},
-        {StepKeys::kToEnd, tests}, {StepKeys::kBack, tests - 1}, {StepKeys::kToStart, 0},
+        {StepKeys::kForward, 1},   {StepKeys::kForward, 2},  {StepKeys::kBack, 1},
+        {StepKeys::kToEnd, tests}, {StepKeys::kPlay, tests}, {StepKeys::kBack, tests - 1},
+        {StepKeys::kToStart, 0},   {StepKeys::kBack, 0},
     };
     for (const auto& [key, k] : keys) {
       focus();
       press(key);
       QCOMPARE(form->stepping().testsDone(), k);
+      QVERIFY(!form->stepping().playing());
     }
     focus();
     press(StepKeys::kPlay);
@@ -345,6 +348,39 @@ class FormStepTest : public QObject {
     runView(*plain, View::Parameters, QStringLiteral("2"));
     const QString difference = describeDifference(form->picture(), plain->picture());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
+  // Playing from the middle goes on from there; a step key while playing
+  // pauses where it leads.
+  void playingFromWhereItStands_data() {
+    QTest::addColumn<int>("key");  // pressed while playing, combined; 0: none
+    QTest::newRow("playing from test 100") << 0;
+    QTest::newRow("a step forward pauses") << StepKeys::kForward.toCombined();
+    QTest::newRow("a step back pauses") << StepKeys::kBack.toCombined();
+    QTest::newRow("to the start pauses") << StepKeys::kToStart.toCombined();
+  }
+  void playingFromWhereItStands() {
+    QFETCH(int, key);
+    ShownForm form;
+    activate(*form);
+    startStepping(*form, View::Parameters, QStringLiteral("2"));
+    // A few tests a frame.
+    form->settings().steps().speed()->setValue(kSpeedPositions / 2);
+    constexpr std::uint64_t kFrom = 100;
+    stepTo(kFrom);
+    press(StepKeys::kPlay);
+    QVERIFY(form->stepping().playing());
+    if (key == 0) {
+      QTRY_VERIFY(form->stepping().testsDone() != kFrom);
+      QVERIFY2(form->stepping().testsDone() > kFrom,
+               qPrintable(QString::number(form->stepping().testsDone())));
+      return;
+    }
+    press(QKeyCombination::fromCombined(key));
+    QVERIFY(!form->stepping().playing());
+    const std::uint64_t paused = form->stepping().testsDone();
+    QTest::qWait(200);
+    QCOMPARE(form->stepping().testsDone(), paused);
   }
 
   // The next box is outlined over the picture, not in it: its rectangle on

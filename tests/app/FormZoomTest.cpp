@@ -161,6 +161,11 @@ class FormZoomTest : public QObject {
     // Below the renderer's finest: the finest.
     QTest::newRow("built-in, a few pixels")
         << false << 2 << 0 << 0 << QPoint(300, 200) << QPoint(306, 206) << QPoint(306, 206) << 1e-4;
+    // The drag distance itself is a drag, as Qt's own drags count it.
+    const int d = QApplication::startDragDistance();
+    const QPoint atDistance(300 + d / 2, 200 + d - d / 2);
+    QTest::newRow("built-in, exactly the drag distance")
+        << false << 2 << 0 << 0 << QPoint(300, 200) << atDistance << atDistance << 1e-4;
   }
   void dragPavesTheRectangle() {
     QFETCH(bool, problemFile);

@@ -2,6 +2,7 @@
 // CSV path, the examples, and the examples paved through the model's test.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "model/Program.h"
 #include "model/Verdict.h"
 #include "problemfile/ProblemFile.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -147,6 +149,18 @@ const Case kGood[] = {
      {},
      "name 'a \"],[\" b\\'; model p1 + p2*t; prior [0.000000, 1.000000] x [-1.000000, 2.000000]; 1 "
      "[.5, 2E0]"},
+    // One escaped quote: the scanner must not take it for the string's end,
+    // or the numbers after it lose their text.
+    {"a single escaped quote in the name, before the numbers",
+     "{\"name\": \"a 5\\\" disk\", \"model\": " + kModel + ", \"prior\": " + kPrior +
+         ", \"measurements\": [[1.50, 1e-3, 0.1]]}",
+     {},
+     "name 'a 5\" disk'; model p1 + p2*t; prior [0.000000, 1.000000] x [-1.000000, 2.000000]; "
+     "1.50 [1e-3, 0.1]"},
+    {"the finest resolution",
+     with(kModel, kPrior, kRows, ", \"resolution\": 0.0001"),
+     {},
+     kParts + "; resolution 0.000100"},
     {"outliers as a string",
      with(kModel, kPrior, kRows, ", \"outliers\": \"1\""),
      {},
@@ -191,6 +205,19 @@ const Case kBad[] = {
      with(kModel, kPrior, kRows, ", \"model\": \"t\""),
      {},
      "error: DIR/problem.json:1:108: key 'model' given twice; each key is accepted once"},
+    {"several keys twice: the first named",
+     with(kModel, kPrior, kRows,
+          ", \"rule\": \"exactly\", \"model\": \"t\", \"rule\": \"at-most\""),
+     {},
+     "error: DIR/problem.json:1:127: key 'model' given twice; each key is accepted once"},
+    // The column counts characters: each of "Höhe über" is one.
+    {"a fault after letters of two bytes",
+     "{\"name\": \"H\xC3\xB6he \xC3\xBC"
+     "ber\", \"zzz\": 1, \"model\": " +
+         kModel + ", \"prior\": " + kPrior + ", \"measurements\": " + kRows + "}",
+     {},
+     "error: DIR/problem.json:1:30: unknown key 'zzz'; accepted: name, model, prior, "
+     "measurements, outliers, rule, resolution, rounding"},
     {"no model",
      "{\"prior\": " + kPrior + ", \"measurements\": " + kRows + "}",
      {},
@@ -462,6 +489,63 @@ TEST(ProblemFileExamples, DocumentIsTheBuiltInProblem) {
   EXPECT_EQ(f.defaults.outliers, 2);
 }
 
+// A file as its doubles, bit for bit, or its error.
+std::string exactly(const Result<ProblemFile>& r) {
+  if (!r.ok()) {
+    return "error: " + r.error().message;
+  }
+  const auto hex = [](double v) {
+    char digits[40];
+    return std::string(
+               digits,
+               std::to_chars(digits, digits + sizeof digits, v, std::chars_format::hex).ptr) +
+           " ";
+  };
+  const Problem& problem = r.value().problem;
+  const Prior& p = problem.prior;
+  std::string out = hex(p.p1Lower) + hex(p.p1Upper) + hex(p.p2Lower) + hex(p.p2Upper) + "\n";
+  for (const Decimal& c : problem.model.constants) {
+    out += c.text + " " + hex(c.down) + hex(c.nearest) + hex(c.up) + "\n";
+  }
+  for (const Measurement& m : problem.measurements) {
+    for (const Decimal* d : {&m.t, &m.lower, &m.upper}) {
+      out += d->text + " " + hex(d->down) + hex(d->nearest) + hex(d->up) + "\n";
+    }
+  }
+  const ProblemDefaults& d = r.value().defaults;
+  return out + "resolution " + (d.resolution ? hex(*d.resolution) : "none") + "\n";
+}
+
+// Under a decimal comma the C library would read 0.5 as 0: the examples,
+// a file's resolution and its CSV read as in the C locale.
+TEST(ProblemFileExamples, ReadTheSameInACommaLocale) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  writeFile(dir.filePath(QStringLiteral("line.csv")),
+            "t,lower,upper\n0.5,0.25,0.75\n1.5,1.25,2.5\n");
+  writeFile(dir.filePath(QStringLiteral("p.json")),
+            R"({"model": "p1 + p2*t - 0.5", "prior": {"p1": [-0.5, 1.5], "p2": [0.25, 1.75]},
+              "measurements": "line.csv", "resolution": 0.1})");
+  const QString files[] = {QStringLiteral(SIVIA_EXAMPLES_DIR "/document.json"),
+                           QStringLiteral(SIVIA_EXAMPLES_DIR "/exponential.json"),
+                           QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json"),
+                           dir.filePath(QStringLiteral("p.json"))};
+  std::vector<std::string> inC;
+  for (const QString& file : files) {
+    inC.push_back(exactly(readProblemFile(file)));
+    ASSERT_EQ(inC.back().rfind("error", 0), std::string::npos) << inC.back();
+  }
+  EXPECT_NE(inC.back().find("resolution 1.999999999999ap-4"), std::string::npos) << inC.back();
+  const comma::Scope german;
+  if (!german.ok()) {
+    GTEST_SKIP() << german.reason();
+  }
+  for (std::size_t i = 0; i < inC.size(); ++i) {
+    SCOPED_TRACE(files[i].toStdString());
+    EXPECT_EQ(exactly(readProblemFile(files[i])), inC[i]);
+  }
+}
+
 TEST(ProblemFileExamples, ExponentialReadsItsCsvFile) {
   const ProblemFile f = example("exponential.json");
   EXPECT_EQ(f.problem.model.text, "20*exp(-p1*t) - 8*exp(-p2*t)");
@@ -584,16 +668,17 @@ TEST(ProblemFileExamples, RewrittenFilesReadTheSame) {
   }
 }
 
-// The README's example is a problem file.
-TEST(ProblemFileExamples, ReadmeExampleReads) {
-  QFile f(QStringLiteral(SIVIA_README));
+// The example of the problem files' page is a problem file.
+TEST(ProblemFileExamples, DocsExampleReads) {
+  QFile f(QStringLiteral(SIVIA_PROBLEM_FILES_PAGE));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray text = f.readAll();
   const qsizetype start = text.indexOf("```json\n");
-  ASSERT_GE(start, 0) << "no JSON example in the README";
+  ASSERT_GE(start, 0) << "no JSON example in docs/problem-files.md";
   const qsizetype end = text.indexOf("```", start + 8);
   ASSERT_GT(end, start);
-  const Result<ProblemFile> r = parseProblemFile(text.mid(start + 8, end - start - 8), "README");
+  const Result<ProblemFile> r =
+      parseProblemFile(text.mid(start + 8, end - start - 8), "problem-files.md");
   ASSERT_TRUE(r.ok()) << r.error().message;
   EXPECT_EQ(r.value().problem.name, "A straight line");
   EXPECT_EQ(r.value().problem.measurements.size(), 3u);

@@ -218,8 +218,8 @@ TEST(Animation, IsOfTheWholeRunWhateverTheRequestStops) {
   {
     OutputFile file(QFile::encodeName(written).toStdString());
     ASSERT_TRUE(file.open());
-    const QString problem = writeAnimation(file, request, 5);
-    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const Status written = writeAnimation(file, request, 5);
+    ASSERT_TRUE(written.ok()) << written.error().message;
     ASSERT_TRUE(file.commit());
   }
   QFile a(rendered);
@@ -230,7 +230,9 @@ TEST(Animation, IsOfTheWholeRunWhateverTheRequestStops) {
   for (const int count : {0, -1, kMaxFrames + 1}) {
     OutputFile file(QFile::encodeName(dir.filePath("refused.gif")).toStdString());
     ASSERT_TRUE(file.open());
-    EXPECT_EQ(writeAnimation(file, request, count).toStdString(),
+    const Status refused = writeAnimation(file, request, count);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message,
               "cannot animate " + std::to_string(count) + " frames: from 1 to 1000");
   }
 }
