@@ -95,10 +95,16 @@ std::optional<int> answerInfoOptions(int argc, const char* const* argv) {
         std::fputs("sivia: --check needs a problem file; accepted: --check PROBLEM.json\n", stderr);
         return kBadProblemStatus;
       }
-      // The file as the window would open it.
-      const Result<ProblemFile> file = readProblemFile(QFile::decodeName(argv[i + 1]));
+      // The file as the window would open it, and its first run as the
+      // window would start it.
+      const QString path = QFile::decodeName(argv[i + 1]);
+      const Result<ProblemFile> file = readProblemFile(path);
       if (!file.ok()) {
         std::fprintf(stderr, "sivia: %s\n", file.error().message.c_str());
+        return kBadProblemStatus;
+      }
+      if (const Status start = checkFirstRun(file.value(), path); !start.ok()) {
+        std::fprintf(stderr, "sivia: %s\n", start.error().message.c_str());
         return kBadProblemStatus;
       }
       text = problemStartText(file.value());

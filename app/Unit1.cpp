@@ -29,6 +29,7 @@
 #include "app/SaveChoices.h"
 #include "app/StepOutline.h"
 #include "app/Zoom.h"
+#include "estimator/RunCheck.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
 #include "output/OutputDevice.h"
@@ -194,26 +195,21 @@ std::optional<RunRequest> TForm1::requestFromText(View view) {
     const Prior& p = problem_->prior;
     setPrior(gPrior, {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper});
   }
-  const int q = StrToInt(Edit1->text().toStdString());
-  // A problem's q counts its measurements; the built-in one takes any.
-  if (problem_ != nullptr) {
-    if (const auto n = static_cast<long long>(problem_->measurements.size()); q < 0 || q > n) {
-      FormClick(this);
-      reportError(tr("The number of outliers q must be from 0 to %1 for this problem, "
-                     "which has %1 measurements; it is %2.")
-                      .arg(n)
-                      .arg(q));
-      return std::nullopt;
-    }
-  }
   RunRequest request;
   request.view = view;
-  request.q = q;
+  request.q = StrToInt(Edit1->text().toStdString());
   request.prior = boundsOf(gPrior);
   settings_.applyTo(request);
   request.problem = problem_;
   request.threads = curveThreads_;
   request.size = {ClientWidth(), ClientHeight()};
+  // As the renderer would refuse it: a problem's q counts its measurements,
+  // the resolution must suit the prior.
+  if (const Result<void, RunRefusal> checked = checkRun(request); !checked.ok()) {
+    FormClick(this);
+    reportError(QString::fromStdString(refusalText(checked.error())));
+    return std::nullopt;
+  }
   return request;
 }
 
@@ -308,6 +304,16 @@ void TForm1::zoomInto(const BoxBounds& prior) {
   request.prior = prior;
   request.size = {ClientWidth(), ClientHeight()};
   request.stopAfter.reset();
+  // Rounded to two digits, the scaled resolution can fall just past the
+  // depth bound of a run at the bound: the shown run's then, which its
+  // larger prior took.
+  if (!checkRun(request).ok()) {
+    request.resolution = lastRun_->resolution;
+  }
+  if (const Result<void, RunRefusal> checked = checkRun(request); !checked.ok()) {
+    reportError(QString::fromStdString(refusalText(checked.error())));
+    return;
+  }
   hideControls();
   runRequest(request);
 }
@@ -369,6 +375,10 @@ void TForm1::openProblem(const QString& path) {
     return;
   }
   ProblemFile opened = std::move(file).value();
+  if (const Status start = checkFirstRun(opened, path); !start.ok()) {
+    reportError(QString::fromStdString(start.error().message));
+    return;
+  }
   stepping_.stop();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
   setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);

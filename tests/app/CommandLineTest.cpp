@@ -6,50 +6,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "WindowProcess.h"
 #include "app/SaveChoices.h"
-
-namespace {
-
-struct Run {
-  bool finished = false;
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-// The window binary with the arguments; with no display at all, or on the
-// offscreen platform, where a window that opens would never end by itself.
-Run runWindow(const QStringList& args, bool offscreen, const QString& outFile = QString()) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    env.remove(QString::fromLatin1(name));
-  }
-  if (offscreen) {
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  }
-  QProcess process;
-  process.setProcessEnvironment(env);
-  if (!outFile.isEmpty()) {
-    process.setStandardOutputFile(outFile);
-  }
-  process.start(QStringLiteral(SIVIA_WINDOW_BINARY), args);
-  Run run;
-  run.finished = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit;
-  if (!run.finished) {
-    process.kill();
-    process.waitForFinished();
-  }
-  run.status = process.exitCode();
-  run.out = process.readAllStandardOutput();
-  run.err = process.readAllStandardError();
-  return run;
-}
-
-}  // namespace
 
 class CommandLineTest : public QObject {
   Q_OBJECT
@@ -69,7 +30,7 @@ class CommandLineTest : public QObject {
   void answersWithoutOpeningTheWindow() {
     QFETCH(QString, argument);
     QFETCH(bool, offscreen);
-    const Run run = runWindow({argument}, offscreen);
+    const WindowRun run = runWindow({argument}, offscreen);
     QVERIFY2(run.finished, "did not end (the window opened?) or crashed: " + run.err);
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QByteArray());
@@ -108,7 +69,7 @@ class CommandLineTest : public QObject {
         "problem: Two exponentials, ten measurements\n"
         "model: y = 20*exp(-p1*t) - 8*exp(-p2*t), 10 measurements\n"
         "prior: [0, 1] x [0, 1]\n"
-        "first run: q = 0 (at most), resolution 0.005, rounding outward\n";
+        "first run: q = 0 (at-most), resolution 0.005, rounding outward\n";
     const QString bad = QStringLiteral(SIVIA_SOURCE_DIR "/tests/app/CommandLineTest.cpp");
     for (const bool offscreen : {false, true}) {
       const char* where = offscreen ? "offscreen" : "no display";
@@ -150,7 +111,7 @@ class CommandLineTest : public QObject {
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
     QFETCH(bool, offscreen);
-    const Run run = runWindow(args, offscreen);
+    const WindowRun run = runWindow(args, offscreen);
     QVERIFY2(run.finished, "did not end (the window opened?) or crashed: " + run.err);
     QCOMPARE(run.status, status);
     QCOMPARE(run.out, out);
@@ -168,7 +129,7 @@ class CommandLineTest : public QObject {
                                                     QStringLiteral("7")}) != 0) {
       QSKIP("mknod needs root");
     }
-    const Run run = runWindow({QStringLiteral("--help")}, false, full);
+    const WindowRun run = runWindow({QStringLiteral("--help")}, false, full);
     QVERIFY(run.finished);
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.startsWith("sivia: ") && run.err.contains("No space left on device") &&

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -193,6 +194,87 @@ TEST(ProblemRunTest, DataViewSkipsSamplesThatAreNotFinite) {
   EXPECT_EQ(canvas.ellipses, feasible * defined);
   EXPECT_EQ(gFrame.xRange.inf(), world.frame.p1Inf);
   EXPECT_EQ(gFrame.yRange.sup(), world.frame.p2Sup);
+}
+
+// Far from 0 a side one double wide is still wider than the resolution, and
+// its midpoint rounds to an end (near the largest double it overflows): the
+// paving leaves such a side whole and bisects the other, and a box with no
+// side that can be split is boundary without a test, as a box below the
+// resolution is. The band 0.5 <= p2 <= 0.6 is still found where p2 can be
+// split.
+TEST(ProblemRunTest, SidesTheDoublesCannotSplitAreLeftWhole) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const double belowMax = std::nextafter(kMax, 0.0);
+  struct Case {
+    const char* name;
+    Prior prior;
+    bool band;  // p2 can be split: the band's feasible boxes fill most of it
+  };
+  const Case cases[] = {
+      {"at 1e12", {1e12, 1e12 + 1, 0, 1}, true},
+      {"at 1e15", {1e15, 1e15 + 1, 0, 1}, true},
+      {"p1 at the largest double", {belowMax, kMax, 0, 1}, true},
+      {"p1 at the lowest double", {-kMax, -belowMax, 0, 1}, true},
+      {"both at the largest double", {belowMax, kMax, belowMax, kMax}, false},
+  };
+  // Whether the doubles split a side of b at least the resolution wide.
+  const auto splittable = [](const BoxBounds& b) {
+    const box x = boxOf(b);
+    for (int i = 1; i <= 2; ++i) {
+      const Interval& side = x.item(i);
+      const double m = side.mid();
+      if (side.width() >= kMinResolution && side.inf() < m && m < side.sup()) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto problem = problemOf("p2", {measurement("1", "0.5", "0.6")}, c.prior);
+    RunRequest request = requestFor(
+        View::Parameters, 0, {c.prior.p1Lower, c.prior.p1Upper, c.prior.p2Lower, c.prior.p2Upper});
+    request.resolution = kMinResolution;
+    request.rounding = Rounding::Outward;
+    request.problem = problem;
+    std::size_t tested = 0;
+    RunOutputs outputs(nullptr);
+    RunRecord record;
+    outputs.record = &record;
+    outputs.testing = [&](std::uint64_t, const box& x, int) {
+      EXPECT_TRUE(splittable(boundsOf(x))) << "tested a box the doubles cannot split";
+      ++tested;
+    };
+    est::CountingCanvas canvas;
+    OffscreenSurface surface(canvas, kWidth, kHeight);
+    runView(surface, request, outputs);
+    EXPECT_EQ(tested, record.tests);
+
+    std::size_t unsplit = 0;
+    double feasible = 0;
+    for (const SettledBox& s : record.boxes) {
+      const BoxBounds& b = s.bounds;
+      const bool wide = std::max(b.p1Sup - b.p1Inf, b.p2Sup - b.p2Inf) >= kMinResolution;
+      if (s.cls == BoxClass::Boundary && wide) {
+        EXPECT_FALSE(splittable(b)) << "a boundary box the doubles can split";
+        ++unsplit;
+      }
+      if (s.cls == BoxClass::Feasible) {
+        EXPECT_GE(b.p2Inf, 0.5);
+        EXPECT_LE(b.p2Sup, 0.6);
+        // As a share of the prior's p1 side, whose width may be 2e292.
+        feasible += (b.p1Sup - b.p1Inf) / (c.prior.p1Upper - c.prior.p1Lower) * (b.p2Sup - b.p2Inf);
+      }
+    }
+    EXPECT_GT(unsplit, 0U);
+    if (c.band) {
+      EXPECT_GT(feasible, 0.09);
+    } else {
+      // Neither side of the prior can be split: nothing to test.
+      EXPECT_EQ(record.tests, 0U);
+      EXPECT_EQ(record.boxes.size(), 1U);
+    }
+  }
 }
 
 }  // namespace

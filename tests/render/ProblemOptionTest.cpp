@@ -306,7 +306,7 @@ TEST_F(ProblemOption, ModelAndDataOverrideTheFile) {
   EXPECT_GT(areaOf(jsonOf(QByteArray::fromStdString(data.out)), "feasible"), 0);
   const Outcome one = run({QStringLiteral("--data"), write("one.csv", "t,lower,upper\n0,0,1\n")});
   EXPECT_EQ(one.status, kRenderBadUsage);
-  EXPECT_NE(one.err.find("outlier count 2 out of range for 1 measurements"), std::string::npos)
+  EXPECT_NE(one.err.find("outlier count 2 out of range for 1 measurement;"), std::string::npos)
       << one.err;
 }
 
