@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "estimator/Request.h"
 #include "output/OutputFile.h"
 #include "platform/Result.h"
