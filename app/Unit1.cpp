@@ -484,8 +484,10 @@ Status TForm1::savePicture(const QString& fileName) {
   OutputFile file(QFile::encodeName(fileName).toStdString());
   if (file.open()) {
     OutputDevice device(file);
-    if (!picture().save(&device, "PNG")) {
-      file.failBecause("PNG encoding failed");
+    // The renderer's PNG of the same run, byte for byte.
+    if (const Status written = writePngImage(device, picture(), false);
+        !written.ok() && file.error() == 0) {
+      file.failBecause(written.error().message);
     }
     if (file.commit()) {
       return {};

@@ -296,8 +296,23 @@ Status writePng(QIODevice& device, const PictureRequest& request, Framed& framed
       return Error{"not enough memory for the figure"};
     }
   }
+  return writePngImage(device, std::move(picture), framed.layout.has_value());
+}
+
+}  // namespace
+
+Status writePngImage(QIODevice& device, QImage image, bool figure) {
+  // A new image takes the screen's resolution, which the file would record:
+  // the renderer's instead, whatever the screen. Its plain pictures are
+  // made with no screen at all (Qt's 100 dpi), its figures on its
+  // offscreen one (96 dpi).
+  constexpr int kPlainDotsPerMeter = 3937;
+  constexpr int kFigureDotsPerMeter = 3780;
+  const int dots = figure ? kFigureDotsPerMeter : kPlainDotsPerMeter;
+  image.setDotsPerMeterX(dots);
+  image.setDotsPerMeterY(dots);
   LatchingDevice encoded(device);
-  const bool saved = picture.save(&encoded, "PNG");
+  const bool saved = image.save(&encoded, "PNG");
   if (encoded.failed()) {
     return Error{device.errorString().toStdString()};
   }
@@ -306,6 +321,8 @@ Status writePng(QIODevice& device, const PictureRequest& request, Framed& framed
   }
   return {};
 }
+
+namespace {
 
 Status writeSvg(QIODevice& device, const PictureRequest& request, Framed& framed,
                 const std::function<void(TCanvas&)>& run) {
