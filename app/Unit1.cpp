@@ -369,7 +369,7 @@ void TForm1::openProblem(const QString& path) {
     return;
   }
   ProblemFile opened = std::move(file).value();
-  stepping_.stop();
+  forgetRuns();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
   setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);
   settings_.builtInProblem()->show();
@@ -382,7 +382,7 @@ void TForm1::openProblem(const QString& path) {
 }
 
 void TForm1::openBuiltInProblem() {
-  stepping_.stop();
+  forgetRuns();
   problem_.reset();
   setWindowTitle(startTitle_);
   Edit1->setText(startQ_);
@@ -392,6 +392,20 @@ void TForm1::openBuiltInProblem() {
     settings_.rule()->setFocus(Qt::OtherFocusReason);
   }
   settings_.builtInProblem()->hide();
+}
+
+// Nothing of the last problem's runs may pass for the next one's: its
+// picture and tooltips, its zoom, the run a save or the start key takes.
+void TForm1::forgetRuns() {
+  stepping_.stop();
+  lastRun_.reset();
+  shown_ = PictureInfo{};
+  settings_.zoom().hide();
+  QImage fresh(canvas_.image().size(), QImage::Format_RGB32);
+  fresh.fill(toQRgb(clBtnFace));
+  canvas_.setImage(std::move(fresh));
+  FormClick(this);
+  update();
 }
 
 void openArguments(TForm1& form, const QStringList& arguments) {
