@@ -546,6 +546,10 @@ Status TForm1::saveRun(const QString& fileName, bool figure) {
 }
 
 QString TForm1::tooltipAt(QPoint pixel) const {
+  // A control's hover reaches the window when the control has no tooltip.
+  if (childAt(pixel) != nullptr) {
+    return {};
+  }
   return pictureTooltip(shown_, pixel);
 }
 

@@ -65,7 +65,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Why a save before any run writes nothing, in every format.
   [[nodiscard]] static QString nothingToSave();
   // What a tooltip at a pixel of the client area says; empty where it
-  // shows none.
+  // shows none, as over a control.
   [[nodiscard]] QString tooltipAt(QPoint pixel) const;
   // Threads that draw a data run's curves from the next run on; 0, the
   // default, one per core. Fewer make a run last long enough to watch.
