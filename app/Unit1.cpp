@@ -59,8 +59,18 @@ void showMessageBox(const QString& message) {
                         message);
 }
 
+void showInformationBox(const QString& message) {
+  QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                           message);
+}
+
 ErrorReporter& errorReporter() {
   static ErrorReporter reporter = showMessageBox;
+  return reporter;
+}
+
+ErrorReporter& informationReporter() {
+  static ErrorReporter reporter = showInformationBox;
   return reporter;
 }
 
@@ -75,6 +85,17 @@ ErrorReporter setErrorReporter(ErrorReporter reporter) {
 
 void reportError(const QString& message) {
   errorReporter()(message);
+}
+
+ErrorReporter setInformationReporter(ErrorReporter reporter) {
+  if (!reporter) {
+    reporter = showInformationBox;
+  }
+  return std::exchange(informationReporter(), std::move(reporter));
+}
+
+void reportInformation(const QString& message) {
+  informationReporter()(message);
 }
 
 void showException(const Exception& error) {
@@ -730,7 +751,7 @@ std::optional<SaveName> askSaveName(QWidget* parent, const QString& title, const
 void TForm1::askAndSavePicture() {
   // Before any run there is nothing to save: say so before asking for a name.
   if (!lastRun_) {
-    reportError(nothingToSave());
+    reportInformation(nothingToSave());
     return;
   }
   const std::optional<SaveName> name =
@@ -748,7 +769,7 @@ void TForm1::askAndSavePicture() {
 
 void TForm1::askAndSaveAnimation() {
   if (!lastRun_) {
-    reportError(nothingToSave());
+    reportInformation(nothingToSave());
     return;
   }
   const std::optional<SaveName> name =

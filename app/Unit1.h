@@ -184,4 +184,8 @@ using ErrorReporter = std::function<void(const QString& message)>;
 // Returns the reporter it replaces; an empty one restores the message box.
 ErrorReporter setErrorReporter(ErrorReporter reporter);
 void reportError(const QString& message);
+// The same for what is no error (there is nothing to save yet): the
+// information box by default.
+ErrorReporter setInformationReporter(ErrorReporter reporter);
+void reportInformation(const QString& message);
 void showException(const Exception& error);

@@ -335,7 +335,9 @@ class FormSaveTest : public QObject {
     QTest::mouseClick(form->settings().saveAnimation(), Qt::LeftButton);
     chooser.stop();
     if (!run) {
-      QCOMPARE(form.errors().messages(), QStringList{TForm1::nothingToSave()});
+      // Told, as no error.
+      QCOMPARE(form.errors().information(), QStringList{TForm1::nothingToSave()});
+      QCOMPARE(form.errors().messages(), QStringList());
       QVERIFY2(!dialogShown, "asked for a name with nothing to save");
       QVERIFY(QDir(dir.path()).isEmpty());
       return;
@@ -349,8 +351,8 @@ class FormSaveTest : public QObject {
   }
 
   // Before any run the window shows only its face: every format, plain or
-  // figure, through the dialog or not, refuses with one message and writes
-  // nothing.
+  // figure, through the dialog or not, refuses with one message (the
+  // dialog's as information, not an error) and writes nothing.
   void nothingToSaveBeforeAnyRun_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("figure");
@@ -402,7 +404,9 @@ class FormSaveTest : public QObject {
       chooser.start(10);
       QTest::keyClick(&*form, Qt::Key_S, Qt::ControlModifier);
       chooser.stop();
-      errors = form.errors().messages();
+      // Told in an information box: nothing went wrong.
+      QCOMPARE(form.errors().messages(), QStringList());
+      errors = form.errors().information();
     }
     QCOMPARE(errors, QStringList{TForm1::nothingToSave()});
     QVERIFY2(!dialogShown, "asked for a name with nothing to save");
