@@ -178,11 +178,16 @@ QStringList recordCaption(const RunRecord& record, const Certification* certific
 
 namespace {
 
-// A model or a name as a title shows it: at most 60 characters.
+// A model or a name as a title shows it: at most 60 characters, cut
+// between words where the part kept has a space.
 QString titlePart(const std::string& text) {
   QString part = QString::fromStdString(text).simplified();
   if (part.size() > 60) {
-    part = part.left(59) + QChar(0x2026);
+    part.truncate(59);
+    if (const qsizetype space = part.lastIndexOf(u' '); space > 0) {
+      part.truncate(space);
+    }
+    part += QChar(0x2026);
   }
   return part;
 }

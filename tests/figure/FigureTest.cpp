@@ -387,8 +387,8 @@ TEST(ProblemFigure, MeasurementsLabelSaysTheProblemsWidth) {
 }
 
 // A named problem's title starts with its name, cut like the model to 60
-// characters; an unnamed one's with the model; the PDF's title has the
-// name too.
+// characters, between words where it can; an unnamed one's with the model;
+// the PDF's title has the name too.
 TEST(ProblemFigure, TitleNamesTheProblem) {
   const std::string tail =
       "y = p1 + p2*t \u00B7 \u201CParameters\u201D, q = 1 \u00B7 rule: exactly q outliers "
@@ -403,6 +403,11 @@ TEST(ProblemFigure, TitleNamesTheProblem) {
       {"A line", "A line \u00B7 " + tail, "sivia: Parameters, q = 1, A line"},
       {longName, std::string(59, 'n') + "\u2026 \u00B7 " + tail,
        "sivia: Parameters, q = 1, " + longName},
+      // Between words, not inside one.
+      {"A straight line through twelve points, two of them gross outliers",
+       "A straight line through twelve points, two of them gross\u2026 \u00B7 " + tail,
+       "sivia: Parameters, q = 1, A straight line through twelve points, two of them gross "
+       "outliers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
