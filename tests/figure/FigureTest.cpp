@@ -32,6 +32,10 @@
 
 namespace {
 
+// The data view's first legend line, whatever the problem.
+constexpr const char* kMeasurementsLabel =
+    "measurements, each a bar from its lower to its upper bound";
+
 using pictures::compare;
 
 constexpr QSize kWindow(680, 441);
@@ -296,7 +300,7 @@ const LegendCase kLegendCases[] = {
      false,
      kPrior,
      kResolution,
-     {"measurements, widened by 0.02"}},
+     {kMeasurementsLabel}},
     {"DataTwoOutliers",
      View::Data,
      2,
@@ -304,7 +308,7 @@ const LegendCase kLegendCases[] = {
      false,
      kPrior,
      kResolution,
-     {"measurements, widened by 0.02", "model curves of the feasible boxes"}},
+     {kMeasurementsLabel, "model curves of the feasible boxes"}},
     {"DataAtMostAll",
      View::Data,
      6,
@@ -312,7 +316,7 @@ const LegendCase kLegendCases[] = {
      false,
      kPrior,
      kResolution,
-     {"measurements, widened by 0.02", "model curves of the feasible boxes"}},
+     {kMeasurementsLabel, "model curves of the feasible boxes"}},
     {"DataUnconfirmed",
      View::Data,
      4,
@@ -320,7 +324,7 @@ const LegendCase kLegendCases[] = {
      true,
      kCraftedPrior,
      0.0001,
-     {"measurements, widened by 0.02", "model curves of the feasible boxes",
+     {kMeasurementsLabel, "model curves of the feasible boxes",
       "model curves of unconfirmed feasible boxes"}},
     // Stopped runs: at q = 4 the first 100 tests accept 45 boxes, none of
     // them painted yet (their siblings unfinished), but their curves drawn.
@@ -331,7 +335,7 @@ const LegendCase kLegendCases[] = {
      false,
      kPrior,
      kResolution,
-     {"measurements, widened by 0.02", "model curves of the feasible boxes"},
+     {kMeasurementsLabel, "model curves of the feasible boxes"},
      100},
     {"ParametersStopped",
      View::Parameters,
@@ -369,9 +373,9 @@ RunRequest problemRequest(View view, std::shared_ptr<const Problem> problem) {
   return request;
 }
 
-// The measurements' label gives the width the bars are drawn with, in the
-// legend's room as in the legend of the run.
-TEST(ProblemFigure, MeasurementsLabelSaysTheProblemsWidth) {
+// The measurements' label says what a reader sees, a bar for each, for
+// a problem of one's own as for the built-in one: no width in world units.
+TEST(ProblemFigure, MeasurementsLabelSaysWhatIsDrawn) {
   const RunRequest request = problemRequest(View::Data, wideProblem(""));
   RunRecord record;
   ColourCensus canvas;
@@ -379,11 +383,10 @@ TEST(ProblemFigure, MeasurementsLabelSaysTheProblemsWidth) {
   runView(surface, request, RunOutputs(&record));
   const std::vector<LegendEntry> legend = viewLegend(View::Data, record, nullptr);
   ASSERT_FALSE(legend.empty());
-  EXPECT_EQ(legend.front().label.toStdString(), "measurements, widened by 0.04");
+  EXPECT_EQ(legend.front().label.toStdString(), kMeasurementsLabel);
   const FigureRequest figure = viewFigure(request);
   ASSERT_FALSE(figure.frame.possibleLegend.empty());
-  EXPECT_EQ(figure.frame.possibleLegend.front().label.toStdString(),
-            "measurements, widened by 0.04");
+  EXPECT_EQ(figure.frame.possibleLegend.front().label.toStdString(), kMeasurementsLabel);
 }
 
 // A named problem's title starts with its name, cut like the model to 60
