@@ -393,7 +393,7 @@ void TForm1::openProblem(const QString& path) {
   forgetRuns();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
   setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);
-  settings_.builtInProblem()->show();
+  settings_.showBuiltInProblem(true);
   const ProblemStart start = problemStart(opened.defaults);
   settings_.setSettings(start.settings);
   Edit1->setText(QString::number(start.q));
@@ -412,7 +412,7 @@ void TForm1::openBuiltInProblem() {
   if (settings_.builtInProblem()->hasFocus()) {
     settings_.rule()->setFocus(Qt::OtherFocusReason);
   }
-  settings_.builtInProblem()->hide();
+  settings_.showBuiltInProblem(false);
 }
 
 // Nothing of the last problem's runs may pass for the next one's: its
