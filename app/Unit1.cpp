@@ -76,11 +76,21 @@ ErrorReporter& informationReporter() {
 
 }  // namespace
 
-ErrorReporter setErrorReporter(ErrorReporter reporter) {
+namespace {
+
+// An empty reporter stands for the standard box.
+ErrorReporter replaceReporter(ErrorReporter& slot, ErrorReporter reporter,
+                              void (*standard)(const QString&)) {
   if (!reporter) {
-    reporter = showMessageBox;
+    reporter = standard;
   }
-  return std::exchange(errorReporter(), std::move(reporter));
+  return std::exchange(slot, std::move(reporter));
+}
+
+}  // namespace
+
+ErrorReporter setErrorReporter(ErrorReporter reporter) {
+  return replaceReporter(errorReporter(), std::move(reporter), showMessageBox);
 }
 
 void reportError(const QString& message) {
@@ -88,10 +98,7 @@ void reportError(const QString& message) {
 }
 
 ErrorReporter setInformationReporter(ErrorReporter reporter) {
-  if (!reporter) {
-    reporter = showInformationBox;
-  }
-  return std::exchange(informationReporter(), std::move(reporter));
+  return replaceReporter(informationReporter(), std::move(reporter), showInformationBox);
 }
 
 void reportInformation(const QString& message) {
