@@ -202,7 +202,9 @@ class FormSaveTest : public QObject {
     QFETCH(View, view);
     QFETCH(QString, name);
     QFETCH(QString, how);
-    // As the window program runs, at its screen's resolution.
+    // As the window program runs, at its screen's resolution, not the 96
+    // dpi that Qt Test fixes.
+    const bool fixedDpi = QCoreApplication::testAttribute(Qt::AA_Use96Dpi);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
     const QFont startFont = QApplication::font();
     if (QByteArrayView(QTest::currentDataTag()).contains("application font")) {
@@ -215,7 +217,10 @@ class FormSaveTest : public QObject {
       desktop.setStyleName(QStringLiteral("Regular"));
       QApplication::setFont(desktop);
     }
-    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(startFont); });
+    const auto restore = qScopeGuard([&] {
+      QApplication::setFont(startFont);
+      QCoreApplication::setAttribute(Qt::AA_Use96Dpi, fixedDpi);
+    });
     ShownForm form;
     runView(*form, view, QStringLiteral("2"));
     const QTemporaryDir dir;
