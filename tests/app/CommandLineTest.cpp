@@ -131,7 +131,7 @@ class CommandLineTest : public QObject {
   }
   void saysThereIsNoDisplay() {
     QFETCH(QStringList, args);
-    const Run run = runWindow(args, false);
+    const WindowRun run = runWindow(args, false);
     QVERIFY2(run.finished, "did not end, or crashed: " + run.err);
     QCOMPARE(run.status, kNoDisplayStatus);
     QCOMPARE(run.out, QByteArray());
