@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "certify/MpfiDecimal.h"
+
 struct MpfiEvaluator::Registers {
   Registers(std::size_t n, int bits) : value(n), empty(n), total(n) {
     for (__mpfi_struct& v : value) {
@@ -130,9 +132,7 @@ struct Apply {
   bool& isEmpty;
   bool& isTotal;
 
-  void operator()(ops::Constant) const {
-    mpfi_set_str(r, program.constants[in.index].text.c_str(), 10);
-  }
+  void operator()(ops::Constant) const { setDecimal(r, program.constants[in.index].text.c_str()); }
   void operator()(ops::T) const { mpfi_set(r, inputs.t); }
   void operator()(ops::Param) const {
     mpfi_interv_d(r, inputs.lower[in.index], inputs.upper[in.index]);
@@ -225,7 +225,7 @@ void MpfiEvaluator::load(double p1Lower, double p1Upper, double p2Lower, double 
 }
 
 MpfiEnclosure MpfiEvaluator::at(const Decimal& t) {
-  mpfi_set_str(registers_->t, t.text.c_str(), 10);
+  setDecimal(registers_->t, t.text.c_str());
   return runVarying();
 }
 
@@ -270,8 +270,8 @@ TriBool MpfiEvaluator::inside(const Decimal& lower, const Decimal& upper) {
   mpfi_t hi;
   mpfi_init2(lo, bits);
   mpfi_init2(hi, bits);
-  mpfi_set_str(lo, lower.text.c_str(), 10);
-  mpfi_set_str(hi, upper.text.c_str(), 10);
+  setDecimal(lo, lower.text.c_str());
+  setDecimal(hi, upper.text.c_str());
   const __mpfi_struct& y = g.value[last];
   // The measurement is some [a, b] with a in lo, b in hi; a bound that is
   // not a number compares false both ways: undecided.
