@@ -152,8 +152,9 @@ Attempt attemptAsNobody(const Row& row, const targets::Scratch& scratch, int out
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(channel[0]);
-    const std::string text = targets::becomeNobody() ? attempt(row, scratch, out, system).text()
-                                                     : "0 0 0 0 could not become nobody";
+    const std::string text = otheruser::become(otheruser::kNobody)
+                                 ? attempt(row, scratch, out, system).text()
+                                 : "0 0 0 0 could not become nobody";
     [[maybe_unused]] const ssize_t n = ::write(channel[1], text.data(), text.size());
     ::_exit(0);
   }
