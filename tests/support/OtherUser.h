@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -28,6 +29,40 @@ inline constexpr uid_t kNobody = 65534;
 inline bool become(uid_t user) {
   return ::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 &&
          ::setresuid(user, user, user) == 0;
+}
+
+// Runs work in a child process that has become the user, and returns what
+// it returned; refused when the child could not become the user or died.
+inline std::string inChildAs(uid_t user, const std::function<std::string()>& work,
+                             const std::string& refused) {
+  int channel[2];
+  if (::pipe(channel) != 0) {
+    return refused;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(channel[0]);
+    if (!become(user)) {
+      ::_exit(1);
+    }
+    const std::string text = work();
+    [[maybe_unused]] const ssize_t n = ::write(channel[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(channel[0]);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return refused;
+  }
+  return text;
 }
 
 // A fresh folder under /tmp (mode 755) holding a copy of a program, both
@@ -61,37 +96,17 @@ class Reachable {
   // Why the user cannot run the copy in its folder (a /tmp mounted noexec,
   // a user id the system refuses), or "" when it can.
   [[nodiscard]] std::string unreachableBy(uid_t user) const {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-      return std::string("pipe: ") + std::strerror(errno);
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(channel[0]);
-      std::string why;
-      if (!become(user)) {
-        why = "cannot become user " + std::to_string(user) + ": " + std::strerror(errno);
-      } else if (::access(folder_.c_str(), R_OK | X_OK) != 0 ||
-                 ::access(program_.c_str(), X_OK) != 0) {
-        why = "user " + std::to_string(user) + " cannot run " + program_ + ": " +
-              std::strerror(errno);
-      }
-      [[maybe_unused]] const ssize_t n = ::write(channel[1], why.data(), why.size());
-      ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string why;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) {
-      why.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-      return "the check as user " + std::to_string(user) + " did not run";
-    }
-    return why;
+    const std::string who = "user " + std::to_string(user);
+    return inChildAs(
+        user,
+        [&]() -> std::string {
+          if (::access(folder_.c_str(), R_OK | X_OK) != 0 ||
+              ::access(program_.c_str(), X_OK) != 0) {
+            return who + " cannot run " + program_ + ": " + std::strerror(errno);
+          }
+          return "";
+        },
+        "cannot become " + who);
   }
 
  private:
