@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,12 +30,11 @@ struct Framing {
 // The legend and caption of the run stopped after each frame's tests, from a
 // second paving whose record, as the test after a frame's would start, is
 // that of the run stopped there.
-QString frameCaptions(const RunRequest& request, const std::vector<std::uint64_t>& points,
-                      std::uint64_t tests, Framing& framing) {
+Status frameCaptions(const RunRequest& request, const std::vector<std::uint64_t>& points,
+                     std::uint64_t tests, Framing& framing) {
   const Result<QString> family = loadFigureFont();
   if (!family.ok()) {
-    return QStringLiteral("cannot draw the figure: ") +
-           QString::fromStdString(family.error().message);
+    return Error{"cannot draw the figure: " + family.error().message};
   }
   RunRecord shown;
   const FigureRequest figure = viewFigure(request, FigureRun{&shown, {}});
@@ -61,15 +61,13 @@ QString frameCaptions(const RunRequest& request, const std::vector<std::uint64_t
 
 }  // namespace
 
-QString writeAnimation(OutputFile& file, const RunRequest& asked, int count, bool figure) {
+Status writeAnimation(OutputFile& file, const RunRequest& asked, int count, bool figure) {
   // The whole run builds up, whatever stop the request has.
   RunRequest request = asked;
   request.stopAfter.reset();
   if (count < kMinFrames || count > kMaxFrames) {
-    return QStringLiteral("cannot animate %1 frames: from %2 to %3")
-        .arg(count)
-        .arg(kMinFrames)
-        .arg(kMaxFrames);
+    return Error{"cannot animate " + std::to_string(count) + " frames: from " +
+                 std::to_string(kMinFrames) + " to " + std::to_string(kMaxFrames)};
   }
   // The paving alone, drawing nothing, tells where the frames fall and
   // keeps what their pictures are drawn from.
@@ -83,14 +81,14 @@ QString writeAnimation(OutputFile& file, const RunRequest& asked, int count, boo
   }
   Framing framing;
   if (figure) {
-    if (QString problem = frameCaptions(request, points, tests, framing); !problem.isEmpty()) {
-      return problem;
+    if (Status framed = frameCaptions(request, points, tests, framing); !framed.ok()) {
+      return framed;
     }
   }
 
   QImage plain(request.size.width, request.size.height, QImage::Format_RGB32);
   if (plain.isNull()) {
-    return QStringLiteral("not enough memory for the picture");
+    return Error{"not enough memory for the picture"};
   }
   // What the PNG's picture starts from.
   plain.fill(toQRgb(clBtnFace));
@@ -107,24 +105,26 @@ QString writeAnimation(OutputFile& file, const RunRequest& asked, int count, boo
       redrawViewOnward(surface, request, whole, index, points[i - 2], k);
     }
     const int delay = i == count ? kLastFrameDelay : kFrameDelay;
-    bool added = false;
+    Status added;
     if (framing.layout) {
       const QImage framed = figureImage(*framing.layout, framing.contents[i - 1], canvas.image(),
                                         /*antialiasedText=*/false);
       if (framed.isNull()) {
-        return QStringLiteral("not enough memory for the figure");
+        return Error{"not enough memory for the figure"};
       }
       added = gif.addFrame(framed, delay);
     } else {
       added = gif.addFrame(canvas.image(), delay);
     }
-    if (!added) {
-      break;
+    if (!added.ok()) {
+      return added;
     }
   }
-  if (!gif.finish() || gif.frames() != count) {
-    return gif.errorMessage().empty() ? QStringLiteral("GIF writing failed")
-                                      : QString::fromLocal8Bit(gif.errorMessage());
-  }
-  return {};
+  return gif.finish();
+}
+
+bool isAnimationName(const QString& fileName) {
+  const QString name = fileName.toLower();
+  return !name.mid(name.lastIndexOf(u'/') + 1).contains(u'.') ||
+         name.endsWith(QLatin1StringView(".gif"));
 }

@@ -4,6 +4,7 @@
 
 #include "estimator/Request.h"
 #include "output/OutputFile.h"
+#include "platform/Result.h"
 
 // The run as an animated GIF: its view building up, plain or as the figure.
 
@@ -24,6 +25,11 @@ inline constexpr int kLastFrameDelay = 300;
   return (2 * static_cast<unsigned long long>(i) * tests + n) / (2 * n);
 }
 
+// Whether a file name can take an animation: a .gif name in any case, or one
+// without an extension (a pipe, a device, /dev/stdout).
+[[nodiscard]] bool isAnimationName(const QString& fileName);
+inline constexpr const char* kAnimationExtensions = ".gif";
+
 // Writes the view of request's whole run (a stop it asks for is ignored)
 // into file, open and left uncommitted, as count frames: frame i the
 // picture of the run stopped after framePoint(tests, i, count) tests, the
@@ -32,7 +38,8 @@ inline constexpr int kLastFrameDelay = 300;
 // antialiasing so that every frame keeps to an exact palette. The run is
 // paved once without drawing (twice for a figure: the second takes each
 // frame's record as it passes) and its pictures are drawn one onto the
-// next from the record. Needs a QGuiApplication for a figure. Empty on
-// success, else why not (a count from kMinFrames to kMaxFrames).
-[[nodiscard]] QString writeAnimation(OutputFile& file, const RunRequest& request, int count,
-                                     bool figure = false);
+// next from the record. Needs a QGuiApplication for a figure. Else why not
+// (a count from kMinFrames to kMaxFrames); a failed write has failed file
+// with the system's reason too.
+[[nodiscard]] Status writeAnimation(OutputFile& file, const RunRequest& request, int count,
+                                    bool figure = false);

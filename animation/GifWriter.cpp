@@ -104,14 +104,16 @@ bool GifWriter::fail(std::string message) {
   return false;
 }
 
+bool GifWriter::failFile(const char* reason) {
+  // The file knows why its write failed, and says it as every output does;
+  // giflib knows only that one did.
+  file_.failBecause(reason);
+  return fail(file_.errorMessage());
+}
+
 bool GifWriter::failWrite(int gifError) {
-  // The file knows why its write failed; giflib only that one did.
-  if (file_.error() != 0) {
-    return fail(file_.errorMessage());
-  }
   const char* reason = GifErrorString(gifError);
-  return fail("cannot write '" + file_.displayName() +
-              "': " + (reason != nullptr ? reason : "GIF error"));
+  return failFile(reason != nullptr ? reason : "GIF error");
 }
 
 int GifWriter::indexOf(std::uint32_t rgb) {
@@ -152,7 +154,7 @@ bool GifWriter::start(const QImage& first) {
   globalTableSize_ = tableSize(static_cast<int>(globalColours_) + (spare ? 1 : 0));
   const ColourMap global = colourMap(palette_, globalColours_, globalTableSize_);
   if (!global) {
-    return fail("cannot write '" + file_.displayName() + "': out of memory");
+    return failFile("out of memory");
   }
   if (EGifPutScreenDesc(encoder_->gif, first.width(), first.height(), global->BitsPerPixel, 0,
                         global.get()) == GIF_ERROR) {
@@ -183,7 +185,7 @@ bool GifWriter::putFrame(const QImage& frame, QRect area, int delay) {
   if (!global) {
     local = colourMap(palette_, palette_.size(), tableSize(colours + (transparent ? 1 : 0)));
     if (!local) {
-      return fail("cannot write '" + file_.displayName() + "': out of memory");
+      return failFile("out of memory");
     }
   }
   const int transparentIndex = colours;
@@ -219,7 +221,7 @@ bool GifWriter::putFrame(const QImage& frame, QRect area, int delay) {
   return true;
 }
 
-bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds) {
+bool GifWriter::add(const QImage& frame, int delayCentiseconds) {
   if (!error_.empty()) {
     return false;
   }
@@ -273,7 +275,7 @@ bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds) {
   return true;
 }
 
-bool GifWriter::finish() {
+bool GifWriter::close() {
   if (!error_.empty()) {
     return false;
   }
@@ -292,4 +294,16 @@ bool GifWriter::finish() {
   }
   previous_ = QImage();
   return true;
+}
+
+Status GifWriter::addFrame(const QImage& frame, int delayCentiseconds) {
+  return outcome(add(frame, delayCentiseconds));
+}
+
+Status GifWriter::finish() {
+  return outcome(close());
+}
+
+Status GifWriter::outcome(bool ok) const {
+  return ok ? Status() : Status(Error{error_});
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/OutputFile.h"
+#include "platform/Result.h"
 
 // An animated GIF that loops forever, written frame by frame into an
 // OutputFile, so that only the previous frame is kept in memory.
@@ -34,17 +35,15 @@ class GifWriter {
 
   // The next frame, shown for delay centiseconds (0 to 65535). Every frame
   // has the size of the first, which must not be empty; any format is taken
-  // as its opaque RGB. False, with errorMessage(), when the frame cannot be
-  // written; after a failure every call fails.
-  [[nodiscard]] bool addFrame(const QImage& frame, int delayCentiseconds);
-  // Ends the stream. False without any frame, or when the last bytes could
+  // as its opaque RGB. Else why the frame cannot be written: for a failed
+  // write (or no memory to encode), the file fails too and the reason is its
+  // "cannot write 'PATH': REASON". After a failure every call fails alike.
+  [[nodiscard]] Status addFrame(const QImage& frame, int delayCentiseconds);
+  // Ends the stream. Fails without any frame, or when the last bytes could
   // not be written.
-  [[nodiscard]] bool finish();
+  [[nodiscard]] Status finish();
 
   [[nodiscard]] int frames() const noexcept { return frames_; }
-  // Empty while nothing failed; the file's "cannot write 'PATH': REASON" for
-  // a failed write.
-  [[nodiscard]] const std::string& errorMessage() const noexcept { return error_; }
 
   // The largest delay a GIF can hold, in centiseconds.
   static constexpr int kMaxDelay = 65535;
@@ -52,7 +51,12 @@ class GifWriter {
  private:
   struct Encoder;
 
+  bool add(const QImage& frame, int delayCentiseconds);
+  bool close();
+  [[nodiscard]] Status outcome(bool ok) const;
   bool fail(std::string message);
+  // Fails the file for reason, and the animation with the file's message.
+  bool failFile(const char* reason);
   bool failWrite(int gifError);
   bool start(const QImage& first);
   bool putFrame(const QImage& frame, QRect area, int delay);

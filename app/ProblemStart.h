@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <QString>
+
 #include "estimator/Request.h"
+#include "platform/Result.h"
 #include "problemfile/ProblemFile.h"
 
 // What opening a problem file sets in the window besides the problem: q and
@@ -13,6 +16,11 @@ struct ProblemStart {
 };
 
 [[nodiscard]] ProblemStart problemStart(const ProblemDefaults& defaults);
+
+// Whether the window may open the file read from path: its first run (its
+// problem and prior, q and settings) passes checkRun. The refusal is one
+// line, the path first, as the reader's errors are.
+[[nodiscard]] Status checkFirstRun(const ProblemFile& file, const QString& path);
 
 // What the window opens with the file, in a few lines ending in newlines:
 // the problem's name, model, measurements and prior, and its first run.

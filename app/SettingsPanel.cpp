@@ -52,6 +52,8 @@ SettingsPanel::SettingsPanel(QWidget* parent)
   // Set apart from the run's settings above it.
   animationTitle_.setContentsMargins(0, 8, 0, 0);
   animationFrames_.setObjectName(QStringLiteral("AnimationFrames"));
+  // Western digits whatever the system's language, as the resolution's.
+  animationFrames_.setLocale(QLocale::c());
   animationFrames_.setRange(kMinFrames, kMaxFrames);
   animationFrames_.setValue(kDefaultFrames);
   saveAnimation_.setObjectName(QStringLiteral("SaveAnimation"));
@@ -82,6 +84,11 @@ SettingsPanel::SettingsPanel(QWidget* parent)
                  .arg(QKeySequence(kWholePriorKey).toString(QKeySequence::NativeText)));
   setSettings(RunRequest{});
   hide();
+}
+
+void SettingsPanel::showBuiltInProblem(bool shown) {
+  layout_.setRowVisible(&builtInProblem_, shown);
+  layout_.invalidate();
 }
 
 void SettingsPanel::applyTo(RunRequest& request) const {

@@ -6,7 +6,10 @@
 #include <span>
 
 #include "estimator/BuiltInModel.h"
+#include "estimator/Sivia.h"
 #include "estimator/Verdict.h"
+#include "model/Problem.h"
+#include "platform/Counted.h"
 #include "platform/NumberText.h"
 #include "plot/Mapping.h"
 
@@ -44,17 +47,18 @@ QString wholePriorText(const PictureInfo& info, const SettledBox& prior) {
         .arg(q)
         .arg(domain);
   }
-  if (prior.cls == BoxClass::Infeasible && info.record.rule == Rule::Exactly &&
-      q > kMeasurementCount) {
+  const Problem* problem = info.record.problem.get();
+  const auto n =
+      problem != nullptr ? static_cast<long long>(problem->measurements.size()) : kMeasurementCount;
+  if (prior.cls == BoxClass::Infeasible && info.record.rule == Rule::Exactly && q > n) {
     return QStringLiteral(
-               "The whole prior was found infeasible at once: with %1 measurements no "
-               "parameter vector can have %2 outliers, so none in %3 fits.")
-        .arg(kMeasurementCount)
-        .arg(q)
-        .arg(domain);
+               "The whole prior was found infeasible at once: with %1 no parameter vector "
+               "can have %2, so none in %3 fits.")
+        .arg(QString::fromStdString(counted(n, "measurement")),
+             QString::fromStdString(counted(q, "outlier")), domain);
   }
-  const QString count =
-      QStringLiteral("%1 %2 outliers").arg(QLatin1StringView(ruleWords(info.record.rule))).arg(q);
+  const QString count = QStringLiteral("%1 %2").arg(QLatin1StringView(ruleWords(info.record.rule)),
+                                                    QString::fromStdString(counted(q, "outlier")));
   return prior.cls == BoxClass::Feasible
              ? QStringLiteral(
                    "The whole prior was found feasible at once: every parameter "
@@ -66,14 +70,19 @@ QString wholePriorText(const PictureInfo& info, const SettledBox& prior) {
                    .arg(domain, count);
 }
 
-QString classText(BoxClass cls) {
-  switch (cls) {
+QString classText(const SettledBox& b, double resolution) {
+  switch (b.cls) {
     case BoxClass::Feasible:
       return QStringLiteral("feasible box");
     case BoxClass::Infeasible:
       return QStringLiteral("infeasible box");
     case BoxClass::Boundary:
       break;
+  }
+  // Far from 0 a box one double wide can be wider than the resolution.
+  const box x = boxOf(b.bounds);
+  if (x.maxWidth() >= resolution && sideToSplit(x, resolution) == 0) {
+    return QStringLiteral("boundary box (too narrow for the doubles to split, undecided)");
   }
   return QStringLiteral("boundary box (below the resolution, undecided)");
 }
@@ -116,7 +125,7 @@ QString pictureTooltip(const PictureInfo& info, QPoint pixel) {
       if (it->wholePrior) {
         lines << wholePriorText(info, *it);
       } else {
-        lines << classText(it->cls) + QStringLiteral(": ") + boxText(b) +
+        lines << classText(*it, info.record.resolution) + QStringLiteral(": ") + boxText(b) +
                      QStringLiteral(", depth %1").arg(it->depth);
       }
       break;

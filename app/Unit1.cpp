@@ -29,6 +29,7 @@
 #include "app/SaveChoices.h"
 #include "app/StepOutline.h"
 #include "app/Zoom.h"
+#include "estimator/RunCheck.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
 #include "output/OutputDevice.h"
@@ -59,22 +60,50 @@ void showMessageBox(const QString& message) {
                         message);
 }
 
+void showInformationBox(const QString& message) {
+  QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                           message);
+}
+
 ErrorReporter& errorReporter() {
   static ErrorReporter reporter = showMessageBox;
   return reporter;
 }
 
+ErrorReporter& informationReporter() {
+  static ErrorReporter reporter = showInformationBox;
+  return reporter;
+}
+
+}  // namespace
+
+namespace {
+
+// An empty reporter stands for the standard box.
+ErrorReporter replaceReporter(ErrorReporter& slot, ErrorReporter reporter,
+                              void (*standard)(const QString&)) {
+  if (!reporter) {
+    reporter = standard;
+  }
+  return std::exchange(slot, std::move(reporter));
+}
+
 }  // namespace
 
 ErrorReporter setErrorReporter(ErrorReporter reporter) {
-  if (!reporter) {
-    reporter = showMessageBox;
-  }
-  return std::exchange(errorReporter(), std::move(reporter));
+  return replaceReporter(errorReporter(), std::move(reporter), showMessageBox);
 }
 
 void reportError(const QString& message) {
   errorReporter()(message);
+}
+
+ErrorReporter setInformationReporter(ErrorReporter reporter) {
+  return replaceReporter(informationReporter(), std::move(reporter), showInformationBox);
+}
+
+void reportInformation(const QString& message) {
+  informationReporter()(message);
 }
 
 void showException(const Exception& error) {
@@ -194,26 +223,21 @@ std::optional<RunRequest> TForm1::requestFromText(View view) {
     const Prior& p = problem_->prior;
     setPrior(gPrior, {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper});
   }
-  const int q = StrToInt(Edit1->text().toStdString());
-  // A problem's q counts its measurements; the built-in one takes any.
-  if (problem_ != nullptr) {
-    if (const auto n = static_cast<long long>(problem_->measurements.size()); q < 0 || q > n) {
-      FormClick(this);
-      reportError(tr("The number of outliers q must be from 0 to %1 for this problem, "
-                     "which has %1 measurements; it is %2.")
-                      .arg(n)
-                      .arg(q));
-      return std::nullopt;
-    }
-  }
   RunRequest request;
   request.view = view;
-  request.q = q;
+  request.q = StrToInt(Edit1->text().toStdString());
   request.prior = boundsOf(gPrior);
   settings_.applyTo(request);
   request.problem = problem_;
   request.threads = curveThreads_;
   request.size = {ClientWidth(), ClientHeight()};
+  // As the renderer would refuse it: a problem's q counts its measurements,
+  // the resolution must suit the prior.
+  if (const Result<void, RunRefusal> checked = checkRun(request); !checked.ok()) {
+    FormClick(this);
+    reportError(QString::fromStdString(refusalText(checked.error())));
+    return std::nullopt;
+  }
   return request;
 }
 
@@ -308,6 +332,16 @@ void TForm1::zoomInto(const BoxBounds& prior) {
   request.prior = prior;
   request.size = {ClientWidth(), ClientHeight()};
   request.stopAfter.reset();
+  // Rounded to two digits, the scaled resolution can fall just past the
+  // depth bound of a run at the bound: the shown run's then, which its
+  // larger prior took.
+  if (!checkRun(request).ok()) {
+    request.resolution = lastRun_->resolution;
+  }
+  if (const Result<void, RunRefusal> checked = checkRun(request); !checked.ok()) {
+    reportError(QString::fromStdString(refusalText(checked.error())));
+    return;
+  }
   hideControls();
   runRequest(request);
 }
@@ -369,10 +403,14 @@ void TForm1::openProblem(const QString& path) {
     return;
   }
   ProblemFile opened = std::move(file).value();
-  stepping_.stop();
+  if (const Status start = checkFirstRun(opened, path); !start.ok()) {
+    reportError(QString::fromStdString(start.error().message));
+    return;
+  }
+  forgetRuns();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
   setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);
-  settings_.builtInProblem()->show();
+  settings_.showBuiltInProblem(true);
   const ProblemStart start = problemStart(opened.defaults);
   settings_.setSettings(start.settings);
   Edit1->setText(QString::number(start.q));
@@ -382,7 +420,7 @@ void TForm1::openProblem(const QString& path) {
 }
 
 void TForm1::openBuiltInProblem() {
-  stepping_.stop();
+  forgetRuns();
   problem_.reset();
   setWindowTitle(startTitle_);
   Edit1->setText(startQ_);
@@ -391,7 +429,21 @@ void TForm1::openBuiltInProblem() {
   if (settings_.builtInProblem()->hasFocus()) {
     settings_.rule()->setFocus(Qt::OtherFocusReason);
   }
-  settings_.builtInProblem()->hide();
+  settings_.showBuiltInProblem(false);
+}
+
+// Nothing of the last problem's runs may pass for the next one's: its
+// picture and tooltips, its zoom, the run a save or the start key takes.
+void TForm1::forgetRuns() {
+  stepping_.stop();
+  lastRun_.reset();
+  shown_ = PictureInfo{};
+  settings_.zoom().hide();
+  QImage fresh(canvas_.image().size(), QImage::Format_RGB32);
+  fresh.fill(toQRgb(clBtnFace));
+  canvas_.setImage(std::move(fresh));
+  FormClick(this);
+  update();
 }
 
 void openArguments(TForm1& form, const QStringList& arguments) {
@@ -484,8 +536,10 @@ Status TForm1::savePicture(const QString& fileName) {
   OutputFile file(QFile::encodeName(fileName).toStdString());
   if (file.open()) {
     OutputDevice device(file);
-    if (!picture().save(&device, "PNG")) {
-      file.failBecause("PNG encoding failed");
+    // The renderer's PNG of the same run, byte for byte.
+    if (const Status written = writePngImage(device, picture(), false);
+        !written.ok() && file.error() == 0) {
+      file.failBecause(written.error().message);
     }
     if (file.commit()) {
       return {};
@@ -530,6 +584,10 @@ Status TForm1::saveRun(const QString& fileName, bool figure) {
 }
 
 QString TForm1::tooltipAt(QPoint pixel) const {
+  // A control's hover reaches the window when the control has no tooltip.
+  if (childAt(pixel) != nullptr) {
+    return {};
+  }
   return pictureTooltip(shown_, pixel);
 }
 
@@ -655,11 +713,11 @@ Status TForm1::saveAnimation(const QString& fileName, bool figure, int frames) {
   if (file.open()) {
     // Paved and drawn again, a data view's curves many times over.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString problem = writeAnimation(file, *lastRun_, frames, figure);
+    const Status written = writeAnimation(file, *lastRun_, frames, figure);
     QGuiApplication::restoreOverrideCursor();
     // A failed write has failed the file with the system's reason already.
-    if (!problem.isEmpty() && file.error() == 0) {
-      file.failBecause(problem.toLocal8Bit().toStdString());
+    if (!written.ok()) {
+      file.failBecause(written.error().message);
     }
     if (file.commit()) {
       return {};
@@ -710,7 +768,7 @@ std::optional<SaveName> askSaveName(QWidget* parent, const QString& title, const
 void TForm1::askAndSavePicture() {
   // Before any run there is nothing to save: say so before asking for a name.
   if (!lastRun_) {
-    reportError(nothingToSave());
+    reportInformation(nothingToSave());
     return;
   }
   const std::optional<SaveName> name =
@@ -728,7 +786,7 @@ void TForm1::askAndSavePicture() {
 
 void TForm1::askAndSaveAnimation() {
   if (!lastRun_) {
-    reportError(nothingToSave());
+    reportInformation(nothingToSave());
     return;
   }
   const std::optional<SaveName> name =

@@ -83,9 +83,9 @@ Written writeGif(const std::string& path, const std::vector<QImage>& pictures,
   bool ok = file.open();
   GifWriter gif(file, options);
   for (std::size_t i = 0; ok && i < pictures.size(); ++i) {
-    ok = gif.addFrame(pictures[i], i + 1 == pictures.size() ? kLastDelay : kFrameDelay);
+    ok = gif.addFrame(pictures[i], i + 1 == pictures.size() ? kLastDelay : kFrameDelay).ok();
   }
-  ok = ok && gif.finish() && file.commit();
+  ok = ok && gif.finish().ok() && file.commit();
   Written written;
   written.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   written.ok = ok;

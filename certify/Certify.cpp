@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "certify/ModelMpfi.h"
+#include "certify/MpfiDecimal.h"
 #include "estimator/BuiltInModel.h"
 #include "estimator/Curve.h"
 #include "estimator/Verdict.h"
@@ -86,11 +87,11 @@ RigorousTest::RigorousTest(const MeasurementSet& measurements, int q, Rule rule,
     : numbers_(std::make_unique<Numbers>(precisionBits)), q_(q), rule_(rule) {
   Numbers& n = *numbers_;
   // The enclosures of the decimals: 6.283 and 0.2 are no doubles.
-  mpfi_set_str(n.twoPi.get(), kTwoPi.text, 10);
-  mpfi_set_str(n.minusHalf.get(), kMinusHalf.text, 10);
+  setDecimal(n.twoPi.get(), kTwoPi.text);
+  setDecimal(n.minusHalf.get(), kMinusHalf.text);
   for (int k = 0; k < kMeasurementCount; ++k) {
-    mpfi_set_str(n.lower[k].get(), measurements[k].lower, 10);
-    mpfi_set_str(n.upper[k].get(), measurements[k].upper, 10);
+    setDecimal(n.lower[k].get(), measurements[k].lower);
+    setDecimal(n.upper[k].get(), measurements[k].upper);
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "certify/MpfiDecimal.h"
+
 struct MpfiEvaluator::Registers {
   Registers(std::size_t n, int bits) : value(n), empty(n), total(n) {
     for (__mpfi_struct& v : value) {
@@ -131,7 +133,7 @@ void run(const Program& program, std::size_t first, std::size_t end, mpfi_srcptr
     }
     switch (in.op) {
       case Op::Constant:
-        mpfi_set_str(r, program.constants[in.index].text.c_str(), 10);
+        setDecimal(r, program.constants[in.index].text.c_str());
         break;
       case Op::T:
         mpfi_set(r, t);
@@ -226,7 +228,7 @@ void MpfiEvaluator::load(double p1Lower, double p1Upper, double p2Lower, double 
 }
 
 MpfiEnclosure MpfiEvaluator::at(const Decimal& t) {
-  mpfi_set_str(registers_->t, t.text.c_str(), 10);
+  setDecimal(registers_->t, t.text.c_str());
   return runVarying();
 }
 
@@ -271,8 +273,8 @@ TriBool MpfiEvaluator::inside(const Decimal& lower, const Decimal& upper) {
   mpfi_t hi;
   mpfi_init2(lo, bits);
   mpfi_init2(hi, bits);
-  mpfi_set_str(lo, lower.text.c_str(), 10);
-  mpfi_set_str(hi, upper.text.c_str(), 10);
+  setDecimal(lo, lower.text.c_str());
+  setDecimal(hi, upper.text.c_str());
   const __mpfi_struct& y = g.value[last];
   // The measurement is some [a, b] with a in lo, b in hi; a bound that is
   // not a number compares false both ways: undecided.

@@ -19,7 +19,7 @@
 enum class BoxClass : std::uint8_t {
   Feasible,
   Infeasible,
-  Boundary,  // below the resolution, never tested
+  Boundary,  // below the resolution, or too narrow for the doubles to split; never tested
 };
 
 [[nodiscard]] inline BoxBounds boundsOf(const box& x) noexcept {

@@ -88,7 +88,7 @@ void drawMeasurementPlot(const Problem* problem) {
       values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
       times.item(k) = Interval(m.t.nearest);
     }
-    gFrame.drawMeasurements(values, times, colour, dataWorldOf(problem).eps);
+    gFrame.drawMeasurementBars(values, times, colour, dataWorldOf(problem).eps);
     return;
   }
   box times(kMeasurementCount, true);
@@ -242,7 +242,10 @@ struct Paving {
 template <class Test>
 TriBool pave(const box& X, const Paving<Test>& p, int depth) {
   RunRecord* const record = p.record;
-  if (X.maxWidth() < p.resolution) {
+  // A box that the doubles cannot split is boundary, as one below the
+  // resolution: neither is tested.
+  const int side = X.maxWidth() < p.resolution ? 0 : sideToSplit(X, p.resolution);
+  if (side == 0) {
     if (gMode == ModeParameters) {
       paint(X, Paint::Boundary);
     }
@@ -263,7 +266,7 @@ TriBool pave(const box& X, const Paving<Test>& p, int depth) {
   }
   box left(2, true);
   box right(2, true);
-  bisect(X, left, right);
+  bisectAt(X, left, right, side);
   // Where each half's deciding tests begin in the record: a depth-first
   // paving keeps those of one subtree together.
   const std::size_t first = record != nullptr ? record->decisions.size() : 0;
@@ -359,6 +362,23 @@ TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFami
 }
 
 }  // namespace
+
+int sideToSplit(const box& X, double resolution) {
+  int side = 0;
+  double widest = 0;
+  for (int i = 1; i <= X.dim; ++i) {
+    const Interval& x = X.item(i);
+    const double m = x.mid();
+    const double w = x.width();
+    // Far from 0 a side one double wide can be wider than the resolution:
+    // its midpoint rounds to an end, or overflows near the largest double.
+    if (x.inf() < m && m < x.sup() && w >= resolution && (side == 0 || w > widest)) {
+      side = i;
+      widest = w;
+    }
+  }
+  return side;
+}
 
 TriBool sivia(const box& X, BoxTest test) {
   return paveWith(X, test, kResolution, nullptr);

@@ -51,12 +51,22 @@ class OutwardPrediction {
 // when none does. In ModeData an accepted box draws the same curve.
 [[nodiscard]] TriBool testBoxOutward(const box& X, Rule rule = Rule::Exactly);
 
+// The side the paver bisects X along, resolution being the run's: its widest
+// (the lowest on ties), unless the doubles cannot split it (its midpoint is
+// an end, or not finite); then the widest other side at least resolution
+// wide that they can split. 0 when there is none: X is as small as the
+// doubles go, and boundary without a test.
+[[nodiscard]] int sideToSplit(const box& X, double resolution);
+
 // The inclusion test the paver asks; testBox unless a caller substitutes one.
 using BoxTest = TriBool (*)(const box&);
 
 // Paves X by bisection down to the window's resolution and returns its
 // verdict. In ModeParameters it paints each largest box of uniform verdict
-// when its sibling disagrees, and every box below the resolution white.
+// when its sibling disagrees, and every box below the resolution white; so
+// too a box none of whose sides at least the resolution wide the doubles can
+// split (one double wide, far from 0). A side they cannot split is left
+// whole while another is bisected.
 [[nodiscard]] TriBool sivia(const box& X, BoxTest test = testBox);
 
 // Where a run reports besides its drawing; each is optional.

@@ -173,7 +173,7 @@ QString FigureLayout::tickLabel(double value, double step) {
   const int decimals = std::max(0, up(-std::log10(step) - 1e-9));
   // A multiple of the step that should be 0 prints as 0, not -0.
   const double shown = std::abs(value) < step / 2 ? 0.0 : value;
-  if (decimals <= kMaxDecimals) {
+  if (decimals <= kMaxDecimals && step < kMinScientificStep) {
     return withMinusSigns(QString::number(shown, 'f', decimals));
   }
   if (shown == 0) {

@@ -73,7 +73,8 @@ class FigureLayout {
   // narrow for its distance from 0, or a step below the normal doubles).
   [[nodiscard]] static std::vector<double> ticks(double from, double to, int target);
   // A tick value with as many decimals as its step needs, in scientific
-  // notation where that would be more than kMaxDecimals; minus sign U+2212.
+  // notation where that would be more than kMaxDecimals or the step is
+  // kMinScientificStep or more (no 37-digit labels); minus sign U+2212.
   [[nodiscard]] static QString tickLabel(double value, double step);
 
   // An axis's ticks with their labels.
@@ -88,6 +89,7 @@ class FigureLayout {
   // reads back as it: distinct for every range, however narrow.
   [[nodiscard]] static AxisTicks endTicks(double from, double to);
   static constexpr int kMaxDecimals = 10;
+  static constexpr double kMinScientificStep = 1e15;
 
   // The ticks the layout chose for each axis: as many round ones as have
   // labels apart from each other along the axis, down to one; the range's

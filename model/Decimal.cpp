@@ -4,19 +4,25 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/NumberText.h"
+
 namespace {
 
 bool isDigit(char c) noexcept {
   return c >= '0' && c <= '9';
 }
 
-// The C library reads a decimal under the current rounding direction.
-double readRounded(const std::string& text, int direction) {
+// The C library reads a decimal correctly rounded in the current rounding
+// direction (std::from_chars rounds to nearest only); under the C locale, so that
+// the point is a point. False unless it reads all of the text.
+bool readRounded(const std::string& text, int direction, double& out) {
+  const CLocaleScope c;
   const int saved = std::fegetround();
   std::fesetround(direction);
-  const double v = std::strtod(text.c_str(), nullptr);
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
   std::fesetround(saved);
-  return v;
+  return end == text.c_str() + text.size();
 }
 
 }  // namespace
@@ -55,8 +61,7 @@ std::size_t decimalLength(std::string_view s) noexcept {
 
 bool readDecimal(std::string_view text, Decimal& out) {
   out.text = std::string(text);
-  out.nearest = readRounded(out.text, FE_TONEAREST);
-  out.down = readRounded(out.text, FE_DOWNWARD);
-  out.up = readRounded(out.text, FE_UPWARD);
-  return std::isfinite(out.nearest) && std::isfinite(out.down) && std::isfinite(out.up);
+  return readRounded(out.text, FE_TONEAREST, out.nearest) &&
+         readRounded(out.text, FE_DOWNWARD, out.down) && readRounded(out.text, FE_UPWARD, out.up) &&
+         std::isfinite(out.nearest) && std::isfinite(out.down) && std::isfinite(out.up);
 }

@@ -18,7 +18,8 @@ struct Decimal {
 // sign, digits). No sign, no hexadecimal, no inf or nan. 0 when none.
 [[nodiscard]] std::size_t decimalLength(std::string_view s) noexcept;
 
-// Reads text, which decimalLength must take whole; false when its value is
+// Reads text, which decimalLength must take whole, with a point whatever the
+// locale (0.5 is never 0 under a decimal comma); false when its value is
 // beyond the doubles (an enclosure would be unbounded). A value below the
 // smallest double is enclosed by 0 and that double.
 [[nodiscard]] bool readDecimal(std::string_view text, Decimal& out);

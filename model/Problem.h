@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,18 @@ inline constexpr std::string_view kBuiltInModel = "(1/sqrt(6.283*p2)) * exp((-0.
 [[nodiscard]] bool makeMeasurement(std::string_view t, std::string_view lower,
                                    std::string_view upper, Measurement& out);
 
-// Measurements from CSV text: the header t,lower,upper, then one measurement
-// per row; '#' starts a comment, blank lines are skipped, every value is a
-// finite decimal number and lower <= upper. From 1 to kMaxMeasurements rows.
+// The largest magnitude of a measurement's values: the data view frames its
+// measurements in float scales, which a wider extent would not keep.
+inline constexpr double kMaxMeasurementMagnitude = 1e36;
+
+// Why a measurement is refused (a value beyond kMaxMeasurementMagnitude, or
+// a lower bound above the upper one, decimal against decimal, not double
+// against double); nothing when it is accepted.
+[[nodiscard]] std::optional<std::string> measurementFault(const Measurement& m);
+
+// Measurements from CSV text: an optional UTF-8 byte order mark, the header
+// t,lower,upper, then one measurement per row; '#' starts a comment, blank
+// lines are skipped, every value is a finite decimal number and the row has
+// no measurementFault. From 1 to kMaxMeasurements rows.
 // An error is one line naming the line of the text ("line 4: ...").
 [[nodiscard]] Result<std::vector<Measurement>> parseMeasurements(std::string_view csv);

@@ -332,7 +332,9 @@ class Parser {
     }
     if (isLetter(c)) {
       std::size_t end = pos_;
-      while (end < text_.size() && (isLetter(text_[end]) || isDigit(text_[end]))) {
+      // A byte beyond ASCII continues a name, so that 'pé' is named whole.
+      while (end < text_.size() && (isLetter(text_[end]) || isDigit(text_[end]) ||
+                                    static_cast<unsigned char>(text_[end]) >= 0x80)) {
         ++end;
       }
       const std::string_view name = text_.substr(pos_, end - pos_);
@@ -360,7 +362,8 @@ class Parser {
           return emit(f.op, *argument, 0, 0, at);
         }
       }
-      return failReg(at, "unknown name '" + std::string(name) + "'; accepted: " + kNames);
+      // "known", not "accepted": the renderer adds what --model accepts.
+      return failReg(at, "unknown name '" + std::string(name) + "'; known names: " + kNames);
     }
     return failReg(at, "unexpected " + shown(c) + "; expected " + kOperandWords);
   }

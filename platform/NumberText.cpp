@@ -60,3 +60,19 @@ ParsedNumber parseNumber(std::string_view text) noexcept {
   }
   return parsed;
 }
+
+namespace {
+
+// Made once and kept for the process, as the threads that read share it.
+locale_t cLocale() noexcept {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
+}
+
+}  // namespace
+
+CLocaleScope::CLocaleScope() noexcept : saved_(uselocale(cLocale())) {}
+
+CLocaleScope::~CLocaleScope() {
+  uselocale(saved_);
+}

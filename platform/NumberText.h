@@ -1,5 +1,7 @@
 #pragma once
 
+#include <locale.h>
+
 #include <string>
 #include <string_view>
 
@@ -39,3 +41,18 @@ struct ParsedNumber {
 // exponent, a leading minus at most; no spaces, no plus, no hexadecimal, nan
 // or inf. OutOfRange for a number beyond the doubles (1e400, 1e-400).
 [[nodiscard]] ParsedNumber parseNumber(std::string_view text) noexcept;
+
+// While it lives, the calling thread reads and writes numbers in the C
+// locale, whatever the process has adopted (Qt's application object takes
+// the user's, where 0.5 is written 0,5): for the readers that follow
+// LC_NUMERIC, strtod and MPFR's. Other threads keep their own.
+class CLocaleScope {
+ public:
+  CLocaleScope() noexcept;
+  ~CLocaleScope();
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t saved_;
+};

@@ -18,6 +18,8 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
+#include "platform/InputFile.h"
+
 namespace {
 
 // QJsonDocument checks the syntax, decodes the strings and builds the tree,
@@ -32,11 +34,15 @@ struct Token {
   qsizetype length = 0;  // the whole text for a number or a literal; 1 for the others
 };
 
-// Enough for every value of a file that is accepted: 8 keys, a prior of 7
-// values and 10 000 rows of 4. A file with more is refused for its keys,
-// its counts or its types before a missing position would matter.
-constexpr std::size_t kMaxTokens = 4 * kMaxMeasurements + 1000;
-constexpr int kRecordedDepth = 3;  // measurements[k][i]
+constexpr std::array<std::string_view, 8> kKeys = {
+    "name", "model", "prior", "measurements", "outliers", "rule", "resolution", "rounding"};
+
+// The scanner records only the values that the reader looks up, so that no
+// long value early in the file can crowd out a later one: the top object's
+// keys, the prior's, its two bounds a side, the rows and a row's three
+// values. An object's first keys are recorded whatever they are, enough to
+// hold the first unknown one after all the known ones.
+constexpr std::size_t kFirstKeys = 9;
 
 class Scanner {
  public:
@@ -60,10 +66,30 @@ class Scanner {
     }
   }
 
-  void record(const std::string& path, int depth, bool wanted, qsizetype start) {
-    if (wanted && depth <= kRecordedDepth && tokens.size() < kMaxTokens) {
+  void record(const std::string& path, bool wanted, qsizetype start) {
+    if (wanted) {
       tokens.emplace(path, Token{start, static_cast<qsizetype>(at_) - start});
     }
+  }
+
+  // Whether the reader looks up the key'th key of the object at path.
+  static bool wantedKey(const std::string& path, std::size_t index, std::string_view key) {
+    if (path.empty()) {
+      return index < kFirstKeys || std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
+    }
+    return path == "prior" && (index < kFirstKeys || key == "p1" || key == "p2");
+  }
+
+  // Whether the reader looks up the index'th value of the array at path:
+  // a row, a value of a row, a bound of the prior.
+  static bool wantedElement(const std::string& path, int depth, std::size_t index) {
+    if (path == "measurements") {
+      return index < kMaxMeasurements;
+    }
+    if (depth == 2 && path.rfind("measurements[", 0) == 0) {
+      return index < 3;
+    }
+    return (path == "prior.p1" || path == "prior.p2") && index < 2;
   }
 
   // A string's raw text, quotes included; at_ moves past it.
@@ -90,9 +116,9 @@ class Scanner {
     const char c = peek();
     if (c == '{') {
       ++at_;
-      record(path, depth, wanted, start);
+      record(path, wanted, start);
       std::unordered_set<std::string> seen;
-      for (;;) {
+      for (std::size_t index = 0;; ++index) {
         skipBlank();
         if (peek() == '}' || peek() == '\0') {
           ++at_;
@@ -110,12 +136,13 @@ class Scanner {
         }
         skipBlank();
         ++at_;  // ':'
-        value(path.empty() ? key : path + "." + key, depth + 1, wanted);
+        const bool keyWanted = wanted && wantedKey(path, index, key);
+        value(path.empty() ? key : path + "." + key, depth + 1, keyWanted);
       }
     }
     if (c == '[') {
       ++at_;
-      record(path, depth, wanted, start);
+      record(path, wanted, start);
       for (std::size_t index = 0;; ++index) {
         skipBlank();
         if (peek() == ']' || peek() == '\0') {
@@ -126,7 +153,7 @@ class Scanner {
           ++at_;
         }
         value(path + "[" + std::to_string(index) + "]", depth + 1,
-              wanted && index <= kMaxMeasurements);
+              wanted && wantedElement(path, depth, index));
       }
     }
     if (c == '"') {
@@ -137,7 +164,7 @@ class Scanner {
         ++at_;
       }
     }
-    record(path, depth, wanted, start);
+    record(path, wanted, start);
   }
 
   std::string_view text_;
@@ -163,8 +190,6 @@ QString lineColumn(const QByteArray& text, qsizetype offset) {
 
 const char* kAcceptedKeys =
     "name, model, prior, measurements, outliers, rule, resolution, rounding";
-constexpr std::array<std::string_view, 8> kKeys = {
-    "name", "model", "prior", "measurements", "outliers", "rule", "resolution", "rounding"};
 constexpr std::array<std::string_view, 3> kRequired = {"model", "prior", "measurements"};
 constexpr const char* kNumberAccepted = "a finite decimal number, as in 2, -0.25 or 1.5e-3";
 constexpr std::size_t kMaxNameLength = 200;
@@ -177,6 +202,12 @@ std::string quotedText(std::string_view s) {
     out += u >= 0x20 && u < 0x7f ? c : '?';
   }
   return out + (s.size() > 40 ? "...'" : "'");
+}
+
+// A file of at most kMaxProblemFileBytes, by its name.
+Result<std::string, InputError> readInput(const QString& path) {
+  return readInputFile(QFile::encodeName(path).toStdString(),
+                       static_cast<std::size_t>(kMaxProblemFileBytes));
 }
 
 class Reader {
@@ -356,9 +387,8 @@ std::optional<Error> Reader::rows(const QJsonArray& rows, std::vector<Measuremen
         return e;
       }
     }
-    if (m.lower.nearest > m.upper.nearest) {
-      return fail(key, "lower " + m.lower.text + " is above upper " + m.upper.text +
-                           "; lower <= upper is required");
+    if (const std::optional<std::string> fault = measurementFault(m)) {
+      return fail(key, *fault);
     }
     out.push_back(std::move(m));
   }
@@ -368,23 +398,15 @@ std::optional<Error> Reader::rows(const QJsonArray& rows, std::vector<Measuremen
 std::optional<Error> Reader::csv(const QString& name, ProblemFile& out) const {
   const QString file = QFileInfo(path_).dir().filePath(name);
   const std::string shown = "'" + file.toStdString() + "'";
-  QFile f(file);
-  if (QFileInfo(file).isDir() || !f.open(QIODevice::ReadOnly)) {
-    return fail("measurements", "cannot read " + shown + ": " +
-                                    (QFileInfo(file).isDir() ? std::string("a folder")
-                                                             : f.errorString().toStdString()) +
-                                    "; accepted: a CSV file, its path relative to the "
-                                    "problem file's folder");
+  const Result<std::string, InputError> text = readInput(file);
+  if (!text.ok()) {
+    return text.error().kind == InputError::Kind::TooLarge
+               ? fail("measurements", shown + " is larger than 16 MiB, which is the most accepted")
+               : fail("measurements", "cannot read " + shown + ": " + text.error().reason +
+                                          "; accepted: a CSV file, its path relative to the "
+                                          "problem file's folder");
   }
-  const QByteArray text = f.read(kMaxProblemFileBytes + 1);
-  if (text.size() > kMaxProblemFileBytes) {
-    return fail("measurements", shown + " is larger than 16 MiB, which is the most accepted");
-  }
-  if (f.error() != QFileDevice::NoError) {
-    return fail("measurements", "cannot read " + shown + ": " + f.errorString().toStdString());
-  }
-  Result<std::vector<Measurement>> rows =
-      parseMeasurements(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  Result<std::vector<Measurement>> rows = parseMeasurements(text.value());
   if (!rows.ok()) {
     return fail("measurements", shown + ": " + rows.error().message);
   }
@@ -548,19 +570,15 @@ Result<ProblemFile> parseProblemFile(const QByteArray& json, const QString& path
 
 Result<ProblemFile> readProblemFile(const QString& path) {
   const std::string shown = "'" + path.toStdString() + "'";
-  QFile file(path);
-  if (QFileInfo(path).isDir()) {
-    return Error{"cannot read " + shown + ": a folder; accepted: a problem file (JSON)"};
+  const Result<std::string, InputError> json = readInput(path);
+  if (!json.ok()) {
+    if (json.error().kind == InputError::Kind::TooLarge) {
+      return Error{path.toStdString() + ": larger than 16 MiB, which is the most accepted"};
+    }
+    return Error{"cannot read " + shown + ": " + json.error().reason +
+                 (json.error().kind == InputError::Kind::WrongKind
+                      ? "; accepted: a problem file (JSON)"
+                      : "")};
   }
-  if (!file.open(QIODevice::ReadOnly)) {
-    return Error{"cannot read " + shown + ": " + file.errorString().toStdString()};
-  }
-  const QByteArray json = file.read(kMaxProblemFileBytes + 1);
-  if (json.size() > kMaxProblemFileBytes) {
-    return Error{path.toStdString() + ": larger than 16 MiB, which is the most accepted"};
-  }
-  if (file.error() != QFileDevice::NoError) {
-    return Error{"cannot read " + shown + ": " + file.errorString().toStdString()};
-  }
-  return parseProblemFile(json, path);
+  return parseProblemFile(QByteArray::fromStdString(json.value()), path);
 }

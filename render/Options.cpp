@@ -20,9 +20,11 @@
 #include <QFile>
 
 #include "model/Problem.h"
+#include "platform/InputFile.h"
 #include "problemfile/ProblemFile.h"
 
 #include "animation/Animate.h"
+#include "estimator/RunCheck.h"
 #include "platform/NumberText.h"
 #include "platform/StrToInt.h"
 #include "results/Summary.h"
@@ -30,13 +32,10 @@
 namespace {
 
 constexpr int kMaxSide = 8192;
-constexpr double kMaxPriorBound = 1e6;
-constexpr double kMaxResolutionsPerSide = 1e5;
-constexpr double kRatioTolerance = 1e-12;  // relative; the inputs' rounding is ~1e-16
 constexpr int kMaxThreads = 256;
 // A measurement file is read whole: 10 000 rows take well under a megabyte,
 // comments included; anything beyond this is refused unread.
-constexpr qint64 kMaxDataBytes = 16 << 20;
+constexpr std::size_t kMaxDataBytes = 16 << 20;
 
 struct ValueOption;
 // Reads the option's value into options, or says why it is refused.
@@ -200,7 +199,7 @@ Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, O
       // Any finite bound for a problem of one's own; the built-in model's
       // within 1e6.
       if (bound.error == NumberError::OutOfRange || !std::isfinite(bound.value) ||
-          (builtIn && std::fabs(bound.value) > kMaxPriorBound)) {
+          (builtIn && std::fabs(bound.value) > kMaxBuiltInPriorBound)) {
         return bad(" out of range");
       }
       bounds[2 * side + end] = bound.value;
@@ -356,7 +355,7 @@ constexpr ValueOption kResolutionOption{
     "resolution", "eps",
     "Boxes whose widest side is below <eps> are not tested but drawn as boundary, 0.0001 to "
     "10 (default 0.005).",
-    "a number from 0.0001 to 10, e.g. 0.02", parseResolution};
+    kResolutionAccepted, parseResolution};
 constexpr ValueOption kPriorOption{
     "prior", "p1lo:p1hi,p2lo:p2hi",
     "The prior box to pave (default -2:8,0.01:3); the parameter view frames it.",
@@ -429,23 +428,17 @@ Result<std::string, Usage> readData(const QString& name) {
     return Usage{QStringLiteral("data file ") + quoted(name) + u' ' + why,
                  QLatin1StringView(kData.accepted)};
   };
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return bad(QStringLiteral("cannot be read: ") + file.errorString());
+  Result<std::string, InputError> read =
+      readInputFile(QFile::encodeName(name).toStdString(), kMaxDataBytes);
+  if (!read.ok()) {
+    return read.error().kind == InputError::Kind::TooLarge
+               ? bad(QStringLiteral("is larger than 16 MiB"))
+               : bad(QStringLiteral("cannot be read: ") +
+                     QString::fromLocal8Bit(read.error().reason.c_str()));
   }
-  const QByteArray bytes = file.read(kMaxDataBytes + 1);
-  if (bytes.size() > kMaxDataBytes) {
-    return bad(QStringLiteral("is larger than 16 MiB"));
-  }
-  if (file.error() != QFileDevice::NoError) {
-    return bad(QStringLiteral("cannot be read: ") + file.errorString());
-  }
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return std::move(read).value();
 }
 
-// The problem of --model and --data, the built-in model, measurements and
-// prior standing in for what is not given; q checked against its
-// measurements; rounded outward unless --rounding was given.
 // What the command line leaves to a problem file's defaults: the options
 // not given.
 struct Given {
@@ -457,7 +450,8 @@ struct Given {
 };
 
 // The problem of --problem, --model and --data: each part from its option,
-// else from the problem file, else the built-in problem's.
+// else from the problem file, else the built-in problem's; rounded outward
+// unless --rounding or the file says.
 Result<void, Usage> makeRunProblem(const Given& given, Options& options) {
   Problem base = builtInProblem();
   bool roundingSet = given.rounding;
@@ -514,13 +508,6 @@ Result<void, Usage> makeRunProblem(const Given& given, Options& options) {
     prior = base.prior;
     options.run.prior = {prior.p1Lower, prior.p1Upper, prior.p2Lower, prior.p2Upper};
   }
-  const auto n = static_cast<long long>(measurements.size());
-  if (options.run.q < 0 || options.run.q > n) {
-    return Usage{QStringLiteral("outlier count %1 out of range for %2 measurements")
-                     .arg(options.run.q)
-                     .arg(n),
-                 QStringLiteral("a whole number from 0 to %1").arg(n)};
-  }
   Result<Problem> problem = makeProblem(std::move(model), std::move(measurements), prior);
   if (!problem.ok()) {
     return Usage{QString::fromStdString(problem.error().message),
@@ -553,11 +540,10 @@ QString helpText(const QCommandLineParser& parser) {
                     "required; a run that only summarises or exports draws nothing. With\n"
                     "--summary, --boxes or --certify a short readable summary goes to standard\n"
                     "error, never into a trace or JSON.\n"
-                    "A trace has one line per drawing call, about 20 bytes. The parameters view\n"
-                    "takes about 80 bytes a box, a few megabytes. The data view draws a curve of\n"
-                    "10001 samples, two calls each, for every test that finds a box feasible:\n"
-                    "430 kB a curve, 0.9 GB for --outliers 2 and 3.2 GB for --outliers 4 at the\n"
-                    "default resolution, 159 GB for --outliers 4 at --resolution 0.0001.\n"
+                    "A trace has one line per drawing call: a few for each box of the\n"
+                    "parameters view; in the data view a curve of 10001 samples, two calls\n"
+                    "each, for every test that finds a box feasible, which can come to\n"
+                    "gigabytes.\n"
                     "A regular file (or the file a symlink names) is written to a temporary\n"
                     "file beside it and put in place once every output is complete: a run that\n"
                     "fails, or is cut short by a signal, replaces none of its files and leaves\n"
@@ -678,16 +664,11 @@ Result<Command, Usage> parseCommandLine(const QStringList& args) {
       return made.error();
     }
   }
-  // Bounds the paving's depth: a side of a million resolutions would bisect
-  // for ever and keep every box. The bounds and the resolution are decimals
-  // rounded to doubles, so a ratio at the limit in decimal (30 / 0.0003) may
-  // come out a few ulps above it: that is still the limit.
-  const BoxBounds prior = options.run.prior;
-  if (std::max(prior.p1Sup - prior.p1Inf, prior.p2Sup - prior.p2Inf) / options.run.resolution >
-      kMaxResolutionsPerSide * (1 + kRatioTolerance)) {
-    return Usage{QStringLiteral("resolution %1 too fine for the prior")
-                     .arg(QString::fromStdString(numberText(options.run.resolution))),
-                 QStringLiteral("at most 100000 resolutions along each side of the prior")};
+  // The rules every front-end applies to the run it starts: the depth
+  // bound, q against the problem's measurements, ...
+  if (const Result<void, RunRefusal> checked = checkRun(options.run); !checked.ok()) {
+    return Usage{QString::fromStdString(checked.error().problem),
+                 QString::fromStdString(checked.error().accepted)};
   }
   options.certify = parser.isSet(QString::fromLatin1(kCertify));
   if (!options.output && !options.trace && !options.summary && !options.boxes && !options.animate) {

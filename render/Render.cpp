@@ -267,6 +267,11 @@ int render(const Options& options, int out, std::FILE* err) {
     }
     format = *named;
   }
+  // GIF data under another format's name would mislead whatever opens it.
+  if (options.animate && !isAnimationName(*options.animate)) {
+    return badUsage(err, {QStringLiteral("unknown animation format of ") + quoted(*options.animate),
+                          QLatin1StringView(kAnimationExtensions)});
+  }
   // A figure's font is the run's to have, not the file's: said as such, and
   // before the paving and any output.
   if (options.figure) {
@@ -366,13 +371,13 @@ int render(const Options& options, int out, std::FILE* err) {
   }
 
   if (gifFile) {
-    const QString problem = writeAnimation(*gifFile, options.run,
-                                           options.frames.value_or(kDefaultFrames), options.figure);
-    if (!problem.isEmpty()) {
+    const Status written = writeAnimation(*gifFile, options.run,
+                                          options.frames.value_or(kDefaultFrames), options.figure);
+    if (!written.ok()) {
       if (gifFile->error() != 0) {
         return writeFailed(err, *gifFile);
       }
-      report(err, problem);
+      report(err, QString::fromStdString(written.error().message));
       return kRenderWriteFailed;
     }
   }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "estimator/Verdict.h"
+#include "platform/Counted.h"
 #include "platform/NumberText.h"
 #include "results/Bounds.h"
 
@@ -38,6 +39,33 @@ std::string format(const char* pattern, auto... values) {
   return line;
 }
 
+// The bounds of the feasible set's area, each box that doubted(i) names
+// counted as boundary; summed rounding outward.
+template <class Doubted>
+CertifiedArea areaBounds(const RunRecord& record, Doubted doubted) {
+  CertifiedArea area;
+  DirectedSum inner(Toward::Down);
+  DirectedSum outer(Toward::Up);
+  for (std::size_t i = 0; i < record.boxes.size(); ++i) {
+    const SettledBox& s = record.boxes[i];
+    const bool unconfirmed = doubted(i);
+    area.unconfirmed += unconfirmed ? 1 : 0;
+    if (s.cls == BoxClass::Feasible && !unconfirmed) {
+      inner.add(areaToward(s.bounds, Toward::Down));
+    }
+    if (s.cls != BoxClass::Infeasible || unconfirmed) {
+      outer.add(areaToward(s.bounds, Toward::Up));
+    }
+  }
+  // A stopped run's unsettled part may hold feasible vectors too.
+  if (record.stoppedAfter) {
+    outer.add(unsettledAreaUp(record));
+  }
+  area.inner = inner.value();
+  area.outer = outer.value();
+  return area;
+}
+
 }  // namespace
 
 RunSummary summarize(const RunRecord& record) {
@@ -64,6 +92,10 @@ RunSummary summarize(const RunRecord& record) {
     }
     summary.unsettledArea = std::max(0.0, summary.priorArea - settled.value());
   }
+  const CertifiedArea bounds = areaBounds(record, [](std::size_t) { return false; });
+  summary.innerBound = bounds.inner;
+  // Many boxes rounded up may sum past the prior, which holds them all.
+  summary.outerBound = std::min(bounds.outer, areaToward(record.prior, Toward::Up));
   return summary;
 }
 
@@ -80,27 +112,9 @@ double unsettledAreaUp(const RunRecord& record) {
 }
 
 CertifiedArea certifiedArea(const RunRecord& record, const Certification& certification) {
-  CertifiedArea area;
-  DirectedSum inner(Toward::Down);
-  DirectedSum outer(Toward::Up);
-  for (std::size_t i = 0; i < record.boxes.size(); ++i) {
-    const SettledBox& s = record.boxes[i];
-    const bool unconfirmed = isUnconfirmed(s, certification.boxes[i]);
-    area.unconfirmed += unconfirmed ? 1 : 0;
-    if (s.cls == BoxClass::Feasible && !unconfirmed) {
-      inner.add(areaToward(s.bounds, Toward::Down));
-    }
-    if (s.cls != BoxClass::Infeasible || unconfirmed) {
-      outer.add(areaToward(s.bounds, Toward::Up));
-    }
-  }
-  // A stopped run's unsettled part may hold feasible vectors too.
-  if (record.stoppedAfter) {
-    outer.add(unsettledAreaUp(record));
-  }
-  area.inner = inner.value();
-  area.outer = outer.value();
-  return area;
+  return areaBounds(record, [&](std::size_t i) {
+    return isUnconfirmed(record.boxes[i], certification.boxes[i]);
+  });
 }
 
 std::vector<Paint> paintsDrawn(View view, const RunSummary& summary, const RunRecord& record,
@@ -174,22 +188,20 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary,
   if (record.problem) {
     // Not through format, whose line a long model would overflow.
     text += "model: y = " + record.problem->model.text + ", " +
-            std::to_string(record.problem->measurements.size()) + " measurements\n";
+            counted(static_cast<long long>(record.problem->measurements.size()), "measurement") +
+            '\n';
   }
   if (summary.wholePrior) {
     const char* how = ruleWords(record.rule);
     // Its box is the record's last.
     const bool unconfirmed =
         certification != nullptr && isUnconfirmed(record.boxes.back(), certification->boxes.back());
+    const std::string outliers = counted(record.outliers, "outlier");
     text += summary.count(BoxClass::Feasible) != 0
-                ? format(
-                      "the whole prior is feasible: every parameter vector in it has %s %d "
-                      "outliers%s\n",
-                      how, record.outliers, unconfirmed ? " (NOT confirmed)" : "")
-                : format(
-                      "the whole prior is infeasible: no parameter vector in it has %s %d "
-                      "outliers%s\n",
-                      how, record.outliers, unconfirmed ? " (NOT confirmed)" : "");
+                ? format("the whole prior is feasible: every parameter vector in it has %s %s%s\n",
+                         how, outliers.c_str(), unconfirmed ? " (NOT confirmed)" : "")
+                : format("the whole prior is infeasible: no parameter vector in it has %s %s%s\n",
+                         how, outliers.c_str(), unconfirmed ? " (NOT confirmed)" : "");
   }
   text += format("boxes: %zu feasible, %zu infeasible, %zu boundary\n",
                  summary.count(BoxClass::Feasible), summary.count(BoxClass::Infeasible),

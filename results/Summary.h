@@ -27,18 +27,19 @@ struct RunSummary {
   // settled by then, where the feasible set may lie too. Zero for a whole run.
   std::optional<std::uint64_t> stoppedAfter;
   double unsettledArea = 0;
+  // Bounds of the feasible set's area: every feasible box lies in the
+  // feasible set, which in turn lies in the feasible and boundary boxes
+  // together and the unsettled part of a stopped run. Summed rounding
+  // outward, so that they bound the exact sums too; the outer one at most
+  // the prior's area rounded up.
+  double innerBound = 0;
+  double outerBound = 0;
 
   [[nodiscard]] std::size_t count(BoxClass c) const { return counts[static_cast<int>(c)]; }
   [[nodiscard]] double area(BoxClass c) const { return areas[static_cast<int>(c)]; }
   [[nodiscard]] std::size_t boxes() const { return counts[0] + counts[1] + counts[2]; }
-  // Every feasible box lies in the feasible set, which in turn lies in the
-  // feasible and boundary boxes together, and the unsettled part of a
-  // stopped run.
-  [[nodiscard]] double innerArea() const { return area(BoxClass::Feasible); }
-  [[nodiscard]] double outerArea() const {
-    const double settled = area(BoxClass::Feasible) + area(BoxClass::Boundary);
-    return stoppedAfter ? settled + unsettledArea : settled;
-  }
+  [[nodiscard]] double innerArea() const { return innerBound; }
+  [[nodiscard]] double outerArea() const { return outerBound; }
 };
 
 // The bounds of the feasible set's area that hold whatever the verdicts
@@ -59,7 +60,8 @@ struct CertifiedArea {
 [[nodiscard]] double unsettledAreaUp(const RunRecord& record);
 
 // Areas are summed with compensation, so that the three add up to the
-// prior's area to a few ulps however many boxes there are.
+// prior's area to a few ulps however many boxes there are; the bounds of the
+// feasible set's area rounding outward.
 [[nodiscard]] RunSummary summarize(const RunRecord& record);
 
 // What the view of the run drew, in legend order, from its record: the

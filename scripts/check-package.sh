@@ -2,7 +2,8 @@
 # Builds the Debian package and checks it as it would be installed: lists its
 # contents, unpacks it into a scratch root and runs the renderer from there
 # alone (system libraries only, nothing from the build tree; its picture must
-# be the committed one), then runs lintian, failing on errors and warnings.
+# be the committed one), checks that the README and its pages are installed,
+# then runs lintian, failing on errors and warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build package dev
@@ -39,6 +40,15 @@ for example in "$root"/usr/share/doc/sivia/examples/*.json; do
   run ./usr/bin/sivia-render --problem "$example" --summary "$root/summary.json" 2>/dev/null
 done
 echo "the installed examples run"
+# The README and every page and picture it leads to are installed as they
+# are in the tree, where their relative links hold.
+for page in README.md CONTRIBUTING.md docs/*.md docs/*.png docs/*.svg docs/*.gif; do
+  if ! cmp -s "$page" "$root/usr/share/doc/sivia/$page"; then
+    echo "check-package: $page is not installed as /usr/share/doc/sivia/$page" >&2
+    exit 1
+  fi
+done
+echo "the README and its pages are installed in /usr/share/doc/sivia"
 # A file manager offers the window for the installed examples.
 bash tests/packaging/mime_test.sh "$root/usr/share/mime/packages/sivia.xml" \
   "$root/usr/share/applications/sivia.desktop" "$root/usr/share/doc/sivia/examples"

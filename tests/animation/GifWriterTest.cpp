@@ -1,6 +1,7 @@
 #include "animation/GifWriter.h"
 
 #include <gif_lib.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -100,12 +101,12 @@ std::string writeGif(const std::string& path, const std::vector<Frame>& frames,
   }
   GifWriter gif(file, options);
   for (const Frame& f : frames) {
-    if (!gif.addFrame(f.image, f.delay)) {
-      return gif.errorMessage();
+    if (const Status added = gif.addFrame(f.image, f.delay); !added.ok()) {
+      return added.error().message;
     }
   }
-  if (!gif.finish()) {
-    return gif.errorMessage();
+  if (const Status finished = gif.finish(); !finished.ok()) {
+    return finished.error().message;
   }
   return file.commit() ? "" : file.errorMessage();
 }
@@ -290,24 +291,53 @@ TEST(GifWriter, StaysFailedAndFinished) {
   OutputFile file(scratch.path("a.gif"));
   ASSERT_TRUE(file.open());
   GifWriter gif(file);
-  ASSERT_TRUE(gif.addFrame(blank(4, 4), 1));
-  EXPECT_FALSE(gif.addFrame(blank(5, 4), 1));
-  const std::string first = gif.errorMessage();
-  EXPECT_FALSE(gif.addFrame(blank(4, 4), 1));
-  EXPECT_FALSE(gif.finish());
-  EXPECT_EQ(gif.errorMessage(), first);
+  ASSERT_TRUE(gif.addFrame(blank(4, 4), 1).ok());
+  const Status first = gif.addFrame(blank(5, 4), 1);
+  ASSERT_FALSE(first.ok());
+  const Status again = gif.addFrame(blank(4, 4), 1);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().message, first.error().message);
+  const Status finished = gif.finish();
+  ASSERT_FALSE(finished.ok());
+  EXPECT_EQ(finished.error().message, first.error().message);
 
   OutputFile other(scratch.path("b.gif"));
   ASSERT_TRUE(other.open());
   GifWriter done(other);
-  ASSERT_TRUE(done.addFrame(blank(4, 4), 1));
-  ASSERT_TRUE(done.finish());
-  EXPECT_FALSE(done.addFrame(blank(4, 4), 1));
-  EXPECT_EQ(done.errorMessage(), "the animation is already finished");
+  ASSERT_TRUE(done.addFrame(blank(4, 4), 1).ok());
+  ASSERT_TRUE(done.finish().ok());
+  const Status late = done.addFrame(blank(4, 4), 1);
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error().message, "the animation is already finished");
 }
 
-// A device that takes no byte: the write that fails mid-stream gives the
-// file's own message, with its errno.
+// Noise in 200 colours: far more bytes than the file buffers.
+QImage noise() {
+  std::mt19937 random(7);
+  QImage image(400, 400, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      image.setPixel(x, y, qRgb(static_cast<int>(random() % 200), 0, 0));
+    }
+  }
+  return image;
+}
+
+// A write that fails mid-stream fails the file and gives the file's own
+// message, with its errno, as every output says it.
+void expectTheFilesFailure(OutputFile& file, int error) {
+  GifWriter gif(file);
+  const Status added = gif.addFrame(noise(), 5);
+  ASSERT_FALSE(added.ok());
+  EXPECT_EQ(file.error(), error);
+  EXPECT_EQ(added.error().message, file.errorMessage());
+  EXPECT_NE(added.error().message.find(std::strerror(error)), std::string::npos)
+      << added.error().message;
+  EXPECT_FALSE(gif.finish().ok());
+  EXPECT_FALSE(file.commit());
+}
+
+// A device that takes no byte.
 TEST(GifWriter, AFailedWriteKeepsTheFilesError) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "mknod needs root";
@@ -315,23 +345,31 @@ TEST(GifWriter, AFailedWriteKeepsTheFilesError) {
   const Scratch scratch;
   const std::string full = scratch.path("full");
   ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0) << std::strerror(errno);
-  // Noise in 200 colours: far more bytes than the file buffers.
-  std::mt19937 random(7);
-  QImage noise(400, 400, QImage::Format_RGB32);
-  for (int y = 0; y < noise.height(); ++y) {
-    for (int x = 0; x < noise.width(); ++x) {
-      noise.setPixel(x, y, qRgb(static_cast<int>(random() % 200), 0, 0));
-    }
-  }
   OutputFile file(full);
   ASSERT_TRUE(file.open()) << file.errorMessage();
-  GifWriter gif(file);
-  EXPECT_FALSE(gif.addFrame(noise, 5));
-  EXPECT_EQ(file.error(), ENOSPC);
-  EXPECT_EQ(gif.errorMessage(), file.errorMessage());
-  EXPECT_NE(gif.errorMessage().find(std::strerror(ENOSPC)), std::string::npos)
-      << gif.errorMessage();
-  EXPECT_FALSE(gif.finish());
+  expectTheFilesFailure(file, ENOSPC);
+}
+
+// Standard output a pipe nobody reads: named as the file names it, for any
+// user.
+TEST(GifWriter, ABrokenStandardOutputIsNamedAsTheFileNamesIt) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  // The write fails with EPIPE instead of ending the test.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
+  {
+    OutputFile file("-", fds[1]);
+    ASSERT_TRUE(file.open()) << file.errorMessage();
+    expectTheFilesFailure(file, EPIPE);
+    EXPECT_EQ(file.errorMessage().rfind("cannot write standard output: ", 0), 0U)
+        << file.errorMessage();
+  }
+  ::sigaction(SIGPIPE, &before, nullptr);
+  ::close(fds[1]);
 }
 
 }  // namespace

@@ -1,53 +1,17 @@
 // The window program's --help and --version: answered on standard output
 // before Qt starts, with a display or without one.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "WindowProcess.h"
+#include "app/CommandLine.h"
 #include "app/SaveChoices.h"
-
-namespace {
-
-struct Run {
-  bool finished = false;
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-// The window binary with the arguments; with no display at all, or on the
-// offscreen platform, where a window that opens would never end by itself.
-Run runWindow(const QStringList& args, bool offscreen, const QString& outFile = QString()) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    env.remove(QString::fromLatin1(name));
-  }
-  if (offscreen) {
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  }
-  QProcess process;
-  process.setProcessEnvironment(env);
-  if (!outFile.isEmpty()) {
-    process.setStandardOutputFile(outFile);
-  }
-  process.start(QStringLiteral(SIVIA_WINDOW_BINARY), args);
-  Run run;
-  run.finished = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit;
-  if (!run.finished) {
-    process.kill();
-    process.waitForFinished();
-  }
-  run.status = process.exitCode();
-  run.out = process.readAllStandardOutput();
-  run.err = process.readAllStandardError();
-  return run;
-}
-
-}  // namespace
 
 class CommandLineTest : public QObject {
   Q_OBJECT
@@ -67,7 +31,7 @@ class CommandLineTest : public QObject {
   void answersWithoutOpeningTheWindow() {
     QFETCH(QString, argument);
     QFETCH(bool, offscreen);
-    const Run run = runWindow({argument}, offscreen);
+    const WindowRun run = runWindow({argument}, offscreen);
     QVERIFY2(run.finished, "did not end (the window opened?) or crashed: " + run.err);
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QByteArray());
@@ -106,7 +70,7 @@ class CommandLineTest : public QObject {
         "problem: Two exponentials, ten measurements\n"
         "model: y = 20*exp(-p1*t) - 8*exp(-p2*t), 10 measurements\n"
         "prior: [0, 1] x [0, 1]\n"
-        "first run: q = 0 (at most), resolution 0.005, rounding outward\n";
+        "first run: q = 0 (at-most), resolution 0.005, rounding outward\n";
     const QString bad = QStringLiteral(SIVIA_SOURCE_DIR "/tests/app/CommandLineTest.cpp");
     for (const bool offscreen : {false, true}) {
       const char* where = offscreen ? "offscreen" : "no display";
@@ -123,6 +87,23 @@ class CommandLineTest : public QObject {
                                   << false;
     QTest::newRow("no file") << QStringList{"--check"} << 2 << QByteArray()
                              << QByteArray("sivia: --check needs a problem file") << false;
+    // Named pipes with no writer, refused at once rather than waited on.
+    QVERIFY(scratch_.isValid());
+    const QString pipe = scratch_.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString csvPipe = scratch_.filePath(QStringLiteral("csv.json"));
+    QFile csv(csvPipe);
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write(R"({"model": "p1", "prior": {"p1": [0, 1], "p2": [0, 1]}, "measurements": "pipe"})");
+    csv.close();
+    QTest::newRow("a pipe with no writer")
+        << QStringList{"--check", pipe} << 2 << QByteArray()
+        << ("sivia: cannot read '" + pipe.toUtf8() + "': a pipe with no writer") << false;
+    QTest::newRow("a CSV pipe with no writer")
+        << QStringList{"--check", csvPipe} << 2 << QByteArray()
+        << ("sivia: " + csvPipe.toUtf8() + ":1:72: measurements: cannot read '" + pipe.toUtf8() +
+            "': a pipe with no writer")
+        << false;
   }
 
   void checkSaysWhatTheWindowWouldRun() {
@@ -131,12 +112,34 @@ class CommandLineTest : public QObject {
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
     QFETCH(bool, offscreen);
-    const Run run = runWindow(args, offscreen);
+    const WindowRun run = runWindow(args, offscreen);
     QVERIFY2(run.finished, "did not end (the window opened?) or crashed: " + run.err);
     QCOMPARE(run.status, status);
     QCOMPARE(run.out, out);
     QVERIFY2(run.err.startsWith(err) && run.err.count('\n') == (err.isEmpty() ? 0 : 1),
              run.err.constData());
+  }
+
+  // Without a display the window says so in one line, with the way to draw
+  // off screen, and ends with status 2: not Qt's abort and its advice to
+  // reinstall.
+  void saysThereIsNoDisplay_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("a problem file") << QStringList{QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json")};
+    QTest::newRow("a Qt option") << QStringList{QStringLiteral("-style"), QStringLiteral("fusion")};
+  }
+  void saysThereIsNoDisplay() {
+    QFETCH(QStringList, args);
+    const WindowRun run = runWindow(args, false);
+    QVERIFY2(run.finished, "did not end, or crashed: " + run.err);
+    QCOMPARE(run.status, kNoDisplayStatus);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, QByteArray::fromStdString(noDisplayText()));
+    QCOMPARE(run.err.count('\n'), 1);
+    for (const char* words : {"no display", "sivia-render --view parameters"}) {
+      QVERIFY2(run.err.contains(words), words);
+    }
   }
 
   // A full standard output (a device node of the test's own) is an error.
@@ -149,13 +152,16 @@ class CommandLineTest : public QObject {
                                                     QStringLiteral("7")}) != 0) {
       QSKIP("mknod needs root");
     }
-    const Run run = runWindow({QStringLiteral("--help")}, false, full);
+    const WindowRun run = runWindow({QStringLiteral("--help")}, false, full);
     QVERIFY(run.finished);
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.startsWith("sivia: ") && run.err.contains("No space left on device") &&
                  run.err.count('\n') == 1,
              run.err.constData());
   }
+
+ private:
+  QTemporaryDir scratch_;
 };
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -2,6 +2,7 @@
 // run by both buttons, and refused in one line.
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
@@ -9,15 +10,20 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include "FormTestSupport.h"
+#include "app/StepPanel.h"
+#include "app/Zoom.h"
+#include "app/ZoomControls.h"
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
 #include "problemfile/ProblemFile.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -65,6 +71,48 @@ bool dropOn(TForm1& form, const QStringList& paths) {
   QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(&form, &drop);
   return drop.isAccepted();
+}
+
+// What the window shows of a problem file: its title, the panel's resolution
+// and frames, the errors, the pictures of both views and the saved figure.
+QStringList shownOf(const QString& path, const QString& q, const QString& scratch) {
+  ShownForm form;
+  form->openProblem(path);
+  QStringList shown{form->windowTitle(), form->settings().resolution()->text(),
+                    form->settings().animationFrames()->text()};
+  for (const View view : {View::Parameters, View::Data}) {
+    runView(*form, view, q);
+    const QImage picture = form->picture();
+    shown << QString::fromLatin1(
+        QCryptographicHash::hash(
+            QByteArrayView(picture.constBits(), static_cast<qsizetype>(picture.sizeInBytes())),
+            QCryptographicHash::Sha256)
+            .toHex());
+    const QString svg = scratch + QStringLiteral("/figure.svg");
+    QFile::remove(svg);
+    shown << messageOf(form->saveRun(svg, true));
+    QFile file(svg);
+    shown << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+    clickFreeArea(*form);
+  }
+  // Typed into the fields as a user would.
+  QDoubleSpinBox& resolution = *form->settings().resolution();
+  resolution.selectAll();
+  QTest::keyClicks(&resolution, QStringLiteral("0.125"));
+  QSpinBox& frames = *form->settings().animationFrames();
+  frames.selectAll();
+  QTest::keyClicks(&frames, QStringLiteral("12"));
+  shown << QString::number(resolution.value()) + u' ' + resolution.text()
+        << QString::number(frames.value()) + u' ' + frames.text();
+  return shown << form.errors().messages();
+}
+
+// A press, two moves and a release of the left button.
+void drag(QWidget& widget, QPoint from, QPoint to) {
+  QTest::mousePress(&widget, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&widget, (from + to) / 2);
+  QTest::mouseMove(&widget, to);
+  QTest::mouseRelease(&widget, Qt::LeftButton, {}, to);
 }
 
 }  // namespace
@@ -283,6 +331,116 @@ class FormProblemTest : public QObject {
     }
     runView(*form, View::Parameters, QStringLiteral("13"));
     QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+  }
+
+  // Under a decimal comma (as Qt's application object adopts it from a
+  // German user's environment) a file reads, shows and draws as in the C
+  // locale: 0.5 is never 0, 0.1 never "0,1".
+  void commaLocaleShowsTheSame_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("q");
+    // Qt's own language for the widgets; Egyptian Arabic writes other digits.
+    QTest::addColumn<QLocale>("language");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("document") << QStringLiteral(SIVIA_EXAMPLES_DIR "/document.json")
+                              << QStringLiteral("2") << german;
+    QTest::newRow("line") << kLine << QStringLiteral("2") << german;
+    QTest::newRow("decimals") << QString() << QStringLiteral("0") << german;
+    QTest::newRow("decimals, Arabic digits")
+        << QString() << QStringLiteral("0") << QLocale(QLocale::Arabic, QLocale::Egypt);
+  }
+  void commaLocaleShowsTheSame() {
+    QFETCH(QString, file);
+    QFETCH(QString, q);
+    QFETCH(QLocale, language);
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (file.isEmpty()) {
+      file = dir.filePath(QStringLiteral("p.json"));
+      writeFile(file, R"({"name": "A line in decimals", "model": "p1 + p2*t - 0.5",
+        "prior": {"p1": [-0.5, 1.5], "p2": [0.25, 1.75]}, "outliers": 0,
+        "measurements": [[0.5, 0.25, 0.75], [1.5, 1.25, 2.5]], "resolution": 0.1})");
+    }
+    const QStringList inC = shownOf(file, q, dir.path());
+    QVERIFY2(!inC.isEmpty() && inC.size() > 3, "nothing shown");
+    const QLocale before;
+    const comma::Scope german;
+    if (!german.ok()) {
+      QSKIP(german.reason().c_str());
+    }
+    QLocale::setDefault(language);
+    const QStringList commas = shownOf(file, q, dir.path());
+    QLocale::setDefault(before);
+    QCOMPARE(commas.size(), inC.size());
+    for (qsizetype i = 0; i < inC.size(); ++i) {
+      QVERIFY2(commas[i] == inC[i], qPrintable(QStringLiteral("item %1: '%2' against '%3'")
+                                                   .arg(i)
+                                                   .arg(commas[i].left(200), inC[i].left(200))));
+    }
+  }
+
+  // A change of problem keeps nothing of the last one's runs: the face
+  // colour without a tooltip, no zoom line, nothing to save, the controls
+  // back, the panel's way back laid out while a file is open, and the start
+  // key steps the new problem on its whole prior.
+  void changeOfProblemStartsAfresh_data() {
+    QTest::addColumn<bool>("fileFirst");  // else the built-in problem first
+    QTest::addColumn<bool>("zoom");
+    QTest::addColumn<bool>("wholePriorKey");  // F3 after the zoom
+    QTest::addColumn<bool>("openFile");       // else the built-in problem
+    QTest::newRow("a file after a run") << false << false << false << true;
+    QTest::newRow("a file after a zoom") << false << true << false << true;
+    QTest::newRow("a file after a zoom and F3") << false << true << true << true;
+    QTest::newRow("another file after a zoom") << true << true << false << true;
+    QTest::newRow("built-in after a run on a file") << true << false << false << false;
+    QTest::newRow("built-in after a zoom on a file") << true << true << false << false;
+  }
+  void changeOfProblemStartsAfresh() {
+    QFETCH(bool, fileFirst);
+    QFETCH(bool, zoom);
+    QFETCH(bool, wholePriorKey);
+    QFETCH(bool, openFile);
+    ShownForm form;
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&*form));
+    if (fileFirst) {
+      form->openProblem(kLine);
+    }
+    runView(*form, View::Parameters, QStringLiteral("2"));
+    if (zoom) {
+      drag(*form, QPoint(100, 100), QPoint(300, 250));
+      QVERIFY(form->settings().zoom().isVisible() == form->settings().isVisible());
+    }
+    if (wholePriorKey) {
+      QTest::keyClick(&*form, kWholePriorKey);
+    }
+    if (openFile) {
+      form->openProblem(kLine);
+    } else {
+      QTest::mouseClick(form->settings().builtInProblem(), Qt::LeftButton);
+    }
+    QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+
+    const QRect picture(0, 0, form->ClientWidth(), form->ClientHeight());
+    const QString face = describeNotUniform(form->picture(), picture, toRgb(clBtnFace));
+    QVERIFY2(face.isEmpty(), qPrintable(face));
+    QCOMPARE(form->tooltipAt(QPoint(200, 200)), QString());
+    QVERIFY(!form->settings().zoom().isVisible());
+    QVERIFY(!form->lastRun().has_value());
+    QVERIFY(describeControls(*form, true).isEmpty());
+    QPushButton* back = form->settings().builtInProblem();
+    QCOMPARE(back->isVisible(), openFile);
+    if (openFile) {
+      // Laid out once the events are handled.
+      QTRY_VERIFY2(back->height() >= back->sizeHint().height(), "the button's row is collapsed");
+    }
+
+    QTest::keyClick(&*form, StepKeys::kStart.key());
+    QTest::keyClick(&*form, StepKeys::kToStart.key(), StepKeys::kToStart.keyboardModifiers());
+    QVERIFY(form->stepping().active());
+    const RunRequest& stepped = form->stepping().request();
+    QVERIFY(stepped.problem == form->problem());
+    QVERIFY(stepped.prior == wholePrior(stepped));
   }
 
   void dropOpensOneFile() {

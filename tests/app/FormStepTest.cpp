@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,14 +164,17 @@ class FormStepTest : public QObject {
     QCOMPARE(form->stepping().request().view, focused.isEmpty() ? View::Data : View::Parameters);
     QCOMPARE(form->stepping().testsDone(), std::uint64_t{0});
     const std::uint64_t tests = form->stepping().tests();
+    // Play at the end has nothing to play; Back at the start stays there.
     const std::pair<QKeyCombination, std::uint64_t> keys[] = {
-        {StepKeys::kForward, 1},   {StepKeys::kForward, 2},      {StepKeys::kBack, 1},
-        {StepKeys::kToEnd, tests}, {StepKeys::kBack, tests - 1}, {StepKeys::kToStart, 0},
+        {StepKeys::kForward, 1},   {StepKeys::kForward, 2},  {StepKeys::kBack, 1},
+        {StepKeys::kToEnd, tests}, {StepKeys::kPlay, tests}, {StepKeys::kBack, tests - 1},
+        {StepKeys::kToStart, 0},   {StepKeys::kBack, 0},
     };
     for (const auto& [key, k] : keys) {
       focus();
       press(key);
       QCOMPARE(form->stepping().testsDone(), k);
+      QVERIFY(!form->stepping().playing());
     }
     focus();
     press(StepKeys::kPlay);
@@ -347,6 +352,39 @@ class FormStepTest : public QObject {
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 
+  // Playing from the middle goes on from there; a step key while playing
+  // pauses where it leads.
+  void playingFromWhereItStands_data() {
+    QTest::addColumn<int>("key");  // pressed while playing, combined; 0: none
+    QTest::newRow("playing from test 100") << 0;
+    QTest::newRow("a step forward pauses") << StepKeys::kForward.toCombined();
+    QTest::newRow("a step back pauses") << StepKeys::kBack.toCombined();
+    QTest::newRow("to the start pauses") << StepKeys::kToStart.toCombined();
+  }
+  void playingFromWhereItStands() {
+    QFETCH(int, key);
+    ShownForm form;
+    activate(*form);
+    startStepping(*form, View::Parameters, QStringLiteral("2"));
+    // A few tests a frame.
+    form->settings().steps().speed()->setValue(kSpeedPositions / 2);
+    constexpr std::uint64_t kFrom = 100;
+    stepTo(kFrom);
+    press(StepKeys::kPlay);
+    QVERIFY(form->stepping().playing());
+    if (key == 0) {
+      QTRY_VERIFY(form->stepping().testsDone() != kFrom);
+      QVERIFY2(form->stepping().testsDone() > kFrom,
+               qPrintable(QString::number(form->stepping().testsDone())));
+      return;
+    }
+    press(QKeyCombination::fromCombined(key));
+    QVERIFY(!form->stepping().playing());
+    const std::uint64_t paused = form->stepping().testsDone();
+    QTest::qWait(200);
+    QCOMPARE(form->stepping().testsDone(), paused);
+  }
+
   // The next box is outlined over the picture, not in it: its rectangle on
   // the parameters, its predicted interval at each measured time on the data.
   void nextBoxIsOutlined_data() {
@@ -469,7 +507,7 @@ class FormStepTest : public QObject {
       stepTo(static_cast<std::uint64_t>(k));
       const QString text = factsText(*form);
       const auto i = static_cast<std::size_t>(k);
-      QVERIFY2(text.startsWith(QStringLiteral("Tests done: %1 of %2, boxes settled: %3")
+      QVERIFY2(text.startsWith(QStringLiteral("Tests done: %1 of %2\nBoxes settled: %3\n")
                                    .arg(k)
                                    .arg(index.tests())
                                    .arg(index.boxesBefore[i])),
@@ -625,6 +663,41 @@ class FormStepTest : public QObject {
       QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
     QVERIFY(factsText(**form).contains(QKeySequence(StepKeys::kStart).toString()));
+  }
+
+  // Every line of the panel's facts fits its column, with no scroll bar
+  // across: the counts of a long run, a box's bounds and predictions.
+  void factsFitThePanel_data() {
+    QTest::addColumn<View>("view");
+    QTest::addColumn<QString>("q");
+    QTest::addColumn<bool>("nearTheEnd");  // Shift+F8 then F7, else a few steps in
+    QTest::newRow("parameters, one test before the end") << View::Parameters << "0" << true;
+    QTest::newRow("parameters, q = 2, a few steps in") << View::Parameters << "2" << false;
+    QTest::newRow("data, q = 2, one test before the end") << View::Data << "2" << true;
+  }
+  void factsFitThePanel() {
+    QFETCH(View, view);
+    QFETCH(QString, q);
+    QFETCH(bool, nearTheEnd);
+    ShownForm form;
+    activate(*form);
+    startStepping(*form, view, q);
+    if (nearTheEnd) {
+      press(StepKeys::kToEnd);
+      press(StepKeys::kBack);
+    } else {
+      stepTo(7);
+    }
+    const QLabel& facts = form->settings().steps().facts();
+    auto* area = form->settings().steps().findChild<QScrollArea*>();
+    QVERIFY(area != nullptr);
+    QTRY_VERIFY(facts.isVisible());
+    QVERIFY2(!area->horizontalScrollBar()->isVisible(), "a scroll bar across the facts");
+    const int room = area->viewport()->width() - 2 * facts.margin();
+    for (const QString& line : facts.text().split(u'\n')) {
+      QVERIFY2(facts.fontMetrics().horizontalAdvance(line) <= room,
+               qPrintable(QStringLiteral("'%1' is cut at %2 pixels").arg(line).arg(room)));
+    }
   }
 
   // The panel's help names the keys and tells why a decided box may show late.

@@ -161,6 +161,11 @@ class FormZoomTest : public QObject {
     // Below the renderer's finest: the finest.
     QTest::newRow("built-in, a few pixels")
         << false << 2 << 0 << 0 << QPoint(300, 200) << QPoint(306, 206) << QPoint(306, 206) << 1e-4;
+    // The drag distance itself is a drag, as Qt's own drags count it.
+    const int d = QApplication::startDragDistance();
+    const QPoint atDistance(300 + d / 2, 200 + d - d / 2);
+    QTest::newRow("built-in, exactly the drag distance")
+        << false << 2 << 0 << 0 << QPoint(300, 200) << atDistance << atDistance << 1e-4;
   }
   void dragPavesTheRectangle() {
     QFETCH(bool, problemFile);
@@ -244,6 +249,37 @@ class FormZoomTest : public QObject {
              qPrintable(describe(form->lastRun()->prior) + QStringLiteral(", expected ") +
                         describe(twice)));
     QVERIFY(form->lastRun()->resolution <= resolution);
+  }
+
+  // A run at the depth bound (20 along p1 at 0.0002) zoomed to a little over
+  // half of p1: 0.0002 scaled, 0.000103, comes to 0.0001 in two digits, too
+  // fine for the zoomed prior. The zoom keeps the shown run's resolution,
+  // and the renderer takes the run.
+  void zoomAtTheDepthBoundKeepsTheResolution() {
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"model": "p1 + p2*t", "prior": {"p1": [0, 20], "p2": [0, 1]},
+      "measurements": [[1, 5, 6], [2, 5.5, 6.5]], "resolution": 0.0002})");
+    file.close();
+    ShownForm form;
+    form->openProblem(path);
+    runView(*form, View::Parameters, QStringLiteral("0"));
+    QVERIFY(form.errors().messages().isEmpty());
+    drag(*form, QPoint(100, 100), QPoint(450, 200));
+    QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+    const RunRequest zoomed = *form->lastRun();
+    QVERIFY(zoomed.prior.p1Sup - zoomed.prior.p1Inf > 10);
+    QCOMPARE(zoomed.resolution, 0.0002);
+    const BoxBounds& p = zoomed.prior;
+    const renderrun::Outcome run =
+        renderrun::runRender({QStringLiteral("--problem"), path, QStringLiteral("--prior"),
+                              QStringLiteral("%1:%2,%3:%4")
+                                  .arg(text(p.p1Inf), text(p.p1Sup), text(p.p2Inf), text(p.p2Sup)),
+                              QStringLiteral("--resolution"), text(zoomed.resolution),
+                              QStringLiteral("--summary"), dir.filePath(QStringLiteral("s.json"))});
+    QVERIFY2(run.status == 0, run.err.c_str());
   }
 
   // A press and a release closer than the drag distance, wherever the

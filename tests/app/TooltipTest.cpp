@@ -8,19 +8,35 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "FormTestSupport.h"
 #include "app/Tooltip.h"
 #include "estimator/RunRecord.h"
+#include "model/Problem.h"
 #include "platform/TraceCanvas.h"
 #include "plot/Repere.h"
 
 namespace {
 
-// A picture of one box over the whole frame [0, 10] x [1, 3] on 100 x 50.
-PictureInfo oneBox(BoxClass cls, bool wholePrior, int q, Rule rule) {
+// A problem of n measurements, for the counts its tooltip names.
+std::shared_ptr<const Problem> problemOf(int n) {
+  Result<Program> model = parseModel("p1 + p2*t");
+  std::vector<Measurement> measurements(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const std::string t = std::to_string(k + 1);
+    static_cast<void>(makeMeasurement(t, "0", t, measurements[static_cast<std::size_t>(k)]));
+  }
+  Result<Problem> problem = makeProblem(std::move(model).value(), measurements, {0, 10, 1, 3});
+  return std::make_shared<const Problem>(std::move(problem).value());
+}
+
+// A picture of one box over the whole frame [0, 10] x [1, 3] on 100 x 50,
+// of the built-in problem, or of one of n measurements.
+PictureInfo oneBox(BoxClass cls, bool wholePrior, int q, Rule rule, int measurements = 0) {
   PictureInfo info;
   info.drawn = true;
   info.size = QSize(100, 50);
@@ -28,6 +44,9 @@ PictureInfo oneBox(BoxClass cls, bool wholePrior, int q, Rule rule) {
   info.record.outliers = q;
   info.record.rule = rule;
   info.record.boxes.push_back({cls, {0, 10, 1, 3}, wholePrior ? 0 : 3, wholePrior, 0, 0});
+  if (measurements > 0) {
+    info.record.problem = problemOf(measurements);
+  }
   return info;
 }
 
@@ -81,39 +100,69 @@ class TooltipTest : public QObject {
     QTest::addColumn<int>("q");
     QTest::addColumn<bool>("atMost");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("measurements");  // 0: the built-in six
     const QString at = QStringLiteral("p1 = 4.95, p2 = 2.02\n");
     const QString negative = QStringLiteral(
         "The whole prior was found infeasible at once: no parameter vector can have a "
         "negative number of outliers (q = %1), so none in [0, 10] x [1, 3] fits.");
     QTest::newRow("exactly -1") << static_cast<int>(BoxClass::Infeasible) << -1 << false
-                                << at + negative.arg(-1);
+                                << at + negative.arg(-1) << 0;
     QTest::newRow("at most -3") << static_cast<int>(BoxClass::Infeasible) << -3 << true
-                                << at + negative.arg(-3);
+                                << at + negative.arg(-3) << 0;
     QTest::newRow("exactly 7") << static_cast<int>(BoxClass::Infeasible) << 7 << false
                                << at + QStringLiteral(
                                            "The whole prior was found infeasible at once: "
                                            "with 6 measurements no parameter vector can "
                                            "have 7 outliers, so none in [0, 10] x [1, 3] "
-                                           "fits.");
+                                           "fits.")
+                               << 0;
     // True as it stands: at most 7 of six measurements are outside.
     QTest::newRow("at most 7") << static_cast<int>(BoxClass::Feasible) << 7 << true
                                << at + QStringLiteral(
                                            "The whole prior was found feasible at once: every "
                                            "parameter vector in [0, 10] x [1, 3] has at most 7 "
-                                           "outliers.");
+                                           "outliers.")
+                               << 0;
     QTest::newRow("exactly 6") << static_cast<int>(BoxClass::Infeasible) << 6 << false
                                << at + QStringLiteral(
                                            "The whole prior was found infeasible at once: no "
                                            "parameter vector in [0, 10] x [1, 3] has exactly 6 "
-                                           "outliers.");
+                                           "outliers.")
+                               << 0;
+    // A problem's count is its own.
+    QTest::newRow("exactly 8 of twelve")
+        << static_cast<int>(BoxClass::Infeasible) << 8 << false
+        << at + QStringLiteral(
+                    "The whole prior was found infeasible at once: no parameter vector in "
+                    "[0, 10] x [1, 3] has exactly 8 outliers.")
+        << 12;
+    QTest::newRow("exactly 13 of twelve")
+        << static_cast<int>(BoxClass::Infeasible) << 13 << false
+        << at + QStringLiteral(
+                    "The whole prior was found infeasible at once: with 12 measurements no "
+                    "parameter vector can have 13 outliers, so none in [0, 10] x [1, 3] fits.")
+        << 12;
+    QTest::newRow("exactly 2 of one")
+        << static_cast<int>(BoxClass::Infeasible) << 2 << false
+        << at + QStringLiteral(
+                    "The whole prior was found infeasible at once: with 1 measurement no "
+                    "parameter vector can have 2 outliers, so none in [0, 10] x [1, 3] fits.")
+        << 1;
+    QTest::newRow("exactly 1") << static_cast<int>(BoxClass::Infeasible) << 1 << false
+                               << at + QStringLiteral(
+                                           "The whole prior was found infeasible at once: no "
+                                           "parameter vector in [0, 10] x [1, 3] has exactly 1 "
+                                           "outlier.")
+                               << 0;
   }
   void wholePriorOfAnImpossibleCount() {
     QFETCH(int, cls);
     QFETCH(int, q);
     QFETCH(bool, atMost);
     QFETCH(QString, expected);
-    const PictureInfo info =
-        oneBox(static_cast<BoxClass>(cls), true, q, atMost ? Rule::AtMost : Rule::Exactly);
+    QFETCH(int, measurements);
+    const PictureInfo info = oneBox(static_cast<BoxClass>(cls), true, q,
+                                    atMost ? Rule::AtMost : Rule::Exactly, measurements);
     QCOMPARE(pictureTooltip(info, QPoint(49, 24)),
              expected + QStringLiteral("\narithmetic: round to nearest"));
   }
@@ -200,6 +249,32 @@ class TooltipTest : public QObject {
     QCOMPARE(pictureTooltip(info, QPoint(49, 24)), expected);
   }
 
+  // Far from 0 a boundary box one double wide can be wider than the
+  // resolution: it says why it is undecided.
+  void boundaryBoxSaysWhyItIsUndecided_data() {
+    QTest::addColumn<double>("p1Inf");
+    QTest::addColumn<double>("p1Sup");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("one double wide at 1e12")
+        << 1e12 << std::nextafter(1e12, 2e12)
+        << QStringLiteral("boundary box (too narrow for the doubles to split, undecided)");
+    QTest::newRow("below the resolution")
+        << 1.0 << 1.00005 << QStringLiteral("boundary box (below the resolution, undecided)");
+  }
+  void boundaryBoxSaysWhyItIsUndecided() {
+    QFETCH(double, p1Inf);
+    QFETCH(double, p1Sup);
+    QFETCH(QString, why);
+    PictureInfo info;
+    info.drawn = true;
+    info.size = QSize(100, 50);
+    info.frame = {p1Inf, p1Sup, 0.5, 0.50005};
+    info.record.resolution = 0.0001;
+    info.record.boxes.push_back({BoxClass::Boundary, info.frame, 30, false, 0, 0});
+    const QString text = pictureTooltip(info, QPoint(49, 24));
+    QVERIFY2(text.contains(u'\n' + why + QStringLiteral(": p1 in [")), qPrintable(text));
+  }
+
   // A record of an outward-rounded run says so.
   void textNamesOutwardRounding() {
     PictureInfo info = oneBox(BoxClass::Feasible, false, 2, Rule::Exactly);
@@ -251,6 +326,32 @@ class TooltipTest : public QObject {
     QHelpEvent away(QEvent::ToolTip, outside, form->mapToGlobal(outside));
     QApplication::sendEvent(&*form, &away);
     QTRY_VERIFY(!QToolTip::isVisible());
+  }
+
+  // A hover on q or a button, back over the picture, is no hover on the
+  // picture: the control's tooltip or none, never the picture's.
+  void controlsDoNotShowThePicturesTooltip_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("q") << "Edit1";
+    QTest::newRow("Data") << "Data";
+    QTest::newRow("Parameters") << "Parameters";
+  }
+  void controlsDoNotShowThePicturesTooltip() {
+    QFETCH(QString, control);
+    ShownForm form;
+    runView(*form, View::Data, QStringLiteral("2"));
+    clickFreeArea(*form);
+    auto* widget = form->findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr && widget->isVisible());
+    const QPoint at = widget->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &hover);
+    QCOMPARE(form->tooltipAt(widget->geometry().center()), QString());
+    QTest::qWait(20);
+    QVERIFY2(!QToolTip::isVisible() || QToolTip::text() == widget->toolTip(),
+             qPrintable(QToolTip::text()));
+    // Beside it the picture's own.
+    QVERIFY(!form->tooltipAt(QPoint(20, 20)).isEmpty());
   }
 
   void windowDataViewShowsTimeAndValue() {

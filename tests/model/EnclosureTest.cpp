@@ -16,6 +16,7 @@
 #include "model/Evaluate.h"
 #include "model/Problem.h"
 #include "model/Verdict.h"
+#include "support/ModelText.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ const char* const kModels[] = {
 };
 const char* const kTimes[] = {"0.1", "1", "2.5", "-3", "7"};
 
-Program parsed(const char* text) {
-  Result<Program> r = parseModel(text);
-  EXPECT_TRUE(r.ok()) << text << ": " << r.error().message;
-  return std::move(r).value();
-}
-
-Decimal decimal(const char* text) {
-  Decimal d;
-  EXPECT_TRUE(readDecimal(text, d));
-  return d;
-}
-
 struct Box2 {
   double p1Lower, p1Upper, p2Lower, p2Upper;
 };
@@ -56,11 +45,6 @@ std::string shown(const Box2& b) {
   char s[160];
   std::snprintf(s, sizeof s, "[%.17g, %.17g] x [%.17g, %.17g]", b.p1Lower, b.p1Upper, b.p2Lower,
                 b.p2Upper);
-  return s;
-}
-std::string num(double v) {
-  char s[40];
-  std::snprintf(s, sizeof s, "%.17g", v);
   return s;
 }
 std::string shown(const Interval& x) {
@@ -171,37 +155,142 @@ TEST(ModelEnclosure, OutwardEnclosesTheExactValues) {
   }
 }
 
-// Where MPFI finds the model undefined at every point, so does the double
-// evaluator (not a number), and the interval evaluators find it undefined
-// on a box inside the region.
-TEST(ModelEnclosure, UndefinedRegions) {
+// MPFI at a low precision holds MPFI at 200 bits on every box: never a
+// bound inside the exact one, never defined where the exact one is not.
+TEST(ModelEnclosure, MpfiAtLowPrecisionsHoldsMpfiAt200Bits) {
+  for (const char* text : kModels) {
+    SCOPED_TRACE(text);
+    const Program program = parsed(text);
+    MpfiEvaluator exact(program, kExact);
+    int failures = 0;
+    for (const int bits : {8, 11, 24}) {
+      MpfiEvaluator low(program, bits);
+      for (const Box2& b : randomBoxes(400, 23)) {
+        exact.load(b.p1Lower, b.p1Upper, b.p2Lower, b.p2Upper);
+        low.load(b.p1Lower, b.p1Upper, b.p2Lower, b.p2Upper);
+        for (const char* time : kTimes) {
+          const Decimal t = decimal(time);
+          const MpfiEnclosure y = exact.at(t);
+          const MpfiEnclosure l = low.at(t);
+          const bool holds = (y.empty || (!l.empty && l.lower <= y.lower && y.upper <= l.upper)) &&
+                             (!l.total || y.total);
+          if (!holds && ++failures <= 5) {
+            ADD_FAILURE() << bits << " bits at t = " << time << " on " << shown(b) << ": ["
+                          << num(l.lower) << ", " << num(l.upper) << "]"
+                          << (l.empty ? " empty" : "") << (l.total ? " total" : "") << " against ["
+                          << num(y.lower) << ", " << num(y.upper) << "]"
+                          << (y.empty ? " empty" : "") << (y.total ? " total" : "");
+          }
+        }
+      }
+    }
+    EXPECT_EQ(failures, 0);
+  }
+}
+
+// Where the model is defined on a box, as each interval evaluator and MPFI
+// find it: nowhere (the double evaluator gives not a number there), on part
+// of it, or everywhere; at 0 itself log is undefined, sqrt defined.
+TEST(ModelEnclosure, Definedness) {
   struct Case {
     const char* model;
     Box2 box;
+    bool empty;  // defined nowhere on the box
+    bool total;  // defined everywhere on it
   };
   const Case cases[] = {
-      {"sqrt(p1 - t)", {-3, -2, 0, 1}},    {"log(p2 - t)", {0, 1, 0.5, 1}},
-      {"p1 / (p2 - 1)", {2, 3, 1, 1}},     {"(p2 - 1)^-2", {0, 1, 1, 1}},
-      {"log(sqrt(p2 - 5))", {0, 1, 5, 5}},
+      {"sqrt(p1 - t)", {-3, -2, 0, 1}, true, false},
+      {"log(p2 - t)", {0, 1, 0.5, 1}, true, false},
+      {"p1 / (p2 - 1)", {2, 3, 1, 1}, true, false},
+      {"(p2 - 1)^-2", {0, 1, 1, 1}, true, false},
+      {"log(sqrt(p2 - 5))", {0, 1, 5, 5}, true, false},
+      {"log(p1)", {-1, 0, 1, 1}, true, false},
+      {"sqrt(p1) + sqrt(p1 - 8)", {-1, 4, 1, 1}, true, false},
+      {"sqrt(p1)", {-1, 4, 1, 1}, false, false},
+      {"sqrt(p1)", {-1, 0, 1, 1}, false, false},
+      {"log(p1)", {0, 1, 1, 1}, false, false},
+      {"exp(log(p1))", {0, 2, 1, 1}, false, false},
+      {"1 + sqrt(p1)", {-1, 4, 1, 1}, false, false},
+      {"sqrt(p1) * p2", {-1, 4, 1, 2}, false, false},
+      {"-sqrt(p1)", {-1, 4, 1, 1}, false, false},
+      {"p1 / p2", {1, 2, 0, 3}, false, false},
+      {"p1^-2", {-1, 2, 1, 1}, false, false},
+      {"sqrt(p1)", {0, 4, 1, 1}, false, true},
+      {"sqrt(p1 - t)", {1, 2, 1, 1}, false, true},
+      {"log(p1)", {1, 2, 1, 1}, false, true},
+      {"p1^-2", {1, 2, 1, 1}, false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.model);
+    SCOPED_TRACE(std::string(c.model) + " on " + shown(c.box));
     const Program program = parsed(c.model);
     const Decimal t = decimal("1");
-    IntervalEvaluator<OutwardArithmetic> outward(program);
-    IntervalEvaluator<NearestArithmetic> nearest(program);
     const Interval p1(c.box.p1Lower, c.box.p1Upper);
     const Interval p2(c.box.p2Lower, c.box.p2Upper);
+    IntervalEvaluator<OutwardArithmetic> outward(program);
     outward.load(p1, p2);
+    const Prediction o = outward.at(OutwardArithmetic::constant(t));
+    EXPECT_EQ(o.value.empty(), c.empty) << "outward";
+    EXPECT_EQ(o.total, c.total) << "outward";
+    IntervalEvaluator<NearestArithmetic> nearest(program);
     nearest.load(p1, p2);
-    EXPECT_TRUE(outward.at(OutwardArithmetic::constant(t)).value.empty());
-    EXPECT_TRUE(nearest.at(NearestArithmetic::constant(t)).value.empty());
+    const Prediction n = nearest.at(NearestArithmetic::constant(t));
+    EXPECT_EQ(n.value.empty(), c.empty) << "nearest";
+    EXPECT_EQ(n.total, c.total) << "nearest";
     MpfiEvaluator exact(program, kExact);
     exact.load(c.box.p1Lower, c.box.p1Upper, c.box.p2Lower, c.box.p2Upper);
-    EXPECT_TRUE(exact.at(t).empty);
-    DoubleEvaluator doubles(program);
-    doubles.load(c.box.p1Lower, c.box.p2Lower);
-    EXPECT_TRUE(std::isnan(doubles.at(1))) << doubles.at(1);
+    const MpfiEnclosure e = exact.at(t);
+    EXPECT_EQ(e.empty, c.empty) << "MPFI";
+    EXPECT_EQ(e.total, c.total) << "MPFI";
+    if (c.empty) {
+      DoubleEvaluator doubles(program);
+      doubles.load(c.box.p1Lower, c.box.p2Lower);
+      EXPECT_TRUE(std::isnan(doubles.at(1))) << doubles.at(1);
+    }
+  }
+}
+
+// A measurement holds only where the model is defined: on a box where it is
+// defined on part only, a prediction inside the measurement does not make
+// the box feasible, in either arithmetic or in MPFI. One measurement,
+// [-1, 3] at t = 1.
+TEST(ModelEnclosure, PartlyDefinedBoxesAreNotProvedFeasible) {
+  struct Case {
+    const char* model;
+    Box2 box;
+    long long q;
+    Counting rule;
+    TriBool expected;
+  };
+  const Case cases[] = {
+      {"sqrt(p1)", {0, 4, 0, 1}, 0, Counting::Exactly, TriTrue},
+      {"sqrt(p1)", {-1, 4, 0, 1}, 0, Counting::Exactly, TriMaybe},
+      {"sqrt(p1)", {-1, 4, 0, 1}, 0, Counting::AtMost, TriMaybe},
+      {"sqrt(p1)", {-1, 4, 0, 1}, 1, Counting::Exactly, TriMaybe},
+      {"sqrt(p1)", {-1, 4, 0, 1}, 1, Counting::AtMost, TriTrue},
+      {"sqrt(p1)", {-2, -1, 0, 1}, 0, Counting::AtMost, TriFalse},
+      {"sqrt(p1)", {-2, -1, 0, 1}, 1, Counting::Exactly, TriTrue},
+      {"exp(log(p1))", {1, 2, 0, 1}, 0, Counting::Exactly, TriTrue},
+      {"exp(log(p1))", {0, 2, 0, 1}, 0, Counting::Exactly, TriMaybe},
+      {"1 + sqrt(p1 - 1)", {0, 1, 0, 1}, 0, Counting::AtMost, TriMaybe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " on " + shown(c.box) + ", q " + std::to_string(c.q) +
+                 (c.rule == Counting::AtMost ? " at most" : " exactly"));
+    Problem problem{parsed(c.model), {}, {-5, 5, -5, 5}, {}};
+    Measurement m;
+    ASSERT_TRUE(makeMeasurement("1", "-1", "3", m));
+    problem.measurements.push_back(m);
+    const Interval p1(c.box.p1Lower, c.box.p1Upper);
+    const Interval p2(c.box.p2Lower, c.box.p2Upper);
+    ModelTest<OutwardArithmetic> outward(problem, c.q, c.rule);
+    EXPECT_EQ(outward(p1, p2), c.expected) << "outward";
+    ModelTest<NearestArithmetic> nearest(problem, c.q, c.rule);
+    EXPECT_EQ(nearest(p1, p2), c.expected) << "nearest";
+    for (const int bits : {53, kExact}) {
+      MpfiModelTest exact(problem, c.q, c.rule, bits);
+      EXPECT_EQ(exact(c.box.p1Lower, c.box.p1Upper, c.box.p2Lower, c.box.p2Upper), c.expected)
+          << "MPFI at " << bits << " bits";
+    }
   }
 }
 

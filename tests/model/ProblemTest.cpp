@@ -41,6 +41,25 @@ const Case kFiles[] = {
      "# my experiment\r\n\r\n t , lower , upper \r\n  # first\n1.5, -0.25 ,1e-3 # noted\n\n2,+1,2",
      "1.5 [-0.25, 1e-3]\n2 [+1, 2]\n"},
     {"a point measurement", "t,lower,upper\n0,0.1,0.1\n", "0 [0.1, 0.1]\n"},
+    {"a byte order mark before the header", "\xEF\xBB\xBFt,lower,upper\n1,0,1\n", "1 [0, 1]\n"},
+    // Decimal for decimal: equal values written apart, and bounds that read
+    // as one double but are in order.
+    {"bounds in order that read as one double",
+     "t,lower,upper\n1,0.1,0.10000000000000000001\n2,1e-1,0.1000\n3,-0,0\n"
+     "4,-0.10000000000000000001,-0.1\n5,0.00001e5,1\n",
+     "1 [0.1, 0.10000000000000000001]\n2 [1e-1, 0.1000]\n3 [-0, 0]\n"
+     "4 [-0.10000000000000000001, -0.1]\n5 [0.00001e5, 1]\n"},
+    // Below the doubles both read as 0; exponents beyond 64 bits, the
+    // point's shift carried and borrowed through them.
+    {"bounds far below the doubles",
+     "t,lower,upper\n1,0.01e-99999999999999999999,1e-100000000000000000001\n"
+     "2,1e-100000000000000000000,0.1e-99999999999999999999\n"
+     "3,0.1e-99999999999999999999,1e-100000000000000000000\n",
+     "1 [0.01e-99999999999999999999, 1e-100000000000000000001]\n"
+     "2 [1e-100000000000000000000, 0.1e-99999999999999999999]\n"
+     "3 [0.1e-99999999999999999999, 1e-100000000000000000000]\n"},
+    {"the widest the data view frames", "t,lower,upper\n-1e36,-1e36,1e36\n",
+     "-1e36 [-1e36, 1e36]\n"},
 };
 
 const Case kBadFiles[] = {
@@ -71,6 +90,24 @@ const Case kBadFiles[] = {
      "line 2: lower '0?' is no finite decimal number (accepted: as in 2, -0.25 or 1.5e-3)"},
     {"lower above upper", "t,lower,upper\n1,0,1\n\n2,0.3,0.2\n",
      "line 4: lower 0.3 is above upper 0.2; lower <= upper is required"},
+    {"lower above upper, one double", "t,lower,upper\n1,0.10000000000000000001,0.1\n",
+     "line 2: lower 0.10000000000000000001 is above upper 0.1; lower <= upper is required"},
+    {"negative bounds above, one double", "t,lower,upper\n1,-0.1,-0.10000000000000000001\n",
+     "line 2: lower -0.1 is above upper -0.10000000000000000001; lower <= upper is required"},
+    {"lower above upper far below the doubles",
+     "t,lower,upper\n1,0.02e-99999999999999999999,1e-100000000000000000001\n",
+     "line 2: lower 0.02e-99999999999999999999 is above upper 1e-100000000000000000001; lower <= "
+     "upper is required"},
+    {"an upper bound beyond what the data view frames", "t,lower,upper\n1,0,1.0000001e36\n",
+     "line 2: upper 1.0000001e36 is beyond the range of measurements, -1e36 to 1e36 (what the "
+     "data view can frame)"},
+    {"a time beyond what the data view frames", "t,lower,upper\n-2e36,0,1\n",
+     "line 2: t -2e36 is beyond the range of measurements, -1e36 to 1e36 (what the data view can "
+     "frame)"},
+    {"a byte order mark after the header",
+     "t,lower,upper\n\xEF\xBB\xBF"
+     "1,0,1\n",
+     "line 2: t '???1' is no finite decimal number (accepted: as in 2, -0.25 or 1.5e-3)"},
     {"10 001 rows", manyRows(10001),
      "line 10002: more than 10000 measurements; at most that many are accepted"},
 };

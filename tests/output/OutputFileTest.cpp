@@ -327,7 +327,8 @@ TEST_P(OutputDisk, WritersReasonFailsTheFile) {
 
 // When the last of several files cannot be put in place, the ones before
 // it get their old content back, a new one goes again, and the message
-// names the folder that refused.
+// names the folder that refused. Without the exchange the refusal comes at
+// the final rename, after the old file got its backup link: that goes too.
 TEST_P(OutputDisk, OneRefusedReplacementUndoesTheOthers) {
   const targets::Scratch scratch;
   ASSERT_TRUE(
@@ -336,10 +337,11 @@ TEST_P(OutputDisk, OneRefusedReplacementUndoesTheOthers) {
   const auto before = targets::snapshot(scratch.path());
   OutputSystem system = systemFor(GetParam());
   const std::string last = scratch / "last.out";
-  system.renameat2 = [inner = system.renameat2, last](int fromFolder, const char* from,
-                                                      int toFolder, const char* to,
-                                                      unsigned flags) {
-    if (to == last) {
+  const bool exchanges = GetParam() != Disk::NoExchange;
+  system.renameat2 = [inner = system.renameat2, last, exchanges](int fromFolder, const char* from,
+                                                                 int toFolder, const char* to,
+                                                                 unsigned flags) {
+    if (to == last && (exchanges || flags == 0)) {
       errno = EPERM;
       return -1;
     }
@@ -357,6 +359,22 @@ TEST_P(OutputDisk, OneRefusedReplacementUndoesTheOthers) {
   EXPECT_EQ(refused.errorMessage(), "cannot write '" + last + "': cannot replace it in folder '" +
                                         scratch.path() + "': " + std::strerror(EPERM));
   EXPECT_EQ(targets::changes(before, targets::snapshot(scratch.path())), "");
+}
+
+// A name taken by another program between open and commit is replaced as
+// any file is: the new content in place, nothing else left.
+TEST_P(OutputDisk, TargetTakenSinceOpenIsReplaced) {
+  const targets::Scratch scratch;
+  const OutputSystem system = systemFor(GetParam());
+  OutputFile file(scratch / "new.out", 1, system);
+  ASSERT_TRUE(file.open()) << file.errorMessage();
+  ASSERT_TRUE(file.write(kNew.data(), kNew.size()));
+  ASSERT_TRUE(scratch.shell("printf 'old content\\n' > new.out"));
+  ASSERT_TRUE(file.commit()) << file.errorMessage();
+  const auto after = targets::snapshot(scratch.path());
+  EXPECT_EQ(after.size(), 1u) << "a temporary file was left";
+  ASSERT_TRUE(after.count("new.out"));
+  EXPECT_EQ(contentOf(after.at("new.out")), kNew);
 }
 
 // --- signals -------------------------------------------------------------

@@ -2,6 +2,7 @@
 // CSV path, the examples, and the examples paved through the model's test.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "model/Program.h"
 #include "model/Verdict.h"
 #include "problemfile/ProblemFile.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -98,12 +100,19 @@ const std::string kParts =
     "0.2] 2 [0.3, 2]";
 const std::string kCsv = "t,lower,upper\n1,0,0.2\n2,0.3,2\n";
 
-std::string rowsOf(int n) {
+std::string rowsOf(int n, const std::string& row = ",0,1]") {
   std::string rows = "[";
   for (int k = 0; k < n; ++k) {
-    rows += (k ? ",[" : "[") + std::to_string(k) + ",0,1]";
+    rows += (k ? ",[" : "[") + std::to_string(k) + row;
   }
   return rows + "]";
+}
+
+// The measurements before the model and the prior, in rows of five values:
+// more values than all the reader looks up.
+std::string longRowsFirst(const std::string& more = "") {
+  return "{\"measurements\": " + rowsOf(10000, ",0,1,2,3]") + ", \"model\": " + kModel +
+         ", \"prior\": " + kPrior + more + "}";
 }
 
 const Case kGood[] = {
@@ -147,6 +156,18 @@ const Case kGood[] = {
      {},
      "name 'a \"],[\" b\\'; model p1 + p2*t; prior [0.000000, 1.000000] x [-1.000000, 2.000000]; 1 "
      "[.5, 2E0]"},
+    // One escaped quote: the scanner must not take it for the string's end,
+    // or the numbers after it lose their text.
+    {"a single escaped quote in the name, before the numbers",
+     "{\"name\": \"a 5\\\" disk\", \"model\": " + kModel + ", \"prior\": " + kPrior +
+         ", \"measurements\": [[1.50, 1e-3, 0.1]]}",
+     {},
+     "name 'a 5\" disk'; model p1 + p2*t; prior [0.000000, 1.000000] x [-1.000000, 2.000000]; "
+     "1.50 [1e-3, 0.1]"},
+    {"the finest resolution",
+     with(kModel, kPrior, kRows, ", \"resolution\": 0.0001"),
+     {},
+     kParts + "; resolution 0.000100"},
     {"outliers as a string",
      with(kModel, kPrior, kRows, ", \"outliers\": \"1\""),
      {},
@@ -156,6 +177,15 @@ const Case kGood[] = {
      {},
      kParts + "; outliers 2"},
     {"the most measurements", with(kModel, kPrior, rowsOf(10000)), {}, ""},
+    {"a CSV file with a byte order mark",
+     with(kModel, kPrior, "\"data.csv\""),
+     {{"data.csv", "\xEF\xBB\xBF" + kCsv}},
+     kParts + "; data DIR/data.csv"},
+    {"bounds in order that read as one double",
+     with(kModel, kPrior, "[[1, 0.1, 0.10000000000000000001]]"),
+     {},
+     "name 'problem'; model p1 + p2*t; prior [0.000000, 1.000000] x [-1.000000, 2.000000]; 1 "
+     "[0.1, 0.10000000000000000001]"},
 };
 
 const Case kBad[] = {
@@ -191,6 +221,19 @@ const Case kBad[] = {
      with(kModel, kPrior, kRows, ", \"model\": \"t\""),
      {},
      "error: DIR/problem.json:1:108: key 'model' given twice; each key is accepted once"},
+    {"several keys twice: the first named",
+     with(kModel, kPrior, kRows,
+          ", \"rule\": \"exactly\", \"model\": \"t\", \"rule\": \"at-most\""),
+     {},
+     "error: DIR/problem.json:1:127: key 'model' given twice; each key is accepted once"},
+    // The column counts characters: each of "Höhe über" is one.
+    {"a fault after letters of two bytes",
+     "{\"name\": \"H\xC3\xB6he \xC3\xBC"
+     "ber\", \"zzz\": 1, \"model\": " +
+         kModel + ", \"prior\": " + kPrior + ", \"measurements\": " + kRows + "}",
+     {},
+     "error: DIR/problem.json:1:30: unknown key 'zzz'; accepted: name, model, prior, "
+     "measurements, outliers, rule, resolution, rounding"},
     {"no model",
      "{\"prior\": " + kPrior + ", \"measurements\": " + kRows + "}",
      {},
@@ -214,7 +257,7 @@ const Case kBad[] = {
     {"a model that does not parse",
      with("\"p1 + p3*t\"", kPrior, kRows),
      {},
-     "error: DIR/problem.json:1:11: model: column 6: unknown name 'p3'; accepted: t, p1, p2, "
+     "error: DIR/problem.json:1:11: model: column 6: unknown name 'p3'; known names: t, p1, p2, "
      "exp, log, sqrt, sqr, abs, sin, cos"},
     {"a name that is no string",
      with(kModel, kPrior, kRows, ", \"name\": [1]"),
@@ -293,6 +336,34 @@ const Case kBad[] = {
      {},
      "error: DIR/problem.json:1:81: measurements[0]: lower 0.3 is above upper 0.2; lower <= "
      "upper is required"},
+    {"lower above upper, one double",
+     with(kModel, kPrior, "[[1, 0.10000000000000000001, 0.1]]"),
+     {},
+     "error: DIR/problem.json:1:81: measurements[0]: lower 0.10000000000000000001 is above upper "
+     "0.1; lower <= upper is required"},
+    {"a bound beyond what the data view frames",
+     with(kModel, kPrior, "[[1, -1e37, 0.1]]"),
+     {},
+     "error: DIR/problem.json:1:81: measurements[0]: lower -1e37 is beyond the range of "
+     "measurements, -1e36 to 1e36 (what the data view can frame)"},
+    // Long rows early in the file leave the prior its line and column, and
+    // the rows are refused for their length.
+    {"long rows before the prior",
+     longRowsFirst(),
+     {},
+     "error: DIR/problem.json:1:19: measurements[0]: expected a row [t, lower, upper]; found 5 "
+     "values"},
+    {"long rows before a bad bound",
+     replaced(longRowsFirst(), "[0, 1]", "[0, true]"),
+     {},
+     "error: DIR/problem.json:1:148953: prior.p1[1]: expected a finite decimal number, as in 2, "
+     "-0.25 "
+     "or 1.5e-3; found true"},
+    {"long rows before a bad name",
+     longRowsFirst(", \"name\": 7"),
+     {},
+     "error: DIR/problem.json:1:148981: name: expected one line of text of 1 to 200 characters; "
+     "found a number"},
     {"a CSV file that does not exist",
      with(kModel, kPrior, "\"none.csv\""),
      {},
@@ -462,6 +533,63 @@ TEST(ProblemFileExamples, DocumentIsTheBuiltInProblem) {
   EXPECT_EQ(f.defaults.outliers, 2);
 }
 
+// A file as its doubles, bit for bit, or its error.
+std::string exactly(const Result<ProblemFile>& r) {
+  if (!r.ok()) {
+    return "error: " + r.error().message;
+  }
+  const auto hex = [](double v) {
+    char digits[40];
+    return std::string(
+               digits,
+               std::to_chars(digits, digits + sizeof digits, v, std::chars_format::hex).ptr) +
+           " ";
+  };
+  const Problem& problem = r.value().problem;
+  const Prior& p = problem.prior;
+  std::string out = hex(p.p1Lower) + hex(p.p1Upper) + hex(p.p2Lower) + hex(p.p2Upper) + "\n";
+  for (const Decimal& c : problem.model.constants) {
+    out += c.text + " " + hex(c.down) + hex(c.nearest) + hex(c.up) + "\n";
+  }
+  for (const Measurement& m : problem.measurements) {
+    for (const Decimal* d : {&m.t, &m.lower, &m.upper}) {
+      out += d->text + " " + hex(d->down) + hex(d->nearest) + hex(d->up) + "\n";
+    }
+  }
+  const ProblemDefaults& d = r.value().defaults;
+  return out + "resolution " + (d.resolution ? hex(*d.resolution) : "none") + "\n";
+}
+
+// Under a decimal comma the C library would read 0.5 as 0: the examples,
+// a file's resolution and its CSV read as in the C locale.
+TEST(ProblemFileExamples, ReadTheSameInACommaLocale) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  writeFile(dir.filePath(QStringLiteral("line.csv")),
+            "t,lower,upper\n0.5,0.25,0.75\n1.5,1.25,2.5\n");
+  writeFile(dir.filePath(QStringLiteral("p.json")),
+            R"({"model": "p1 + p2*t - 0.5", "prior": {"p1": [-0.5, 1.5], "p2": [0.25, 1.75]},
+              "measurements": "line.csv", "resolution": 0.1})");
+  const QString files[] = {QStringLiteral(SIVIA_EXAMPLES_DIR "/document.json"),
+                           QStringLiteral(SIVIA_EXAMPLES_DIR "/exponential.json"),
+                           QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json"),
+                           dir.filePath(QStringLiteral("p.json"))};
+  std::vector<std::string> inC;
+  for (const QString& file : files) {
+    inC.push_back(exactly(readProblemFile(file)));
+    ASSERT_EQ(inC.back().rfind("error", 0), std::string::npos) << inC.back();
+  }
+  EXPECT_NE(inC.back().find("resolution 1.999999999999ap-4"), std::string::npos) << inC.back();
+  const comma::Scope german;
+  if (!german.ok()) {
+    GTEST_SKIP() << german.reason();
+  }
+  for (std::size_t i = 0; i < inC.size(); ++i) {
+    SCOPED_TRACE(files[i].toStdString());
+    EXPECT_EQ(exactly(readProblemFile(files[i])), inC[i]);
+  }
+}
+
 TEST(ProblemFileExamples, ExponentialReadsItsCsvFile) {
   const ProblemFile f = example("exponential.json");
   EXPECT_EQ(f.problem.model.text, "20*exp(-p1*t) - 8*exp(-p2*t)");
@@ -584,16 +712,17 @@ TEST(ProblemFileExamples, RewrittenFilesReadTheSame) {
   }
 }
 
-// The README's example is a problem file.
-TEST(ProblemFileExamples, ReadmeExampleReads) {
-  QFile f(QStringLiteral(SIVIA_README));
+// The example of the problem files' page is a problem file.
+TEST(ProblemFileExamples, DocsExampleReads) {
+  QFile f(QStringLiteral(SIVIA_PROBLEM_FILES_PAGE));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray text = f.readAll();
   const qsizetype start = text.indexOf("```json\n");
-  ASSERT_GE(start, 0) << "no JSON example in the README";
+  ASSERT_GE(start, 0) << "no JSON example in docs/problem-files.md";
   const qsizetype end = text.indexOf("```", start + 8);
   ASSERT_GT(end, start);
-  const Result<ProblemFile> r = parseProblemFile(text.mid(start + 8, end - start - 8), "README");
+  const Result<ProblemFile> r =
+      parseProblemFile(text.mid(start + 8, end - start - 8), "problem-files.md");
   ASSERT_TRUE(r.ok()) << r.error().message;
   EXPECT_EQ(r.value().problem.name, "A straight line");
   EXPECT_EQ(r.value().problem.measurements.size(), 3u);

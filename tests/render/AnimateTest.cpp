@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -218,8 +219,8 @@ TEST(Animation, IsOfTheWholeRunWhateverTheRequestStops) {
   {
     OutputFile file(QFile::encodeName(written).toStdString());
     ASSERT_TRUE(file.open());
-    const QString problem = writeAnimation(file, request, 5);
-    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const Status written = writeAnimation(file, request, 5);
+    ASSERT_TRUE(written.ok()) << written.error().message;
     ASSERT_TRUE(file.commit());
   }
   QFile a(rendered);
@@ -230,7 +231,9 @@ TEST(Animation, IsOfTheWholeRunWhateverTheRequestStops) {
   for (const int count : {0, -1, kMaxFrames + 1}) {
     OutputFile file(QFile::encodeName(dir.filePath("refused.gif")).toStdString());
     ASSERT_TRUE(file.open());
-    EXPECT_EQ(writeAnimation(file, request, count).toStdString(),
+    const Status refused = writeAnimation(file, request, count);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message,
               "cannot animate " + std::to_string(count) + " frames: from 1 to 1000");
   }
 }
@@ -252,7 +255,7 @@ TEST_P(AnimationRefused, ExitsTwoWithWhatIsAccepted) {
   const Ran ran = render(args);
   EXPECT_EQ(ran.status, 2) << ran.err;
   EXPECT_NE(ran.err.find(r.message), std::string::npos) << ran.err;
-  EXPECT_FALSE(QFile::exists(dir.filePath("run.gif")));
+  EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "something written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,6 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{
             "FramesAlone", {"--frames", "10", "--output", "GIF.png"}, "--frames without --animate"},
         Refusal{"StandardOutput", {"--animate", "-"}, "invalid GIF file '-'"},
+        // As --output goes by its extension: no GIF data in a .png.
+        Refusal{"PictureExtension", {"--animate", "GIF.png"}, "unknown animation format of '"},
+        Refusal{"NoGifExtension", {"--animate", "GIF.gifs"}, "run.gif.gifs'; accepted: .gif"},
         Refusal{"FigureAlone",
                 {"--figure", "--summary", "-"},
                 "--figure without --output or --animate"},

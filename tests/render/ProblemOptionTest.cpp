@@ -141,6 +141,9 @@ const RefusedCase kRefused[] = {
     {"NegativeOutliers", kLine, {"--outliers", "-1"}, {"outlier count -1", "0 to 3"}},
     // The override is checked as the built-in prior is.
     {"EmptyPriorSide", kLine, {"--prior", "1:1,0:1"}, {"prior '1:1,0:1' has an empty side"}},
+    // The parser names what it knows; the option adds what it accepts.
+    {"UnknownNameInModel", kLine, {"--model", "2*pi*t"}, {"unknown name 'pi'", "a formula"}},
+    {"NameBeyondAscii", kLine, {"--model", "p\xC3\xA9*t"}, {"unknown name 'p\xC3\xA9'"}},
     {"ResolutionTooFine",
      kLine,
      {"--prior", "-1000:1000,0:1", "--resolution", "0.0001"},
@@ -303,7 +306,7 @@ TEST_F(ProblemOption, ModelAndDataOverrideTheFile) {
   EXPECT_GT(areaOf(jsonOf(QByteArray::fromStdString(data.out)), "feasible"), 0);
   const Outcome one = run({QStringLiteral("--data"), write("one.csv", "t,lower,upper\n0,0,1\n")});
   EXPECT_EQ(one.status, kRenderBadUsage);
-  EXPECT_NE(one.err.find("outlier count 2 out of range for 1 measurements"), std::string::npos)
+  EXPECT_NE(one.err.find("outlier count 2 out of range for 1 measurement;"), std::string::npos)
       << one.err;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -40,6 +41,7 @@
 #include "platform/Surface.h"
 #include "platform/TraceCanvas.h"
 #include "results/BoxExport.h"
+#include "support/CommaLocale.h"
 #include "support/OtherUser.h"
 #include "support/Trace.h"
 
@@ -1525,56 +1527,115 @@ TEST(RenderBinary, PrintsItsVersion) {
   EXPECT_EQ(run.out.toStdString(), "sivia-render " SIVIA_VERSION "\n");
 }
 
-// A German locale writes 0,02 for printf's %g; the program's numbers never
-// follow it, so that everything it prints reads back with its own parser.
-// The locale is generated for the test from the system's locale sources.
-TEST_F(RenderTest, NumbersIgnoreTheLocale) {
-  const QString locales = path(QStringLiteral("locales"));
-  ASSERT_TRUE(QDir().mkpath(locales));
-  QProcess localedef;
-  localedef.start(QStringLiteral("localedef"),
-                  {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                   QStringLiteral("UTF-8"), locales + QStringLiteral("/de_DE.UTF-8")});
-  if (!localedef.waitForFinished(-1) || localedef.exitCode() != 0) {
-    GTEST_SKIP() << "cannot generate de_DE.UTF-8 (Debian package locales): "
-                 << localedef.readAllStandardError().toStdString();
-  }
-  QProcessEnvironment german;
-  german.insert(QStringLiteral("LOCPATH"), locales);
-  german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-  QProcess comma;
-  comma.setProcessEnvironment([&] {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(german);
-    return env;
-  }());
-  comma.start(QStringLiteral("locale"), {QStringLiteral("-k"), QStringLiteral("decimal_point")});
-  ASSERT_TRUE(comma.waitForFinished(-1));
-  ASSERT_EQ(comma.readAllStandardOutput(), QByteArray("decimal_point=\",\"\n"))
-      << "the locale has no decimal comma";
+// A German locale writes 0.5 as 0,5, and the C library and MPFR read "0.5"
+// there as 0. The program reads and prints its numbers with a point in any
+// locale: every output, file by file, is byte for byte the C locale's.
+struct LocaleRow {
+  const char* name;
+  std::vector<const char*> args;  // "@name" for a file in the test's folder
+  std::vector<const char*> outputs;
+};
 
-  const QStringList args = {
-      QStringLiteral("--outliers"), QStringLiteral("2"),       QStringLiteral("--resolution"),
-      QStringLiteral("0.02"),       QStringLiteral("--prior"), QStringLiteral("-2:8,0.01:2.5"),
-      QStringLiteral("--summary"),  QStringLiteral("-"),       QStringLiteral("--certify")};
-  const Process inGerman = runBinary(args, german);
-  ASSERT_EQ(inGerman.status, kRenderOk) << inGerman.err.toStdString();
-  const Process plain = runBinary(args);
-  ASSERT_EQ(plain.status, kRenderOk) << plain.err.toStdString();
-  // The times differ from run to run.
-  const auto timeless = [](QByteArray text) {
-    return QString::fromUtf8(text)
-        .replace(QRegularExpression(QStringLiteral("[0-9.]+ s\\b")), QStringLiteral("T s"))
-        .toStdString();
+const LocaleRow kLocaleRows[] = {
+    // At (1, 0.5) the model is 1, outside [0.4, 0.6]: not the whole prior.
+    {"ModelConstantsAndData",
+     {"--model", "0.5*p1+0.5", "--data", "@m.csv", "--prior", "0:1,0:1", "--boxes", "@b.csv",
+      "--summary", "@s.json"},
+     {"b.csv", "s.json"}},
+    {"ResolutionAndAreaBounds",
+     {"--model", "p1", "--data", "@m.csv", "--prior", "-1:1,0:1", "--resolution", "0.1", "--boxes",
+      "@b.csv", "--summary", "-", "--trace", "@t.txt", "--animate", "@a.gif", "--frames", "3"},
+     {"b.csv", "t.txt", "a.gif"}},
+    {"BuiltInModelTyped",
+     {"--model", "(1/sqrt(6.283*p2)) * exp((-0.5*sqr(t-p1))/p2)", "--outliers", "2", "--summary",
+      "-", "--output", "@p.png"},
+     {"p.png"}},
+    {"ProblemFileAndItsCsv",
+     {"--problem", "@p.json", "--summary", "-", "--output", "@p.svg", "--figure"},
+     {"p.svg"}},
+    {"FigureAsPdf", {"--problem", "@p.json", "--output", "@p.pdf", "--figure"}, {"p.pdf"}},
+    {"DocumentExample",
+     {"--problem", SIVIA_EXAMPLES_DIR "/document.json", "--summary", "-", "--output", "@d.png",
+      "--figure"},
+     {"d.png"}},
+    {"CertifiedModelAndData",
+     {"--model", "0.5*p1+0.5*t", "--data", "@m.csv", "--prior", "0:1,0:1", "--resolution", "0.05",
+      "--certify", "--summary", "-", "--boxes", "@b.csv"},
+     {"b.csv"}},
+    {"CertifiedBuiltIn",
+     {"--outliers", "2", "--resolution", "0.02", "--prior", "-2:8,0.01:2.5", "--summary", "-",
+      "--certify"},
+     {}},
+};
+
+class LocaleTest : public RenderTest, public testing::WithParamInterface<LocaleRow> {
+ protected:
+  // Status, standard output and error, then each output file's bytes.
+  [[nodiscard]] std::vector<std::string> outcome(const QProcessEnvironment& env) const {
+    const LocaleRow& row = GetParam();
+    const Process run = runBinary(arguments(row.args), env);
+    // The times differ from run to run.
+    const auto timeless = [](const QByteArray& text) {
+      return QString::fromUtf8(text)
+          .replace(QRegularExpression(QStringLiteral("[0-9.]+ s\\b")), QStringLiteral("T s"))
+          .replace(QRegularExpression(QStringLiteral("\"seconds\": [0-9.e+-]+")),
+                   QStringLiteral("\"seconds\": T"))
+          .toStdString();
+    };
+    std::vector<std::string> result = {"status " + std::to_string(run.status), timeless(run.out),
+                                       timeless(run.err)};
+    for (const char* name : row.outputs) {
+      const QString file = path(QString::fromUtf8(name));
+      const bool picture =
+          !file.endsWith(QStringLiteral(".csv")) && !file.endsWith(QStringLiteral(".txt")) &&
+          !file.endsWith(QStringLiteral(".json")) && !file.endsWith(QStringLiteral(".svg"));
+      result.push_back(
+          name + std::string(": ") +
+          (!QFile::exists(file) ? std::string("missing")
+           : picture ? QCryptographicHash::hash(fileContents(file), QCryptographicHash::Sha256)
+                           .toHex()
+                           .toStdString()
+                     : timeless(fileContents(file))));
+      QFile::remove(file);
+    }
+    return result;
+  }
+};
+
+TEST_P(LocaleTest, OutputsAreTheCLocales) {
+  const comma::Scope german;
+  if (!german.ok()) {
+    GTEST_SKIP() << german.reason();
+  }
+  const auto writeFile = [this](const char* name, const QByteArray& contents) {
+    QFile file(path(QString::fromUtf8(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(contents), contents.size());
   };
-  EXPECT_EQ(timeless(inGerman.err), timeless(plain.err));
-  EXPECT_FALSE(
-      QString::fromUtf8(inGerman.err).contains(QRegularExpression(QStringLiteral("[0-9],[0-9]"))))
-      << inGerman.err.toStdString();
-  EXPECT_NE(inGerman.err.indexOf("resolution 0.02, prior [-2, 8] x [0.01, 2.5]"), -1)
-      << inGerman.err.toStdString();
-  EXPECT_EQ(readJson(inGerman.out)[QStringLiteral("parameters")],
-            readJson(plain.out)[QStringLiteral("parameters")]);
+  writeFile("m.csv", "t,lower,upper\n1,0.4,0.6\n");
+  writeFile("line.csv", "t,lower,upper\n0.5,0.25,0.75\n1.5,1.25,2.25\n");
+  writeFile("p.json",
+            R"({"name": "A line in decimals", "model": "p1 + p2*t - 0.5",
+                "prior": {"p1": [-0.5, 1.5], "p2": [0.25, 1.75]},
+                "measurements": "line.csv", "outliers": 0, "resolution": 0.1})");
+  QProcessEnvironment c;
+  c.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  const std::vector<std::string> inC = outcome(c);
+  ASSERT_EQ(inC[0], "status " + std::to_string(kRenderOk)) << inC[2];
+  QProcessEnvironment inGerman;
+  inGerman.insert(QStringLiteral("LOCPATH"), QString::fromStdString(comma::folder().path()));
+  inGerman.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(comma::kName));
+  const std::vector<std::string> commas = outcome(inGerman);
+  ASSERT_EQ(commas.size(), inC.size());
+  for (std::size_t i = 0; i < inC.size(); ++i) {
+    EXPECT_EQ(firstDifference(commas[i], inC[i]), "") << "output " << i;
+  }
+  EXPECT_FALSE(QString::fromStdString(commas[1] + commas[2])
+                   .contains(QRegularExpression(QStringLiteral("[0-9],[0-9]"))))
+      << commas[2];
 }
+
+INSTANTIATE_TEST_SUITE_P(Render, LocaleTest, testing::ValuesIn(kLocaleRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

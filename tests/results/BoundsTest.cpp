@@ -200,6 +200,77 @@ TEST(CertifiedAreaTest, UnconfirmedBoxesMoveToTheBoundary) {
       << text;
 }
 
+// The plain bounds of the feasible set's area, which the summary, the JSON
+// and the caption print, hold the exact sums of the boxes' exact areas, and
+// the outer one is at most the prior's area rounded up. Rounded to nearest,
+// the whole prior's inner bound came out 29.900000000000002, above its
+// exact area (its bound 0.01 is a double just above 0.01).
+TEST(PlainAreaTest, BoundsHoldTheExactAreas) {
+  // The exact area of b, in binary128: the product of two exact widths.
+  const auto exact = [](const BoxBounds& b) {
+    return (static_cast<Exact>(b.p1Sup) - b.p1Inf) * (static_cast<Exact>(b.p2Sup) - b.p2Inf);
+  };
+  // Slivers of the p2 side 0.01 to 3, each area rounded up and the sum of
+  // those rounded up again: past the prior's area rounded up.
+  RunRecord slivers;
+  slivers.prior = {0, 1, 0.01, 3};
+  for (int i = 0; i < 1000; ++i) {
+    slivers.boxes.push_back(
+        {BoxClass::Boundary, {i / 1000.0, (i + 1) / 1000.0, 0.01, 3}, 10, false, 0, 0});
+  }
+  RunRecord stopped;
+  RunRequest stop;
+  stop.q = 2;
+  stop.stopAfter = 500;
+  runSivia(PlotFrame(), stop, ModeNone, RunOutputs(&stopped));
+  ASSERT_TRUE(stopped.stoppedAfter);
+  struct Case {
+    const char* name;
+    RunRecord record;
+    const char* line;  // the summary's line, when the row checks it
+  };
+  const Case cases[] = {
+      {"whole prior feasible", est::recordedPaving(6, Rule::AtMost),
+       "feasible set: 29.8999 <= area <= 29.9001\n"},
+      {"paving of q = 2", est::recordedPaving(2), "feasible set: 0.634084 <= area <= 0.733745\n"},
+      {"stopped after 500 tests", stopped, nullptr},
+      {"slivers summed past the prior", slivers, nullptr},
+  };
+  // binary128 sums of thousands of areas round too, far below a double's ulp.
+  const Exact slack = 1 + static_cast<Exact>(std::ldexp(1.0, -100));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunSummary s = summarize(c.record);
+    Exact feasible = 0;
+    Exact settled = 0;
+    Exact infeasible = 0;
+    for (const SettledBox& box : c.record.boxes) {
+      feasible += box.cls == BoxClass::Feasible ? exact(box.bounds) : 0;
+      infeasible += box.cls == BoxClass::Infeasible ? exact(box.bounds) : 0;
+      settled += exact(box.bounds);
+    }
+    // A stopped run's unsettled part may hold feasible vectors too.
+    const Exact outer = exact(c.record.prior) - infeasible -
+                        (c.record.stoppedAfter ? 0 : exact(c.record.prior) - settled);
+    EXPECT_TRUE(static_cast<Exact>(s.innerArea()) <= feasible * slack)
+        << s.innerArea() << " above the feasible boxes' area";
+    EXPECT_TRUE(static_cast<Exact>(s.outerArea()) * slack >= outer)
+        << s.outerArea() << " below the feasible and boundary boxes' area";
+    EXPECT_LE(s.outerArea(), areaToward(c.record.prior, Toward::Up));
+    if (c.line != nullptr) {
+      EXPECT_NE(summaryText(c.record, s).find(c.line), std::string::npos)
+          << summaryText(c.record, s);
+    }
+  }
+  // The slivers' row is a cap: their upward sum passes the prior's area.
+  DirectedSum up(Toward::Up);
+  for (const SettledBox& box : slivers.boxes) {
+    up.add(areaToward(box.bounds, Toward::Up));
+  }
+  EXPECT_GT(up.value(), areaToward(slivers.prior, Toward::Up));
+  EXPECT_EQ(summarize(slivers).outerArea(), areaToward(slivers.prior, Toward::Up));
+}
+
 // The readable summary prints the plain bounds outward too.
 TEST(CertifiedAreaTest, SummaryPrintsThePlainBoundsOutward) {
   const RunRecord record = est::recordedPaving(2);

@@ -1,14 +1,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "estimator/EstimatorSupport.h"
+#include "model/Problem.h"
 #include "results/BoxExport.h"
 #include "results/Summary.h"
 #include "support/Trace.h"
@@ -85,6 +88,40 @@ TEST(SummaryTest, TextNamesTheCountsAndTheAreaBounds) {
                           "outliers\n"),
             std::string::npos)
       << rejected;
+}
+
+// Counts read as English: one outlier, one measurement.
+TEST(SummaryTest, CountsOfOneAreSingular) {
+  struct Case {
+    int q;
+    int measurements;
+    const char* whole;  // the whole-prior line's end
+    const char* model;  // the model line's end
+  };
+  const Case cases[] = {
+      {1, 1, "has exactly 1 outlier\n", ", 1 measurement\n"},
+      {0, 2, "has exactly 0 outliers\n", ", 2 measurements\n"},
+      {2, 12, "has exactly 2 outliers\n", ", 12 measurements\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("q = " + std::to_string(c.q));
+    std::vector<Measurement> measurements(static_cast<std::size_t>(c.measurements));
+    for (Measurement& m : measurements) {
+      ASSERT_TRUE(makeMeasurement("1", "0", "1", m));
+    }
+    Result<Problem> problem =
+        makeProblem(parseModel("p1 + p2*t").value(), std::move(measurements), {0, 1, 0, 1});
+    ASSERT_TRUE(problem.ok());
+    RunRecord record;
+    record.prior = {0, 1, 0, 1};
+    record.outliers = c.q;
+    record.problem = std::make_shared<const Problem>(std::move(problem).value());
+    record.boxes.push_back({BoxClass::Infeasible, record.prior, 0, true, 0, 0});
+    const std::string text = summaryText(record, summarize(record));
+    EXPECT_NE(text.find(std::string("model: y = p1 + p2*t") + c.model), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("no parameter vector in it ") + c.whole), std::string::npos)
+        << text;
+  }
 }
 
 std::vector<std::string> split(const std::string& line, char separator) {

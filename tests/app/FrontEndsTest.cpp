@@ -1,0 +1,139 @@
+// The renderer, the window and the window's --check take the same runs of a
+// problem file and refuse the same ones, in the same words.
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+
+#include "FormTestSupport.h"
+#include "WindowProcess.h"
+#include "support/RenderRun.h"
+
+namespace {
+
+// The refusal of a run too fine for its prior, after each front-end's prefix.
+constexpr const char* kTooFine =
+    "resolution 0.0001 too fine for the prior; accepted: at most 100000 resolutions along each "
+    "side of the prior";
+
+// A problem file of the model p2 with the one measurement [0.5, 0.6] at t = 1.
+QByteArray fileWith(const char* prior, const char* extra = "") {
+  return QByteArray(R"({"model": "p2", "measurements": [[1, 0.5, 0.6]], "prior": )") + prior +
+         ", \"resolution\": 0.0001" + extra + "}";
+}
+
+bool written(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class FrontEndsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // refused: what follows the path in --check's line and the window's
+  // message, and the renderer's prefix in its line; empty when all three
+  // take the file and run it.
+  void sameFilesSameWords_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QByteArray>("checkSays");  // a part of --check's answer
+    QTest::newRow("a prior of 1e9 either side at 0.0001")
+        << fileWith(R"({"p1": [-1e9, 1e9], "p2": [0, 1]})") << QString::fromLatin1(kTooFine)
+        << QByteArray();
+    QTest::newRow("a prior at the largest double")
+        << fileWith(R"({"p1": [1.7976931348623155e308, 1.7976931348623157e308], "p2": [0, 1]})")
+        << QString::fromLatin1(kTooFine) << QByteArray();
+    QTest::newRow("100000 resolutions along a side")
+        << fileWith(R"({"p1": [0, 10], "p2": [0, 1]})") << QString()
+        << QByteArray("\nprior: [0, 10] x [0, 1]\n");
+    // Far from 0 a side one double wide is wider than the resolution: its
+    // boxes are boundary, and nothing crashes.
+    QTest::newRow("a side of one at 1e12")
+        << fileWith(R"({"p1": [1000000000000, 1000000000001], "p2": [0, 1]})") << QString()
+        << QByteArray("resolution 0.0001, rounding outward\n");
+    QTest::newRow("a side of one at 1e15")
+        << fileWith(R"({"p1": [1e15, 1000000000000001], "p2": [0, 1]})") << QString()
+        << QByteArray("prior: [1000000000000000, 1000000000000001] x [0, 1]\n");
+    QTest::newRow("q of one measurement")
+        << fileWith(R"({"p1": [0, 1], "p2": [0, 1]})", R"(, "outliers": 1, "rule": "at-most")")
+        << QString()
+        << QByteArray(
+               "model: y = p2, 1 measurement\nprior: [0, 1] x [0, 1]\nfirst run: q = 1 "
+               "(at-most), ");
+  }
+  void sameFilesSameWords() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, refused);
+    QFETCH(QByteArray, checkSays);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("p.json"));
+    QVERIFY(written(path, json));
+    const QString summary = dir.filePath(QStringLiteral("s.json"));
+
+    const WindowRun check = runWindow({QStringLiteral("--check"), path}, false);
+    QVERIFY2(check.finished, check.err.constData());
+    const renderrun::Outcome render = renderrun::runRender(
+        {QStringLiteral("--problem"), path, QStringLiteral("--summary"), summary});
+    ShownForm form;
+    form->openProblem(path);
+    if (!refused.isEmpty()) {
+      QCOMPARE(check.status, 2);
+      QCOMPARE(QString::fromUtf8(check.err), "sivia: " + path + ": " + refused + u'\n');
+      QCOMPARE(render.status, 2);
+      QCOMPARE(QString::fromStdString(render.err), "sivia-render: " + refused + u'\n');
+      QCOMPARE(form.errors().messages(), QStringList{path + ": " + refused});
+      QVERIFY(form->problem() == nullptr);
+      return;
+    }
+    QCOMPARE(check.status, 0);
+    QCOMPARE(check.err, QByteArray());
+    QVERIFY2(check.out.contains(checkSays), check.out.constData());
+    QCOMPARE(render.status, 0);
+    QVERIFY2(QFile::exists(summary), render.err.c_str());
+    QVERIFY(form.errors().messages().isEmpty());
+    runView(*form, View::Parameters, form->Edit1->text());
+    QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+  }
+
+  // q typed in the window and --outliers against a problem's measurements.
+  void sameOutlierCountsSameWords_data() {
+    QTest::addColumn<QString>("q");
+    QTest::addColumn<QString>("refused");
+    const QString accepted = QStringLiteral("; accepted: a whole number from 0 to 1");
+    QTest::newRow("2 of 1") << "2"
+                            << "outlier count 2 out of range for 1 measurement" + accepted;
+    QTest::newRow("-1") << "-1"
+                        << "outlier count -1 out of range for 1 measurement" + accepted;
+    QTest::newRow("1 of 1") << "1" << QString();
+  }
+  void sameOutlierCountsSameWords() {
+    QFETCH(QString, q);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("p.json"));
+    QVERIFY(written(path, fileWith(R"({"p1": [0, 1], "p2": [0, 1]})")));
+    const renderrun::Outcome render =
+        renderrun::runRender({QStringLiteral("--problem"), path, QStringLiteral("--outliers"), q,
+                              QStringLiteral("--summary"), dir.filePath(QStringLiteral("s.json"))});
+    ShownForm form;
+    form->openProblem(path);
+    QVERIFY(form.errors().messages().isEmpty());
+    runView(*form, View::Parameters, q);
+    if (refused.isEmpty()) {
+      QCOMPARE(render.status, 0);
+      QVERIFY(form.errors().messages().isEmpty());
+      return;
+    }
+    QCOMPARE(QString::fromStdString(render.err), "sivia-render: " + refused + u'\n');
+    QCOMPARE(form.errors().messages(), QStringList{refused});
+  }
+};
+
+QTEST_MAIN(FrontEndsTest)
+#include "FrontEndsTest.moc"
