@@ -59,7 +59,7 @@ Result<void, RunRefusal> checkRun(const RunRequest& request) {
     if (request.q < 0 || request.q > n) {
       return RunRefusal{"outlier count " + std::to_string(request.q) + " out of range for " +
                             counted(n, "measurement"),
-                        "a whole number from 0 to " + std::to_string(n)};
+                        outliersAccepted(n)};
     }
   }
   // A width may overflow to infinity, which is refused too.

@@ -15,9 +15,6 @@ inline constexpr double kMaxBuiltInPriorBound = 1e6;
 // ever and keep every box.
 inline constexpr double kMaxResolutionsPerSide = 1e5;
 
-// What a refused resolution's line says is accepted.
-inline constexpr const char* kResolutionAccepted = "a number from 0.0001 to 10, e.g. 0.02";
-
 // Why a run is refused: what is wrong, and what is accepted instead.
 struct RunRefusal {
   std::string problem;
