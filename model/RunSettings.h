@@ -14,8 +14,18 @@
 inline constexpr double kMinResolution = 1e-4;
 inline constexpr double kMaxResolution = 10;
 
+// Whether a run accepts the resolution eps (NaN is refused).
+[[nodiscard]] constexpr bool resolutionInRange(double eps) noexcept {
+  return eps >= kMinResolution && eps <= kMaxResolution;
+}
+
 // What a refused resolution's line says is accepted.
 inline constexpr const char* kResolutionAccepted = "a number from 0.0001 to 10, e.g. 0.02";
+
+// Whether q outliers may be asked of a problem of n measurements.
+[[nodiscard]] constexpr bool outlierCountInRange(long long q, long long n) noexcept {
+  return q >= 0 && q <= n;
+}
 
 // What a refused outlier count's line says is accepted for n measurements.
 [[nodiscard]] inline std::string outliersAccepted(long long n) {

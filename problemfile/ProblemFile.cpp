@@ -433,7 +433,7 @@ std::optional<Error> Reader::defaults(const QJsonObject& top, std::size_t n,
     const bool digits = text && !text->empty() && text->size() <= 5 &&
                         text->find_first_not_of("0123456789") == std::string::npos;
     const long long q = digits ? std::stoll(*text) : -1;
-    if (!digits || q > static_cast<long long>(n)) {
+    if (!digits || !outlierCountInRange(q, static_cast<long long>(n))) {
       return fail("outliers", "expected " + outliersAccepted(static_cast<long long>(n)) +
                                   " (the number of measurements); found " +
                                   (v.isDouble() && text ? *text : found(v)));
@@ -448,8 +448,7 @@ std::optional<Error> Reader::defaults(const QJsonObject& top, std::size_t n,
   }
   if (const QJsonValue v = top.value(QLatin1StringView("resolution")); !v.isUndefined()) {
     Decimal eps;
-    if (number("resolution", v, eps) ||
-        !(eps.nearest >= kMinResolution && eps.nearest <= kMaxResolution)) {
+    if (number("resolution", v, eps) || !resolutionInRange(eps.nearest)) {
       const std::optional<std::string> text = textOf("resolution", v);
       return fail("resolution", std::string("expected ") + kResolutionAccepted + "; found " +
                                     (v.isDouble() && text ? *text : found(v)));

@@ -155,8 +155,7 @@ Result<void, Usage> parseThreads(const ValueOption& option, const QString& text,
 Result<void, Usage> parseResolution(const ValueOption& option, const QString& text,
                                     Options& options) {
   const ParsedNumber eps = parseNumberText(text);
-  if (eps.error != NumberError::None ||
-      !(eps.value >= kMinResolution && eps.value <= kMaxResolution)) {
+  if (eps.error != NumberError::None || !resolutionInRange(eps.value)) {
     return refused(option,
                    QStringLiteral("resolution ") + quoted(text) +
                        (eps.error == NumberError::NotANumber ? QStringLiteral(" is not a number")
@@ -193,22 +192,19 @@ Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, O
       if (bound.error == NumberError::NotANumber) {
         return bad(" is malformed");
       }
-      // Any finite bound for a problem of one's own; the built-in model's
-      // within 1e6.
-      if (bound.error == NumberError::OutOfRange || !std::isfinite(bound.value) ||
-          (builtIn && std::fabs(bound.value) > kMaxBuiltInPriorBound)) {
+      // Checked bound by bound, so that an out-of-range bound is named
+      // before a malformed one after it.
+      if (bound.error == NumberError::OutOfRange || !priorBoundInRange(bound.value, builtIn)) {
         return bad(" out of range");
       }
       bounds[2 * side + end] = bound.value;
     }
   }
-  if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
-    return bad(" has an empty side");
+  const BoxBounds prior{bounds[0], bounds[1], bounds[2], bounds[3]};
+  if (const char* fault = priorShapeFault(prior, builtIn); fault != nullptr) {
+    return bad(fault);
   }
-  if (builtIn && !(bounds[2] > 0)) {
-    return bad(" reaches p2 <= 0, where the model divides by p2");
-  }
-  options.run.prior = BoxBounds{bounds[0], bounds[1], bounds[2], bounds[3]};
+  options.run.prior = prior;
   return {};
 }
 
