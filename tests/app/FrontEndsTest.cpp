@@ -36,10 +36,20 @@ QByteArray fileWithDefaults(const char* extra) {
          extra + "}";
 }
 
-bool written(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+// A problem file written to a folder of its own, with room for the outputs.
+struct ProblemOnDisk {
+  explicit ProblemOnDisk(const QByteArray& json) {
+    QFile file(path);
+    written = dir.isValid() && file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
+  }
+  [[nodiscard]] QString beside(const char* name) const {
+    return dir.filePath(QLatin1StringView(name));
+  }
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("p.json"));
+  bool written = false;
+};
 
 }  // namespace
 
@@ -82,11 +92,10 @@ class FrontEndsTest : public QObject {
     QFETCH(QByteArray, json);
     QFETCH(QString, refused);
     QFETCH(QByteArray, checkSays);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("p.json"));
-    QVERIFY(written(path, json));
-    const QString summary = dir.filePath(QStringLiteral("s.json"));
+    const ProblemOnDisk problem(json);
+    QVERIFY(problem.written);
+    const QString& path = problem.path;
+    const QString summary = problem.beside("s.json");
 
     const WindowRun check = runWindow({QStringLiteral("--check"), path}, false);
     QVERIFY2(check.finished, check.err.constData());
@@ -143,19 +152,17 @@ class FrontEndsTest : public QObject {
   void sameFaultyDefaultsSameWords() {
     QFETCH(QByteArray, json);
     QFETCH(QString, refused);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("p.json"));
-    QVERIFY(written(path, json));
+    const ProblemOnDisk problem(json);
+    QVERIFY(problem.written);
+    const QString& path = problem.path;
     const QString line = path + QStringLiteral(":1:") + refused;
 
     const WindowRun check = runWindow({QStringLiteral("--check"), path}, false);
     QVERIFY2(check.finished, check.err.constData());
     QCOMPARE(check.status, 2);
     QCOMPARE(QString::fromUtf8(check.err), "sivia: " + line + u'\n');
-    const renderrun::Outcome render =
-        renderrun::runRender({QStringLiteral("--problem"), path, QStringLiteral("--summary"),
-                              dir.filePath(QStringLiteral("s.json"))});
+    const renderrun::Outcome render = renderrun::runRender(
+        {QStringLiteral("--problem"), path, QStringLiteral("--summary"), problem.beside("s.json")});
     QCOMPARE(render.status, 2);
     QCOMPARE(QString::fromStdString(render.err), "sivia-render: " + line + u'\n');
     ShownForm form;
@@ -190,10 +197,9 @@ class FrontEndsTest : public QObject {
     QFETCH(QString, rule);
     QFETCH(double, resolution);
     QFETCH(QString, rounding);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("p.json"));
-    QVERIFY(written(path, json));
+    const ProblemOnDisk problem(json);
+    QVERIFY(problem.written);
+    const QString& path = problem.path;
 
     const WindowRun check = runWindow({QStringLiteral("--check"), path}, false);
     QVERIFY2(check.finished, check.err.constData());
@@ -206,7 +212,7 @@ class FrontEndsTest : public QObject {
             .arg(rounding);
     QVERIFY2(QString::fromUtf8(check.out).contains(firstRun), check.out.constData());
 
-    const QString summary = dir.filePath(QStringLiteral("s.json"));
+    const QString summary = problem.beside("s.json");
     const renderrun::Outcome render = renderrun::runRender(
         {QStringLiteral("--problem"), path, QStringLiteral("--summary"), summary});
     QCOMPARE(render.status, 0);
@@ -245,13 +251,12 @@ class FrontEndsTest : public QObject {
   void sameOutlierCountsSameWords() {
     QFETCH(QString, q);
     QFETCH(QString, refused);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("p.json"));
-    QVERIFY(written(path, fileWith(R"({"p1": [0, 1], "p2": [0, 1]})")));
+    const ProblemOnDisk problem(fileWith(R"({"p1": [0, 1], "p2": [0, 1]})"));
+    QVERIFY(problem.written);
+    const QString& path = problem.path;
     const renderrun::Outcome render =
         renderrun::runRender({QStringLiteral("--problem"), path, QStringLiteral("--outliers"), q,
-                              QStringLiteral("--summary"), dir.filePath(QStringLiteral("s.json"))});
+                              QStringLiteral("--summary"), problem.beside("s.json")});
     ShownForm form;
     form->openProblem(path);
     QVERIFY(form.errors().messages().isEmpty());
