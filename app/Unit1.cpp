@@ -60,22 +60,50 @@ void showMessageBox(const QString& message) {
                         message);
 }
 
+void showInformationBox(const QString& message) {
+  QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                           message);
+}
+
 ErrorReporter& errorReporter() {
   static ErrorReporter reporter = showMessageBox;
   return reporter;
 }
 
+ErrorReporter& informationReporter() {
+  static ErrorReporter reporter = showInformationBox;
+  return reporter;
+}
+
+}  // namespace
+
+namespace {
+
+// An empty reporter stands for the standard box.
+ErrorReporter replaceReporter(ErrorReporter& slot, ErrorReporter reporter,
+                              void (*standard)(const QString&)) {
+  if (!reporter) {
+    reporter = standard;
+  }
+  return std::exchange(slot, std::move(reporter));
+}
+
 }  // namespace
 
 ErrorReporter setErrorReporter(ErrorReporter reporter) {
-  if (!reporter) {
-    reporter = showMessageBox;
-  }
-  return std::exchange(errorReporter(), std::move(reporter));
+  return replaceReporter(errorReporter(), std::move(reporter), showMessageBox);
 }
 
 void reportError(const QString& message) {
   errorReporter()(message);
+}
+
+ErrorReporter setInformationReporter(ErrorReporter reporter) {
+  return replaceReporter(informationReporter(), std::move(reporter), showInformationBox);
+}
+
+void reportInformation(const QString& message) {
+  informationReporter()(message);
 }
 
 void showException(const Exception& error) {
@@ -380,10 +408,10 @@ void TForm1::openProblem(const QString& path) {
     return;
   }
   const RunRequest start = firstRun(opened);
-  stepping_.stop();
+  forgetRuns();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
   setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);
-  settings_.builtInProblem()->show();
+  settings_.showBuiltInProblem(true);
   settings_.setSettings(start);
   Edit1->setText(QString::number(start.q));
   if (settings_.isHidden()) {
@@ -392,7 +420,7 @@ void TForm1::openProblem(const QString& path) {
 }
 
 void TForm1::openBuiltInProblem() {
-  stepping_.stop();
+  forgetRuns();
   problem_.reset();
   setWindowTitle(startTitle_);
   Edit1->setText(startQ_);
@@ -401,7 +429,21 @@ void TForm1::openBuiltInProblem() {
   if (settings_.builtInProblem()->hasFocus()) {
     settings_.rule()->setFocus(Qt::OtherFocusReason);
   }
-  settings_.builtInProblem()->hide();
+  settings_.showBuiltInProblem(false);
+}
+
+// Nothing of the last problem's runs may pass for the next one's: its
+// picture and tooltips, its zoom, the run a save or the start key takes.
+void TForm1::forgetRuns() {
+  stepping_.stop();
+  lastRun_.reset();
+  shown_ = PictureInfo{};
+  settings_.zoom().hide();
+  QImage fresh(canvas_.image().size(), QImage::Format_RGB32);
+  fresh.fill(toQRgb(clBtnFace));
+  canvas_.setImage(std::move(fresh));
+  FormClick(this);
+  update();
 }
 
 void openArguments(TForm1& form, const QStringList& arguments) {
@@ -494,8 +536,10 @@ Status TForm1::savePicture(const QString& fileName) {
   OutputFile file(QFile::encodeName(fileName).toStdString());
   if (file.open()) {
     OutputDevice device(file);
-    if (!picture().save(&device, "PNG")) {
-      file.failBecause("PNG encoding failed");
+    // The renderer's PNG of the same run, byte for byte.
+    if (const Status written = writePngImage(device, picture(), false);
+        !written.ok() && file.error() == 0) {
+      file.failBecause(written.error().message);
     }
     if (file.commit()) {
       return {};
@@ -540,6 +584,10 @@ Status TForm1::saveRun(const QString& fileName, bool figure) {
 }
 
 QString TForm1::tooltipAt(QPoint pixel) const {
+  // A control's hover reaches the window when the control has no tooltip.
+  if (childAt(pixel) != nullptr) {
+    return {};
+  }
   return pictureTooltip(shown_, pixel);
 }
 
@@ -720,7 +768,7 @@ std::optional<SaveName> askSaveName(QWidget* parent, const QString& title, const
 void TForm1::askAndSavePicture() {
   // Before any run there is nothing to save: say so before asking for a name.
   if (!lastRun_) {
-    reportError(nothingToSave());
+    reportInformation(nothingToSave());
     return;
   }
   const std::optional<SaveName> name =
@@ -738,7 +786,7 @@ void TForm1::askAndSavePicture() {
 
 void TForm1::askAndSaveAnimation() {
   if (!lastRun_) {
-    reportError(nothingToSave());
+    reportInformation(nothingToSave());
     return;
   }
   const std::optional<SaveName> name =

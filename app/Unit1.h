@@ -65,7 +65,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Why a save before any run writes nothing, in every format.
   [[nodiscard]] static QString nothingToSave();
   // What a tooltip at a pixel of the client area says; empty where it
-  // shows none.
+  // shows none, as over a control.
   [[nodiscard]] QString tooltipAt(QPoint pixel) const;
   // Threads that draw a data run's curves from the next run on; 0, the
   // default, one per core. Fewer make a run last long enough to watch.
@@ -76,15 +76,15 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // the panel, so that the picture keeps its size.
   void toggleSettings();
   // Opens the problem file at path: the runs pave it from now on, its name
-  // is in the title, its defaults are in q and the settings, and the
-  // settings are shown. A file that cannot be read is reported in one line
-  // and changes nothing.
+  // is in the title, its defaults are in q and the settings, the settings
+  // are shown, and the face and the controls are as before any run. A file
+  // that cannot be read is reported in one line and changes nothing.
   void openProblem(const QString& path);
   // Stepping through a run; inactive until the start key.
   [[nodiscard]] StepControls& stepping() noexcept { return stepping_; }
   // Back to the built-in problem: the title, q and the settings as at
-  // start, the settings left shown or hidden; the next run is the built-in
-  // one. The picture stays until then.
+  // start, the settings left shown or hidden, the face and the controls as
+  // before any run; the next run is the built-in one.
   void openBuiltInProblem();
   // The run the picture shows, as a save draws it again; none before any run.
   [[nodiscard]] const std::optional<RunRequest>& lastRun() const noexcept { return lastRun_; }
@@ -123,6 +123,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // The shown parameter run again on a part of its prior.
   void zoomInto(const BoxBounds& prior);
   void backToWholePrior();
+  void forgetRuns();
   void cancelPress();
   // The part of the client area that a drag zooms into; empty for none.
   [[nodiscard]] QRect zoomArea() const;
@@ -183,4 +184,8 @@ using ErrorReporter = std::function<void(const QString& message)>;
 // Returns the reporter it replaces; an empty one restores the message box.
 ErrorReporter setErrorReporter(ErrorReporter reporter);
 void reportError(const QString& message);
+// The same for what is no error (there is nothing to save yet): the
+// information box by default.
+ErrorReporter setInformationReporter(ErrorReporter reporter);
+void reportInformation(const QString& message);
 void showException(const Exception& error);

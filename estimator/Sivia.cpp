@@ -88,7 +88,7 @@ void drawMeasurementPlot(const Problem* problem) {
       values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
       times.item(k) = Interval(m.t.nearest);
     }
-    gFrame.drawMeasurements(values, times, colour, dataWorldOf(problem).eps);
+    gFrame.drawMeasurementBars(values, times, colour, dataWorldOf(problem).eps);
     return;
   }
   box times(kMeasurementCount, true);
