@@ -407,12 +407,12 @@ void TForm1::openProblem(const QString& path) {
     reportError(QString::fromStdString(start.error().message));
     return;
   }
+  const RunRequest start = firstRun(opened);
   forgetRuns();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
   setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);
   settings_.showBuiltInProblem(true);
-  const ProblemStart start = problemStart(opened.defaults);
-  settings_.setSettings(start.settings);
+  settings_.setSettings(start);
   Edit1->setText(QString::number(start.q));
   if (settings_.isHidden()) {
     toggleSettings();

@@ -14,6 +14,11 @@
   return rule == Rule::AtMost ? Counting::AtMost : Counting::Exactly;
 }
 
+// The run's rule of the model room's, as a problem file and kRuleNames give it.
+[[nodiscard]] constexpr Rule ruleOf(Counting counting) noexcept {
+  return counting == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
+}
+
 // nCertain measurements certainly hold the prediction over the box,
 // nPossible may hold it (nCertain among them). TriTrue when every vector of
 // the box has q outliers under the rule, TriFalse when none has. Any int q

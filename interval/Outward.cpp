@@ -171,7 +171,12 @@ int compare(const Decimal& x, const Decimal& y) noexcept {
 }  // namespace
 
 const char* roundingName(Rounding rounding) noexcept {
-  return rounding == Rounding::Outward ? "outward" : "nearest";
+  for (const auto& [value, name] : kRoundingNames) {
+    if (value == rounding) {
+      return name.data();
+    }
+  }
+  return kRoundingNames[0].second.data();
 }
 
 namespace outward {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "interval/Interval.h"
 
@@ -40,7 +42,13 @@ enum class Rounding : std::uint8_t {
   Outward,  // every bound rounded outward: every verdict holds for the real numbers
 };
 
-// "nearest" or "outward".
+// The roundings' keywords, in the order the help lists them.
+inline constexpr std::array<std::pair<Rounding, std::string_view>, 2> kRoundingNames{{
+    {Rounding::Nearest, "nearest"},
+    {Rounding::Outward, "outward"},
+}};
+
+// "nearest" or "outward", from kRoundingNames.
 [[nodiscard]] const char* roundingName(Rounding rounding) noexcept;
 
 namespace outward {

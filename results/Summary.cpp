@@ -154,7 +154,7 @@ std::vector<Paint> paintsDrawn(View view, const RunSummary& summary, const RunRe
 }
 
 const char* ruleName(Rule rule) {
-  return rule == Rule::AtMost ? "at-most" : "exactly";
+  return keywordOf(kRuleNames, countingOf(rule));
 }
 
 const char* className(BoxClass cls) {

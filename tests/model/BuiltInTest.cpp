@@ -11,6 +11,7 @@
 #include "estimator/Curve.h"
 #include "estimator/EstimatorSupport.h"
 #include "estimator/Sivia.h"
+#include "estimator/Verdict.h"
 #include "interval/Arithmetic.h"
 #include "model/Evaluate.h"
 #include "model/Problem.h"
@@ -153,7 +154,7 @@ TEST(ModelBuiltIn, VerdictsAreTheBuiltInTests) {
   for (const Counting rule : {Counting::Exactly, Counting::AtMost}) {
     for (int q = 0; q <= 7; ++q) {
       SCOPED_TRACE("q " + std::to_string(q) + (rule == Counting::AtMost ? " at most" : ""));
-      const Rule under = rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
+      const Rule under = ruleOf(rule);
       runSivia(PlotFrame(), est::makeBox(0, 0.001, 0, 0.001), q, ModeNone);
       ModelTest<NearestArithmetic> test(p, q, rule);
       ModelTest<OutwardArithmetic> outward(p, q, rule);
