@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "animation/Animate.h"
+#include "app/Commands.h"
 #include "app/ProblemStart.h"
 #include "app/SaveChoices.h"
 #include "app/StepOutline.h"
@@ -145,13 +146,8 @@ class TForm1::RunScope {
 
 TForm1::TForm1(QWidget* owner)
     : QWidget(owner, Qt::Window),
-      save_(QKeySequence::Save, this),
       settings_(this),
-      toggleSettings_(QKeySequence(SettingsPanel::kToggleKey), this),
-      open_(QKeySequence::Open, this),
-      wholePrior_(QKeySequence(kWholePriorKey), this),
       zoomDrag_(this),
-      cancelPress_(QKeySequence(Qt::Key_Escape), this),
       stepping_(*this, settings_.steps()) {
   loadResources();
   Ui::TForm1 form;
@@ -167,26 +163,41 @@ TForm1::TForm1(QWidget* owner)
   setAttribute(Qt::WA_OpaquePaintEvent);
   growPicture(size());
 
-  const std::pair<QPushButton*, Handler> clickHandlers[] = {
-      {Data, &TForm1::DataClick},
-      {Parameters, &TForm1::ParametersClick},
-  };
-  for (const auto& [button, handler] : clickHandlers) {
-    connect(button, &QPushButton::clicked, this,
-            [this, sender = button, handler = handler] { dispatch(handler, sender); });
-  }
-  connect(&save_, &QShortcut::activated, this, &TForm1::askAndSavePicture);
-  connect(&toggleSettings_, &QShortcut::activated, this, &TForm1::toggleSettings);
-  connect(&open_, &QShortcut::activated, this, &TForm1::askAndOpenProblem);
+  addCommand(*this, parametersCommand_, Parameters->text(), tr("Paves the prior and draws it"));
+  addCommand(*this, dataCommand_, Data->text(), tr("Paves the prior and draws the data"));
+  addCommand(*this, save_, tr("Save picture..."), tr("Saves the picture or its figure"),
+             QKeySequence::Save);
+  addCommand(*this, toggleSettings_, tr("Settings"), tr("Shows or hides the settings"),
+             SettingsPanel::kToggleKey);
+  addCommand(*this, open_, tr("Open problem..."), tr("Opens a problem file"), QKeySequence::Open);
+  addCommand(*this, wholePrior_, tr("Whole prior"),
+             tr("From a zoomed picture, back to the whole prior"), kWholePriorKey);
+  addCommand(*this, builtInProblem_, settings_.builtInProblem()->text(),
+             settings_.builtInProblem()->toolTip());
+  addCommand(*this, saveAnimation_, settings_.saveAnimation()->text(),
+             settings_.saveAnimation()->toolTip());
+  addCommand(*this, cancelPress_, tr("Cancel the press"),
+             tr("While the left button is down: neither a zoom nor a click"), Qt::Key_Escape);
+  cancelPress_.setEnabled(false);
+
+  triggerFrom(*Parameters, parametersCommand_);
+  triggerFrom(*Data, dataCommand_);
+  triggerFrom(*settings_.zoom().wholePrior(), wholePrior_);
+  triggerFrom(*settings_.builtInProblem(), builtInProblem_);
+  triggerFrom(*settings_.saveAnimation(), saveAnimation_);
+  connect(&parametersCommand_, &QAction::triggered, this,
+          [this] { dispatch(&TForm1::ParametersClick, Parameters); });
+  connect(&dataCommand_, &QAction::triggered, this, [this] { dispatch(&TForm1::DataClick, Data); });
+  connect(&save_, &QAction::triggered, this, &TForm1::askAndSavePicture);
+  connect(&toggleSettings_, &QAction::triggered, this, &TForm1::toggleSettings);
+  connect(&open_, &QAction::triggered, this, &TForm1::askAndOpenProblem);
+  connect(&wholePrior_, &QAction::triggered, this, &TForm1::backToWholePrior);
+  connect(&builtInProblem_, &QAction::triggered, this, &TForm1::openBuiltInProblem);
+  connect(&saveAnimation_, &QAction::triggered, this, &TForm1::askAndSaveAnimation);
+  connect(&cancelPress_, &QAction::triggered, this, &TForm1::cancelPress);
   connect(&stepping_, &StepControls::startRequested, this,
           [this] { dispatch(&TForm1::startStepping, this); });
   connect(&stepping_, &StepControls::moved, this, &TForm1::showStep);
-  connect(settings_.builtInProblem(), &QPushButton::clicked, this, &TForm1::openBuiltInProblem);
-  connect(&wholePrior_, &QShortcut::activated, this, &TForm1::backToWholePrior);
-  cancelPress_.setEnabled(false);
-  connect(&cancelPress_, &QShortcut::activated, this, &TForm1::cancelPress);
-  connect(settings_.zoom().wholePrior(), &QPushButton::clicked, this, &TForm1::backToWholePrior);
-  connect(settings_.saveAnimation(), &QPushButton::clicked, this, &TForm1::askAndSaveAnimation);
   setAcceptDrops(true);
   // The panel's controls after the window's own, though built before them.
   setTabOrder(Parameters, settings_.rule());
@@ -349,7 +360,7 @@ void TForm1::zoomInto(const BoxBounds& prior) {
 // What "Parameters" does, from a zoomed picture only.
 void TForm1::backToWholePrior() {
   if (lastRun_ && isZoomed(*lastRun_)) {
-    dispatch(&TForm1::ParametersClick, Parameters);
+    parametersCommand_.trigger();
   }
 }
 

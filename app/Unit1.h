@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
-#include <QShortcut>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -136,15 +136,20 @@ class TForm1 final : public QWidget, public DrawingSurface {
 
   // Its picture is at least the client size.
   RasterCanvas canvas_;
-  QShortcut save_;
-  SettingsPanel settings_;
-  QShortcut toggleSettings_;
-  QShortcut open_;
-  QShortcut wholePrior_;
-  ZoomDrag zoomDrag_;
+  // The window's commands; the buttons that have one run it.
+  QAction parametersCommand_;
+  QAction dataCommand_;
+  QAction save_;
+  QAction toggleSettings_;
+  QAction open_;
+  QAction wholePrior_;
+  QAction builtInProblem_;
+  QAction saveAnimation_;
   // Escape while the left button is down: the press is then neither a zoom
   // nor a click. Enabled only then, so that no control loses the key.
-  QShortcut cancelPress_;
+  QAction cancelPress_;
+  SettingsPanel settings_;
+  ZoomDrag zoomDrag_;
   StepControls stepping_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;
