@@ -32,7 +32,7 @@
 #include "estimator/RunCheck.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
-#include "output/OutputDevice.h"
+#include "figure/SavePicture.h"
 #include "output/OutputFile.h"
 #include "platform/Colors.h"
 #include "platform/StrToInt.h"
@@ -527,8 +527,11 @@ namespace {
 
 // The output's message, as a sentence: the system's reason when a write
 // failed, else the writer's (the file was failed for it).
-Status saveFailure(const OutputFile& file) {
-  QString message = QString::fromLocal8Bit(file.errorMessage());
+Status sentence(const Status& saved) {
+  if (saved.ok()) {
+    return saved;
+  }
+  QString message = QString::fromLocal8Bit(saved.error().message);
   message[0] = message[0].toUpper();
   return Error{message.toStdString()};
 }
@@ -548,19 +551,8 @@ Status TForm1::savePicture(const QString& fileName) {
   if (!shown_) {
     return refusal(nothingToSave());
   }
-  OutputFile file(QFile::encodeName(fileName).toStdString());
-  if (file.open()) {
-    OutputDevice device(file);
-    // The renderer's PNG of the same run, byte for byte.
-    if (const Status written = writePngImage(device, picture(), false);
-        !written.ok() && file.error() == 0) {
-      file.failBecause(written.error().message);
-    }
-    if (file.commit()) {
-      return {};
-    }
-  }
-  return saveFailure(file);
+  const QImage shown = picture();
+  return sentence(::savePicture(fileName, PictureKind{}, shown_->request, &shown));
 }
 
 Status TForm1::saveRun(const QString& fileName, bool figure) {
@@ -572,30 +564,11 @@ Status TForm1::saveRun(const QString& fileName, bool figure) {
     return refusal(tr("Cannot save the picture to '%1': the name must end in %2")
                        .arg(fileName, QLatin1StringView(kPictureExtensions)));
   }
-  const RunRequest run = shown_->request;
-  OutputFile file(QFile::encodeName(fileName).toStdString());
-  if (file.open()) {
-    OutputDevice device(file);
-    // A data view takes a while to draw again.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // The record fills the figure's caption, as the renderer's does.
-    RunRecord record;
-    FigureRun facts;
-    facts.record = &record;
-    const Status written =
-        writePicture(device, viewPicture(run, *format, figure, facts), [&](TCanvas& canvas) {
-          OffscreenSurface surface(canvas, run.size.width, run.size.height);
-          runView(surface, run, RunOutputs(&record));
-        });
-    QGuiApplication::restoreOverrideCursor();
-    if (!written.ok()) {
-      file.failBecause(QString::fromStdString(written.error().message).toLocal8Bit().toStdString());
-    }
-    if (file.commit()) {
-      return {};
-    }
-  }
-  return saveFailure(file);
+  // A data view takes a while to draw again.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const Status saved = ::savePicture(fileName, {*format, figure}, shown_->request);
+  QGuiApplication::restoreOverrideCursor();
+  return sentence(saved);
 }
 
 QString TForm1::tooltipAt(QPoint pixel) const {
@@ -744,7 +717,7 @@ Status TForm1::saveAnimation(const QString& fileName, bool figure, int frames) {
       return {};
     }
   }
-  return saveFailure(file);
+  return sentence(Error{file.errorMessage()});
 }
 
 namespace {

@@ -29,8 +29,8 @@
 #include "estimator/Sivia.h"
 #include "figure/Figure.h"
 #include "figure/Picture.h"
+#include "figure/SavePicture.h"
 #include "interval/Box.h"
-#include "output/OutputDevice.h"
 #include "output/OutputFile.h"
 #include "platform/Colors.h"
 #include "platform/RasterCanvas.h"
@@ -331,9 +331,8 @@ int render(const Options& options, int out, std::FILE* err) {
     figure.certification = certified;
     bool ran = false;
     bool traced = false;
-    OutputDevice device(*png);
-    const Status written = writePicture(
-        device, viewPicture(options.run, format, options.figure, figure), [&](TCanvas& canvas) {
+    const bool written =
+        writeRunPicture(*png, {format, options.figure}, options.run, figure, [&](TCanvas& canvas) {
           ran = true;
           traced =
               draw(options, &canvas, trace ? &*trace : nullptr, record, certified, threadsShort);
@@ -342,8 +341,7 @@ int render(const Options& options, int out, std::FILE* err) {
     if (ran && !traced) {
       return writeFailed(err, *trace);
     }
-    if (!written.ok()) {
-      png->failBecause(QString::fromStdString(written.error().message).toLocal8Bit().toStdString());
+    if (!written) {
       return writeFailed(err, *png);
     }
   }
