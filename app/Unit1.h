@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
-#include <QShortcut>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +24,16 @@
 
 class QLineEdit;
 class QPushButton;
+
+// The run that the window's picture shows, once a run has drawn one: what a
+// save writes again, a drag zooms into, the start key steps and the
+// tooltip and the zoom section tell.
+struct ShownRun {
+  // As a save draws it again: a stepped run stopped where it stands.
+  RunRequest request;
+  // The tooltip's facts: the world it drew and its boxes so far.
+  PictureInfo picture;
+};
 
 // The main window: a text box for the outlier count q, a button for each
 // view and, once a run has hidden them, a click on the free area to bring
@@ -87,7 +97,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // before any run; the next run is the built-in one.
   void openBuiltInProblem();
   // The run the picture shows, as a save draws it again; none before any run.
-  [[nodiscard]] const std::optional<RunRequest>& lastRun() const noexcept { return lastRun_; }
+  [[nodiscard]] std::optional<RunRequest> lastRun() const;
   // The open problem; none for the built-in one.
   [[nodiscard]] const std::shared_ptr<const Problem>& problem() const noexcept { return problem_; }
 
@@ -120,6 +130,8 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // The stepped run's picture where it stands, or none once it ended.
   void showStep();
   void runRequest(const RunRequest& request);
+  // From now on the picture is request's, drawn or being drawn.
+  void showRun(const RunRequest& request);
   // The shown parameter run again on a part of its prior.
   void zoomInto(const BoxBounds& prior);
   void backToWholePrior();
@@ -136,30 +148,33 @@ class TForm1 final : public QWidget, public DrawingSurface {
 
   // Its picture is at least the client size.
   RasterCanvas canvas_;
-  QShortcut save_;
-  SettingsPanel settings_;
-  QShortcut toggleSettings_;
-  QShortcut open_;
-  QShortcut wholePrior_;
-  ZoomDrag zoomDrag_;
+  // The window's commands; the buttons that have one run it.
+  QAction parametersCommand_;
+  QAction dataCommand_;
+  QAction save_;
+  QAction toggleSettings_;
+  QAction open_;
+  QAction wholePrior_;
+  QAction builtInProblem_;
+  QAction saveAnimation_;
   // Escape while the left button is down: the press is then neither a zoom
   // nor a click. Enabled only then, so that no control loses the key.
-  QShortcut cancelPress_;
+  QAction cancelPress_;
+  SettingsPanel settings_;
+  ZoomDrag zoomDrag_;
   StepControls stepping_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;
   // The title and q of the built-in problem, as the form starts.
   QString startTitle_;
   QString startQ_;
-  // What the last run drew: a save draws it again.
-  std::optional<RunRequest> lastRun_;
+  // None before any run and after a problem changed.
+  std::optional<ShownRun> shown_;
   int curveThreads_ = 0;
   bool leftPressed_ = false;
   // Where the keyboard focus was when a run hid the controls.
   QPointer<QWidget> focusBeforeHiding_;
   QElapsedTimer sinceRepaint_;
-  // The picture's run, for the tooltip.
-  PictureInfo shown_;
 };
 
 // Opens the problem file that the program's arguments name (the desktop
