@@ -1,5 +1,6 @@
 #include "app/SettingsPanel.h"
 
+#include <QEvent>
 #include <QKeySequence>
 #include <QLocale>
 
@@ -26,7 +27,10 @@ QString ResolutionBox::textFromValue(double value) const {
 }
 
 SettingsPanel::SettingsPanel(QWidget* parent)
-    : QWidget(parent), columns_(this), layout_(&settingsColumn_) {
+    : QWidget(parent),
+      columns_(this),
+      layout_(&settingsColumn_),
+      problemAndZoomLayout_(&problemAndZoom_) {
   setObjectName(QStringLiteral("Settings"));
   // Over the picture's image, which the window paints under its children.
   setAutoFillBackground(true);
@@ -67,8 +71,14 @@ SettingsPanel::SettingsPanel(QWidget* parent)
   layout_.addRow(tr("Rule"), &rule_);
   layout_.addRow(tr("Resolution"), &resolution_);
   layout_.addRow(tr("Rounding"), &rounding_);
-  layout_.addRow(&builtInProblem_);
-  layout_.addRow(&zoom_);
+  problemAndZoomLayout_.setContentsMargins(0, 0, 0, 0);
+  problemAndZoomLayout_.setSpacing(layout_.verticalSpacing());
+  problemAndZoomLayout_.addWidget(&builtInProblem_);
+  problemAndZoomLayout_.addWidget(&zoom_);
+  builtInProblem_.installEventFilter(this);
+  zoom_.installEventFilter(this);
+  problemAndZoom_.hide();
+  layout_.addRow(&problemAndZoom_);
   layout_.addRow(&animationTitle_);
   layout_.addRow(tr("Frames"), &animationFrames_);
   layout_.addRow(&saveAnimation_);
@@ -87,8 +97,21 @@ SettingsPanel::SettingsPanel(QWidget* parent)
 }
 
 void SettingsPanel::showBuiltInProblem(bool shown) {
-  layout_.setRowVisible(&builtInProblem_, shown);
-  layout_.invalidate();
+  builtInProblem_.setVisible(shown);
+}
+
+// The filtered controls go before their row; no event of theirs is
+// looked at on the way.
+SettingsPanel::~SettingsPanel() {
+  builtInProblem_.removeEventFilter(this);
+  zoom_.removeEventFilter(this);
+}
+
+bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+    problemAndZoom_.setVisible(!builtInProblem_.isHidden() || !zoom_.isHidden());
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void SettingsPanel::applyTo(RunRequest& request) const {

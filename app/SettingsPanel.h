@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/StepPanel.h"
@@ -40,6 +41,7 @@ class SettingsPanel final : public QWidget {
   static constexpr Qt::Key kToggleKey = Qt::Key_F2;
 
   explicit SettingsPanel(QWidget* parent);
+  ~SettingsPanel() override;
 
   // Writes the panel's settings into request; the rest is left as it is.
   void applyTo(RunRequest& request) const;
@@ -54,12 +56,13 @@ class SettingsPanel final : public QWidget {
   // Goes back from a problem file to the built-in problem; the window shows
   // it while a file is open and does the going back.
   QPushButton* builtInProblem() { return &builtInProblem_; }
-  // Shows or hides that button's row, laid out afresh even while the panel
-  // is hidden.
   void showBuiltInProblem(bool shown);
   ZoomSection& zoom() { return zoom_; }
   QSpinBox* animationFrames() { return &animationFrames_; }
   QPushButton* saveAnimation() { return &saveAnimation_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Declared first: the controls go before them, and they leave the panel
@@ -71,6 +74,11 @@ class SettingsPanel final : public QWidget {
   QComboBox rule_;
   ResolutionBox resolution_;
   QComboBox rounding_;
+  // The button and the zoom in one row of the form, hidden while both are: a
+  // hidden row of the zoom's own (its wrapped text asks for its height by
+  // width) would squash the button's row as it comes back.
+  QWidget problemAndZoom_;
+  QVBoxLayout problemAndZoomLayout_;
   QPushButton builtInProblem_;
   ZoomSection zoom_;
   // The saved animation's own heading: its frames are no setting of a run.

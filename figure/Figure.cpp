@@ -225,6 +225,9 @@ QFont FigureLayout::font(int pixelSize, bool antialiased) const {
   f.setStyleStrategy(antialiased ? QFont::NoFontMerging
                                  : QFont::StyleStrategy(QFont::NoFontMerging | QFont::NoAntialias));
   f.setKerning(false);
+  // Nothing left for a painter to take from the desktop's font (its weight,
+  // stretch, spacing, style name): the picture's text is the outlines'.
+  f.setResolveMask(QFont::AllPropertiesResolved);
   return f;
 }
 

@@ -388,21 +388,30 @@ class FormProblemTest : public QObject {
     QTest::addColumn<bool>("zoom");
     QTest::addColumn<bool>("wholePriorKey");  // F3 after the zoom
     QTest::addColumn<bool>("openFile");       // else the built-in problem
-    QTest::newRow("a file after a run") << false << false << false << true;
-    QTest::newRow("a file after a zoom") << false << true << false << true;
-    QTest::newRow("a file after a zoom and F3") << false << true << true << true;
-    QTest::newRow("another file after a zoom") << true << true << false << true;
-    QTest::newRow("built-in after a run on a file") << true << false << false << false;
-    QTest::newRow("built-in after a zoom on a file") << true << true << false << false;
+    QTest::addColumn<bool>("panelFirst");     // F2 before the run
+    QTest::newRow("a file after a run") << false << false << false << true << false;
+    QTest::newRow("a file after a zoom") << false << true << false << true << false;
+    QTest::newRow("a file after a zoom and F3") << false << true << true << true << false;
+    // The zoom laid out in the open panel, then gone as the button comes.
+    QTest::newRow("a file after a zoom and F3, panel open")
+        << false << true << true << true << true;
+    QTest::newRow("another file after a zoom") << true << true << false << true << false;
+    QTest::newRow("built-in after a run on a file") << true << false << false << false << false;
+    QTest::newRow("built-in after a zoom on a file") << true << true << false << false << false;
   }
   void changeOfProblemStartsAfresh() {
     QFETCH(bool, fileFirst);
     QFETCH(bool, zoom);
     QFETCH(bool, wholePriorKey);
     QFETCH(bool, openFile);
+    QFETCH(bool, panelFirst);
     ShownForm form;
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&*form));
+    if (panelFirst) {
+      QTest::keyClick(&*form, Qt::Key_F2);
+      QVERIFY(form->settings().isVisible());
+    }
     if (fileFirst) {
       form->openProblem(kLine);
     }

@@ -197,6 +197,10 @@ class FormSaveTest : public QObject {
                                             << "figure";
     QTest::newRow("svg figure, data") << View::Data << "d.svg"
                                       << "figure";
+    QTest::newRow("svg figure, application font") << View::Parameters << "a.svg"
+                                                  << "figure";
+    QTest::newRow("png figure, application font") << View::Parameters << "a.png"
+                                                  << "figure";
   }
   void savedFileIsTheRendererProgramsFile() {
     QFETCH(View, view);
