@@ -287,6 +287,8 @@ Status writePng(QIODevice& device, const PictureRequest& request, Framed& framed
   RasterCanvas raster(std::move(plain));
   run(raster);
   QImage picture = raster.image();
+  // The picture's only reference: setting its resolution then copies nothing.
+  raster.setImage(QImage());
   if (framed.layout) {
     picture =
         figureImage(*framed.layout, contentOf(*request.figure), picture, request.antialiasedText);
