@@ -189,18 +189,15 @@ void TForm1::DataClick(QObject* /*sender*/) {
 // read, so a rejected text still leaves them so.
 std::optional<RunRequest> TForm1::requestFromText(View view) {
   hideControls();
-  if (problem_ == nullptr) {
-    setPrior(gPrior);
-  } else {
-    const Prior& p = problem_->prior;
-    setPrior(gPrior, {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper});
-  }
+  const std::shared_ptr<const Problem>& problem = problem_ ? problem_ : sharedBuiltInProblem();
+  const Prior& p = problem->prior;
+  setPrior(gPrior, {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper});
   RunRequest request;
   request.view = view;
   request.q = StrToInt(Edit1->text().toStdString());
   request.prior = boundsOf(gPrior);
   settings_.applyTo(request);
-  request.problem = problem_;
+  request.problem = problem;
   request.threads = curveThreads_;
   request.size = {ClientWidth(), ClientHeight()};
   // As the renderer would refuse it: a problem's q counts its measurements,
@@ -231,7 +228,7 @@ void TForm1::runRequest(const RunRequest& request) {
   shown_.view = request.view;
   shown_.size = QSize(request.size.width, request.size.height);
   shown_.frame =
-      request.view == View::Parameters ? request.prior : dataWorldOf(request.problem.get()).frame;
+      request.view == View::Parameters ? request.prior : dataWorldOf(*request.problem).frame;
   lastRun_ = request;
   settings_.zoom().showRun(request);
   shown_.shownBoxes = std::numeric_limits<std::size_t>::max();
@@ -262,8 +259,7 @@ void TForm1::startStepping(QObject* /*sender*/) {
   shown_.drawn = true;
   shown_.view = view;
   shown_.size = QSize(request->size.width, request->size.height);
-  shown_.frame =
-      view == View::Parameters ? request->prior : dataWorldOf(request->problem.get()).frame;
+  shown_.frame = view == View::Parameters ? request->prior : dataWorldOf(*request->problem).frame;
   settings_.zoom().showRun(*request);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   stepping_.start(*request);

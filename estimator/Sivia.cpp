@@ -5,14 +5,10 @@
 #include <cstddef>
 #include <optional>
 
-#include "estimator/BuiltInModel.h"
 #include "estimator/BuiltInTest.h"
-#include "estimator/Curve.h"
 #include "estimator/DataWorld.h"
 #include "estimator/Paint.h"
 #include "estimator/Verdict.h"
-#include "interval/Arithmetic.h"
-#include "interval/Outward.h"
 #include "model/Problem.h"
 #include "model/Rounding.h"
 #include "model/Verdict.h"
@@ -25,15 +21,13 @@ int gMode = ModeNone;
 
 namespace {
 
-// The model curve of the parameter vector (c1, c2), sampled over t in
-// [0, 10]: one drawPoint per sample, or the same dots through the frame's
-// overlay engine.
-void drawCurve(double c1, double c2) {
-  gFrame.drawCurve(kModelCurves, c1, c2, paintOf(Paint::Curves).pen);
+// The curve of X's midpoint, sampled over the data world of family.
+void drawCurve(const CurveFamily& family, const box& X) {
+  gFrame.drawCurve(family, X.item(1).mid(), X.item(2).mid(), paintOf(Paint::Curves).pen);
 }
 
 struct Stop;
-TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& family,
+TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& curves,
                     RunRecord* record, Stop* stop);
 
 // The paving of the request's prior, with the curves of a data view through
@@ -41,61 +35,41 @@ TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFami
 // canvas when it returns.
 TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const RunOutputs& outputs,
                           Stop* stop) {
-  // A problem's curves are its model's, sampled over its data world.
-  std::optional<ProblemCurves> problemCurves;
-  if (gMode == ModeData && request.problem) {
-    problemCurves.emplace(request.problem->model, dataWorldOf(request.problem.get()),
-                          CurveOverlay::threadsFor(request.threads) + 1);
+  if (gMode != ModeData) {
+    return paveRequest(prior, request, kBuiltInCurves, outputs.record, stop);
   }
-  const CurveFamily& family =
-      problemCurves ? static_cast<const CurveFamily&>(*problemCurves) : kModelCurves;
-  if (gMode == ModeData) {
-    const int wanted = CurveOverlay::threadsFor(request.threads);
-    const CurveOverlay* engine = gFrame.beginCurves(family, paintOf(Paint::Curves).pen, wanted);
-    if (engine != nullptr && engine->threads() < wanted && outputs.threadsShort) {
-      outputs.threadsShort(engine->threads(), wanted, engine->threadError());
-    }
+  const int wanted = CurveOverlay::threadsFor(request.threads);
+  std::optional<ProblemCurves> own;
+  const CurveFamily& curves = curvesOf(*request.problem, own, wanted + 1);
+  const CurveOverlay* engine = gFrame.beginCurves(curves, paintOf(Paint::Curves).pen, wanted);
+  if (engine != nullptr && engine->threads() < wanted && outputs.threadsShort) {
+    outputs.threadsShort(engine->threads(), wanted, engine->threadError());
   }
-  const TriBool v = paveRequest(prior, request, family, outputs.record, stop);
+  const TriBool v = paveRequest(prior, request, curves, outputs.record, stop);
   gFrame.endCurves();
   return v;
 }
 
+// gData, the built-in problem's measurements to nearest.
 void writeMeasurements() {
+  const std::vector<Measurement>& m = sharedBuiltInProblem()->measurements;
   for (int k = 1; k <= kMeasurementCount; ++k) {
-    gData.item(k) = nearestMeasurement(k);
+    gData.item(k) = Interval(m[k - 1].lower.nearest, m[k - 1].upper.nearest);
   }
 }
 
-// The run's verdict on the counts of one box; an accepted box draws its
-// midpoint's curve in the data view.
-TriBool decide(const box& X, Rule rule, MeasurementCounts counts) {
-  const TriBool v = verdictOf(counts.nCertain, counts.nPossible, gOutliers, rule);
-  if (v == TriTrue && gMode == ModeData) {
-    drawCurve(X.item(1).mid(), X.item(2).mid());
+// Each measurement as a bar at its time, half as wide as its world says.
+void drawMeasurementPlot(const Problem& problem) {
+  const int n = static_cast<int>(problem.measurements.size());
+  box values(n, true);
+  box times(n, true);
+  for (int k = 1; k <= n; ++k) {
+    const Measurement& m = problem.measurements[k - 1];
+    values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
+    times.item(k) = Interval(m.t.nearest);
   }
-  return v;
-}
-
-void drawMeasurementPlot(const Problem* problem) {
-  const TColor colour = paintOf(Paint::Measurements).brush;
-  if (problem != nullptr && !hasBuiltInMeasurements(*problem)) {
-    const int n = static_cast<int>(problem->measurements.size());
-    box values(n, true);
-    box times(n, true);
-    for (int k = 1; k <= n; ++k) {
-      const Measurement& m = problem->measurements[k - 1];
-      values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
-      times.item(k) = Interval(m.t.nearest);
-    }
-    gFrame.drawMeasurements(values, times, colour, dataWorldOf(problem).eps);
-    return;
-  }
-  box times(kMeasurementCount, true);
-  for (int k = 1; k <= kMeasurementCount; ++k) {
-    times.item(k) = Interval(static_cast<double>(k));
-  }
-  gFrame.drawMeasurements(gData, times, colour, 0.02);
+  gFrame.drawMeasurements(values, times, paintOf(Paint::Measurements).brush,
+                          dataWorldOf(problem).eps);
 }
 
 }  // namespace
@@ -105,41 +79,21 @@ TriBool testBox(const box& X) {
 }
 
 TriBool testBox(const box& X, Rule rule) {
-  return decide(X, rule,
-                countNearest(X, gData, [](int, const Interval&, const Interval&, TriBool) {}));
-}
-
-OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(2)) {
-  static const Interval twoPi = outward::enclose(kTwoPi.text);
-  // The same operations in the same order as testBox; 1, k and -0.5 are
-  // doubles, so their points are exact.
-  r_ = outward::div(Interval(1.0), outward::sqrt(outward::mul(twoPi, x2_)));
-}
-
-Interval OutwardPrediction::at(int k) const {
-  const Interval d = outward::sub(Interval(static_cast<double>(k)), x1_);
-  const Interval q = outward::sqr(d);
-  const Interval m = outward::mul(Interval(kMinusHalf.value), q);
-  const Interval z = outward::div(m, x2_);
-  const Interval e = outward::exp(z);
-  return outward::mul(r_, e);
-}
-
-const EnclosedSet& enclosedMeasurements() {
-  static const EnclosedSet set = [] {
-    EnclosedSet s;
-    for (int k = 0; k < kMeasurementCount; ++k) {
-      s[k] = {outward::enclose(kMeasurements[k].lower.text),
-              outward::enclose(kMeasurements[k].upper.text)};
-    }
-    return s;
-  }();
-  return set;
+  BuiltInTest<NearestArithmetic> test(gData, gOutliers, countingOf(rule));
+  const TriBool v = test(X);
+  if (v == TriTrue && gMode == ModeData) {
+    drawCurve(kBuiltInCurves, X);
+  }
+  return v;
 }
 
 TriBool testBoxOutward(const box& X, Rule rule) {
-  return decide(X, rule,
-                countOutward(X, [](int, const Interval&, const EnclosedMeasurement&, TriBool) {}));
+  BuiltInTest<OutwardArithmetic> test(*sharedBuiltInProblem(), gOutliers, countingOf(rule));
+  const TriBool v = test(X);
+  if (v == TriTrue && gMode == ModeData) {
+    drawCurve(kBuiltInCurves, X);
+  }
+  return v;
 }
 
 namespace {
@@ -321,44 +275,26 @@ TriBool paveWith(const box& X, Test test, double resolution, RunRecord* record,
   return pave(X, Paving<Test>{test, resolution, record, stop}, 0);
 }
 
-// The paving of a problem: its model's program under the request's
-// rounding; in the data view every feasible box draws its midpoint's curve.
-template <class Arithmetic>
-TriBool paveProblem(const box& prior, const RunRequest& request, const CurveFamily& curves,
+// The paving of the request's problem with the run's inclusion test; in
+// the data view every feasible box draws its midpoint's curve.
+TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& curves,
                     RunRecord* record, Stop* stop) {
-  const Problem& problem = *request.problem;
-  ModelTest<Arithmetic> test(problem, request.q, countingOf(request.rule));
-  const TriBool v = paveWith(
-      prior,
-      [&](const box& X) {
-        const TriBool verdict = test(X);
-        if (verdict == TriTrue && gMode == ModeData) {
-          gFrame.drawCurve(curves, X.item(1).mid(), X.item(2).mid(), paintOf(Paint::Curves).pen);
-        }
-        return verdict;
-      },
-      request.resolution, record, stop);
-  if (record != nullptr) {
-    record->programEvaluations = test.evaluations();
-  }
-  return v;
-}
-
-TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& family,
-                    RunRecord* record, Stop* stop) {
-  if (request.problem) {
-    return request.rounding == Rounding::Outward
-               ? paveProblem<OutwardArithmetic>(prior, request, family, record, stop)
-               : paveProblem<NearestArithmetic>(prior, request, family, record, stop);
-  }
-  const Rule rule = request.rule;
-  if (request.rounding == Rounding::Outward) {
-    return paveWith(
-        prior, [rule](const box& X) { return testBoxOutward(X, rule); }, request.resolution, record,
-        stop);
-  }
-  return paveWith(
-      prior, [rule](const box& X) { return testBox(X, rule); }, request.resolution, record, stop);
+  return withRunTest(*request.problem, request.q, request.rule, request.rounding, [&](auto& test) {
+    const TriBool v = paveWith(
+        prior,
+        [&](const box& X) {
+          const TriBool verdict = test(X);
+          if (verdict == TriTrue && gMode == ModeData) {
+            drawCurve(curves, X);
+          }
+          return verdict;
+        },
+        request.resolution, record, stop);
+    if (record != nullptr) {
+      record->programEvaluations = test.evaluations();
+    }
+    return v;
+  });
 }
 
 }  // namespace
@@ -407,7 +343,7 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
   }
   writeMeasurements();
   if (gMode == ModeData) {
-    drawMeasurementPlot(request.problem.get());
+    drawMeasurementPlot(*request.problem);
   }
   // Counted only when a stop or a caller asks: the default run has none.
   std::optional<Stop> stop;
@@ -434,7 +370,7 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
     record->boxes.push_back({classOf(v), boundsOf(prior), 0, true, 0, record->decisions.size()});
   }
   if (gMode == ModeData) {
-    drawMeasurementPlot(request.problem.get());
+    drawMeasurementPlot(*request.problem);
   }
   if (record != nullptr) {
     record->seconds =
@@ -491,25 +427,20 @@ void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
     return;  // the whole run is drawn already
   }
   if (gMode == ModeData) {
-    const Problem* problem = request.problem.get();
+    const Problem& problem = *request.problem;
     if (!from) {
       drawMeasurementPlot(problem);
     }
     // The run's curve family, as paveDrawingCurves takes it.
-    std::optional<ProblemCurves> problemCurves;
-    if (problem != nullptr) {
-      problemCurves.emplace(problem->model, dataWorldOf(problem),
-                            CurveOverlay::threadsFor(request.threads) + 1);
-    }
-    const CurveFamily& family =
-        problemCurves ? static_cast<const CurveFamily&>(*problemCurves) : kModelCurves;
-    static_cast<void>(
-        gFrame.beginCurves(family, clGray, CurveOverlay::threadsFor(request.threads)));
+    const int threads = CurveOverlay::threadsFor(request.threads);
+    std::optional<ProblemCurves> own;
+    const CurveFamily& curves = curvesOf(problem, own, threads + 1);
+    static_cast<void>(gFrame.beginCurves(curves, clGray, threads));
     // Every accepted test drew its box's midpoint curve, in test order.
     for (std::size_t i = start.decisions; i < end.decisions; ++i) {
       const Decision& d = whole.decisions[i];
       if (d.verdict == TriTrue) {
-        gFrame.drawCurve(family, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
+        gFrame.drawCurve(curves, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
                          Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), clGray);
       }
     }

@@ -52,7 +52,7 @@ std::span<const Labelled> labelsOf(View view) {
 }
 
 // The measurements' label says how wide the problem's bars are drawn.
-LegendEntry entryOf(const Labelled& l, const Problem* problem) {
+LegendEntry entryOf(const Labelled& l, const Problem& problem) {
   const Colours c = paintOf(l.paint);
   QString label = QString::fromLatin1(l.label);
   if (l.paint == Paint::Measurements) {
@@ -69,7 +69,7 @@ bool isMark(Paint paint) {
 
 // Every class the picture can show; the unconfirmed mark only with a
 // certification, so that the figure of any other run keeps its size.
-std::vector<LegendEntry> legendRoom(View view, const Problem* problem, bool certified) {
+std::vector<LegendEntry> legendRoom(View view, const Problem& problem, bool certified) {
   std::vector<LegendEntry> room;
   for (const Labelled& l : labelsOf(view)) {
     if (certified || !isMark(l.paint)) {
@@ -114,7 +114,7 @@ std::vector<LegendEntry> viewLegend(View view, const RunRecord& record,
   std::vector<LegendEntry> legend;
   for (const Labelled& l : labelsOf(view)) {
     if (std::find(drawn.begin(), drawn.end(), l.paint) != drawn.end()) {
-      legend.push_back(entryOf(l, record.problem.get()));
+      legend.push_back(entryOf(l, *record.problem));
     }
   }
   return legend;
@@ -199,7 +199,7 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
     figure.frame.x = {QStringLiteral("p1"), prior.p1Inf, prior.p1Sup};
     figure.frame.y = {QStringLiteral("p2"), prior.p2Inf, prior.p2Sup};
   } else {
-    const BoxBounds world = dataWorldOf(request.problem.get()).frame;
+    const BoxBounds world = dataWorldOf(*request.problem).frame;
     figure.frame.x = {QStringLiteral("t"), world.p1Inf, world.p1Sup};
     figure.frame.y = {QStringLiteral("y"), world.p2Inf, world.p2Sup};
   }
@@ -208,7 +208,7 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
           .arg(viewName(view), QString::number(request.q).replace(u'-', QChar(0x2212)),
                QLatin1StringView(ruleWords(request.rule)) + QStringLiteral(" q outliers"),
                QString::fromStdString(numberText(request.resolution)));
-  if (request.problem) {
+  if (!request.problem->builtIn) {
     figure.frame.title =
         QStringLiteral("y = %1 \u00B7 ").arg(titlePart(request.problem->model.text)) +
         figure.frame.title;
@@ -218,7 +218,7 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
     }
   }
   figure.frame.possibleLegend =
-      legendRoom(view, request.problem.get(), static_cast<bool>(run.certification));
+      legendRoom(view, *request.problem, static_cast<bool>(run.certification));
   if (run.record != nullptr) {
     figure.frame.captionLines = run.certification ? 4 : 2;
     figure.content = [view, record = run.record, certification = run.certification] {
@@ -236,7 +236,7 @@ PictureRequest viewPicture(const RunRequest& request, PictureFormat format, bool
   picture.size = QSize(request.size.width, request.size.height);
   picture.title =
       QStringLiteral("sivia: %1, q = %2").arg(viewName(request.view), QString::number(request.q));
-  if (request.problem && !request.problem->name.empty()) {
+  if (!request.problem->name.empty()) {
     picture.title += QStringLiteral(", ") + QString::fromStdString(request.problem->name);
   }
   if (figure) {

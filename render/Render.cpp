@@ -309,7 +309,7 @@ int render(const Options& options, int out, std::FILE* err) {
       if (!certification) {
         // On a line of its own, after the paving's.
         progress.finish();
-        certification = certify(record, builtInMeasurements(), progress.certifying());
+        certification = certify(record, progress.certifying());
         progress.finish();
       }
       return &*certification;
