@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
@@ -733,7 +734,9 @@ void BM_ProgramAgainstBuiltIn(benchmark::State& state) {
   RunRequest builtIn = requestFor(view, q);
   builtIn.threads = static_cast<int>(state.range(2));
   RunRequest program = builtIn;
-  program.problem = std::make_shared<const Problem>(builtInProblem());
+  Problem own = builtInProblem();
+  own.builtIn = false;  // its parts as a problem of one's own: paved by the program
+  program.problem = std::make_shared<const Problem>(std::move(own));
   double builtInSeconds = 0;
   double programSeconds = 0;
   bool programFirst = false;

@@ -8,6 +8,7 @@
 #include "estimator/BuiltInTest.h"
 #include "estimator/DataWorld.h"
 #include "estimator/Paint.h"
+#include "estimator/PavingSink.h"
 #include "estimator/Verdict.h"
 #include "model/Problem.h"
 #include "model/Rounding.h"
@@ -21,124 +22,132 @@ int gMode = ModeNone;
 
 namespace {
 
-// The curve of X's midpoint, sampled over the data world of family.
-void drawCurve(const CurveFamily& family, const box& X) {
-  gFrame.drawCurve(family, X.item(1).mid(), X.item(2).mid(), paintOf(Paint::Curves).pen);
-}
-
-struct Stop;
-TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& curves,
-                    RunRecord* record, Stop* stop);
-
-// The paving of the request's prior, with the curves of a data view through
-// the frame's overlay engine where the canvas paints batches: all on the
-// canvas when it returns.
-TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const RunOutputs& outputs,
-                          Stop* stop) {
-  if (gMode != ModeData) {
-    return paveRequest(prior, request, kBuiltInCurves, outputs.record, stop);
-  }
-  const int wanted = CurveOverlay::threadsFor(request.threads);
-  std::optional<ProblemCurves> own;
-  const CurveFamily& curves = curvesOf(*request.problem, own, wanted + 1);
-  const CurveOverlay* engine = gFrame.beginCurves(curves, paintOf(Paint::Curves).pen, wanted);
-  if (engine != nullptr && engine->threads() < wanted && outputs.threadsShort) {
-    outputs.threadsShort(engine->threads(), wanted, engine->threadError());
-  }
-  const TriBool v = paveRequest(prior, request, curves, outputs.record, stop);
-  gFrame.endCurves();
-  return v;
-}
-
-// gData, the built-in problem's measurements to nearest.
-void writeMeasurements() {
-  const std::vector<Measurement>& m = sharedBuiltInProblem()->measurements;
-  for (int k = 1; k <= kMeasurementCount; ++k) {
-    gData.item(k) = Interval(m[k - 1].lower.nearest, m[k - 1].upper.nearest);
-  }
-}
-
-// Each measurement as a bar at its time, half as wide as its world says.
-void drawMeasurementPlot(const Problem& problem) {
-  const int n = static_cast<int>(problem.measurements.size());
-  box values(n, true);
-  box times(n, true);
-  for (int k = 1; k <= n; ++k) {
-    const Measurement& m = problem.measurements[k - 1];
-    values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
-    times.item(k) = Interval(m.t.nearest);
-  }
-  gFrame.drawMeasurements(values, times, paintOf(Paint::Measurements).brush,
-                          dataWorldOf(problem).eps);
-}
-
-}  // namespace
-
-TriBool testBox(const box& X) {
-  return testBox(X, Rule::Exactly);
-}
-
-TriBool testBox(const box& X, Rule rule) {
-  BuiltInTest<NearestArithmetic> test(gData, gOutliers, countingOf(rule));
-  const TriBool v = test(X);
-  if (v == TriTrue && gMode == ModeData) {
-    drawCurve(kBuiltInCurves, X);
-  }
-  return v;
-}
-
-TriBool testBoxOutward(const box& X, Rule rule) {
-  BuiltInTest<OutwardArithmetic> test(*sharedBuiltInProblem(), gOutliers, countingOf(rule));
-  const TriBool v = test(X);
-  if (v == TriTrue && gMode == ModeData) {
-    drawCurve(kBuiltInCurves, X);
-  }
-  return v;
-}
-
-namespace {
-
-// A box of the parameter view, in the colours of what it is.
-void paint(const box& b, Paint what) {
-  const Colours c = paintOf(what);
-  gFrame.drawBox(b, c.brush, c.pen, bsSolid);
-}
-
-void settle(RunRecord& record, const box& x, BoxClass cls, int depth, std::size_t firstDecision,
-            std::size_t endDecision) {
-  if (record.keepBoxes) {
-    record.boxes.push_back({cls, boundsOf(x), depth, false, firstDecision, endDecision});
-  }
-}
-
-// A box that the paving is done with, decided or below the resolution.
-void recordExamined(RunRecord& record, const box& x, int depth, bool settled) {
-  record.maxDepth = depth > record.maxDepth ? depth : record.maxDepth;
-  if (settled) {
-    record.settledArea += x.item(1).width() * x.item(2).width();
-  }
-}
-
-void recordBoundary(RunRecord& record, const box& x, int depth) {
-  settle(record, x, BoxClass::Boundary, depth, 0, 0);
-  recordExamined(record, x, depth, true);
-}
-
-void recordTest(RunRecord& record, const box& x, int depth, TriBool v) {
-  ++record.tests;
-  const bool decided = v != TriMaybe;
-  if (decided && record.keepBoxes) {
-    record.decisions.push_back({boundsOf(x), v});
-  }
-  recordExamined(record, x, depth, decided);
-  if (record.progress && record.tests % RunRecord::kProgressTests == 0) {
-    record.progress(record);
-  }
-}
-
 BoxClass classOf(TriBool v) {
   return v == TriTrue ? BoxClass::Feasible : BoxClass::Infeasible;
 }
+
+// Draws a run from its events: in the parameter view every settled box in
+// the colours of its class, in the data view the curve of every box found
+// feasible. The live run, the stopped one, its steps and its animation all
+// draw through it, so they draw the same calls.
+class Painter final : public PavingSink {
+ public:
+  // curves: where the data view's curves are sampled.
+  Painter(int mode, const CurveFamily& curves) noexcept : mode_(mode), curves_(curves) {}
+
+  void tested(const box& x, int, TriBool v, std::size_t) override {
+    if (v == TriTrue && mode_ == ModeData) {
+      drawCurve(x.item(1).mid(), x.item(2).mid());
+    }
+  }
+
+  void settled(const box& x, BoxClass cls, int, bool wholePrior, std::size_t,
+               std::size_t) override {
+    if (mode_ != ModeParameters) {
+      return;
+    }
+    const Paint what = cls == BoxClass::Boundary ? Paint::Boundary
+                       : cls == BoxClass::Feasible
+                           ? (wholePrior ? Paint::WholeFeasible : Paint::Feasible)
+                       : wholePrior ? Paint::WholeInfeasible
+                                    : Paint::Infeasible;
+    const Colours c = paintOf(what);
+    gFrame.drawBox(x, c.brush, c.pen, bsSolid);
+  }
+
+  void drawCurve(double c1, double c2) const {
+    gFrame.drawCurve(curves_, c1, c2, paintOf(Paint::Curves).pen);
+  }
+
+ private:
+  int mode_;
+  const CurveFamily& curves_;
+};
+
+// Keeps the run in its record: the counts and the settled area always, the
+// boxes and decisions unless the record keeps none; tells its progress.
+class Recorder final : public PavingSink {
+ public:
+  explicit Recorder(RunRecord& record) noexcept : record_(record) {}
+
+  void tested(const box& x, int depth, TriBool v, std::size_t) override {
+    ++record_.tests;
+    const bool decided = v != TriMaybe;
+    if (decided && record_.keepBoxes) {
+      record_.decisions.push_back({boundsOf(x), v});
+    }
+    examined(x, depth, decided);
+    if (record_.progress && record_.tests % RunRecord::kProgressTests == 0) {
+      record_.progress(record_);
+    }
+  }
+
+  void settled(const box& x, BoxClass cls, int depth, bool wholePrior, std::size_t firstDecision,
+               std::size_t endDecision) override {
+    if (record_.keepBoxes) {
+      record_.boxes.push_back({cls, boundsOf(x), depth, wholePrior, firstDecision, endDecision});
+    }
+    if (cls == BoxClass::Boundary) {
+      examined(x, depth, true);  // a decided box was examined by its test
+    }
+  }
+
+ private:
+  // A box that the paving is done with, decided or below the resolution.
+  void examined(const box& x, int depth, bool settled) {
+    record_.maxDepth = depth > record_.maxDepth ? depth : record_.maxDepth;
+    if (settled) {
+      record_.settledArea += x.item(1).width() * x.item(2).width();
+    }
+  }
+
+  RunRecord& record_;
+};
+
+// The caller's hooks as each test is about to start.
+class Hooks final : public PavingSink {
+ public:
+  explicit Hooks(const RunOutputs& outputs) noexcept : outputs_(outputs) {}
+
+  void testing(std::uint64_t n, const box& x, int depth) override {
+    if (outputs_.beforeTest) {
+      outputs_.beforeTest(n);
+    }
+    if (outputs_.testing) {
+      outputs_.testing(n, x, depth);
+    }
+  }
+
+ private:
+  const RunOutputs& outputs_;
+};
+
+// Every event to each of a few sinks, in the order they were added.
+class Sinks final : public PavingSink {
+ public:
+  void add(PavingSink& sink) noexcept { sinks_[count_++] = &sink; }
+
+  void testing(std::uint64_t n, const box& x, int depth) override {
+    for (std::size_t i = 0; i < count_; ++i) {
+      sinks_[i]->testing(n, x, depth);
+    }
+  }
+  void tested(const box& x, int depth, TriBool v, std::size_t decision) override {
+    for (std::size_t i = 0; i < count_; ++i) {
+      sinks_[i]->tested(x, depth, v, decision);
+    }
+  }
+  void settled(const box& x, BoxClass cls, int depth, bool wholePrior, std::size_t firstDecision,
+               std::size_t endDecision) override {
+    for (std::size_t i = 0; i < count_; ++i) {
+      sinks_[i]->settled(x, cls, depth, wholePrior, firstDecision, endDecision);
+    }
+  }
+
+ private:
+  std::array<PavingSink*, 3> sinks_{};
+  std::size_t count_ = 0;
+};
 
 // A run stopped after k tests is everything the run draws before its
 // (k+1)-th test would start, and the record of that much:
@@ -157,147 +166,171 @@ BoxClass classOf(TriBool v) {
 // With k at or past the number of tests nothing is forgone: the whole run,
 // byte for byte. When the (k+1)-th test would start, the paving stops
 // testing and drawing and unwinds without painting.
-struct Stop {
-  std::optional<std::uint64_t> limit;   // none: never stops, only counts for the hooks
-  const RunOutputs* outputs = nullptr;  // its beforeTest and testing, if set
-  std::uint64_t tests = 0;
-  bool stopped = false;
-
-  // Whether the test of X, depth bisections below the prior, may start.
-  bool admit(const box& X, int depth) {
-    if (limit && tests >= *limit) {
-      stopped = true;
-      return false;
-    }
-    if (outputs != nullptr && outputs->beforeTest) {
-      outputs->beforeTest(tests);
-    }
-    if (outputs != nullptr && outputs->testing) {
-      outputs->testing(tests, X, depth);
-    }
-    ++tests;
-    return true;
-  }
-};
-
-// What one paving reads besides the module state, handed down the recursion
-// so that nothing of a run outlives it. Test is a callable on a box: a
-// BoxTest, or the run's test under its rule, called directly.
+//
+// What one paving reads, handed down the recursion so that nothing of a
+// run outlives it. Test is a callable on a box: a BoxTest, or the run's
+// test, called directly.
 template <class Test>
 struct Paving {
   Test test;
   double resolution = kResolution;
-  RunRecord* record = nullptr;  // receives every settled box; null: nobody records
-  Stop* stop = nullptr;         // null: the whole run, uncounted
-
-  [[nodiscard]] bool stopped() const noexcept { return stop != nullptr && stop->stopped; }
+  PavingSink& sink;
+  std::optional<std::uint64_t> limit;  // none: never stops
+  std::uint64_t tests = 0;             // tests started
+  std::size_t decisions = 0;           // tests that decided their box
+  bool stopped = false;
 };
 
 template <class Test>
-TriBool pave(const box& X, const Paving<Test>& p, int depth) {
-  RunRecord* const record = p.record;
+TriBool pave(const box& X, Paving<Test>& p, int depth) {
   // A box that the doubles cannot split is boundary, as one below the
   // resolution: neither is tested.
   const int side = X.maxWidth() < p.resolution ? 0 : sideToSplit(X, p.resolution);
   if (side == 0) {
-    if (gMode == ModeParameters) {
-      paint(X, Paint::Boundary);
-    }
-    if (record != nullptr) {
-      recordBoundary(*record, X, depth);
-    }
+    p.sink.settled(X, BoxClass::Boundary, depth, false, 0, 0);
     return TriMaybe;
   }
-  if (p.stop != nullptr && !p.stop->admit(X, depth)) {
-    return TriMaybe;  // unwound by every caller, which paints nothing more
+  if (p.limit && p.tests >= *p.limit) {
+    p.stopped = true;
+    return TriMaybe;  // unwound by every caller, which settles nothing more
   }
+  p.sink.testing(p.tests++, X, depth);
   const TriBool v = p.test(X);
-  if (record != nullptr) {
-    recordTest(*record, X, depth, v);
-  }
+  p.sink.tested(X, depth, v, p.decisions);
   if (v == TriTrue || v == TriFalse) {
-    return v;  // a decided box is painted by its caller
+    ++p.decisions;
+    return v;  // a decided box is settled by its caller
   }
   box left(2, true);
   box right(2, true);
   bisectAt(X, left, right, side);
-  // Where each half's deciding tests begin in the record: a depth-first
-  // paving keeps those of one subtree together.
-  const std::size_t first = record != nullptr ? record->decisions.size() : 0;
+  // Where each half's deciding tests begin: a depth-first paving keeps
+  // those of one subtree together.
+  const std::size_t first = p.decisions;
   const TriBool vl = pave(left, p, depth + 1);
-  if (p.stopped()) {
+  if (p.stopped) {
     return TriMaybe;
   }
-  const std::size_t middle = record != nullptr ? record->decisions.size() : 0;
+  const std::size_t middle = p.decisions;
   const TriBool vr = pave(right, p, depth + 1);
-  if (p.stopped()) {
+  if (p.stopped) {
     return TriMaybe;
   }
   if (vl == vr) {
     return vl;
   }
-  if (gMode == ModeParameters) {
-    if (vl == TriTrue) {
-      paint(left, Paint::Feasible);
+  // Feasible halves first, then infeasible ones, each left before right.
+  const std::size_t end = p.decisions;
+  for (const TriBool verdict : {TriTrue, TriFalse}) {
+    if (vl == verdict) {
+      p.sink.settled(left, classOf(verdict), depth + 1, false, first, middle);
     }
-    if (vr == TriTrue) {
-      paint(right, Paint::Feasible);
-    }
-    if (vl == TriFalse) {
-      paint(left, Paint::Infeasible);
-    }
-    if (vr == TriFalse) {
-      paint(right, Paint::Infeasible);
-    }
-  }
-  if (record != nullptr) {
-    // The order in which the parameter view paints them.
-    const std::size_t end = record->decisions.size();
-    if (vl == TriTrue) {
-      settle(*record, left, BoxClass::Feasible, depth + 1, first, middle);
-    }
-    if (vr == TriTrue) {
-      settle(*record, right, BoxClass::Feasible, depth + 1, middle, end);
-    }
-    if (vl == TriFalse) {
-      settle(*record, left, BoxClass::Infeasible, depth + 1, first, middle);
-    }
-    if (vr == TriFalse) {
-      settle(*record, right, BoxClass::Infeasible, depth + 1, middle, end);
+    if (vr == verdict) {
+      p.sink.settled(right, classOf(verdict), depth + 1, false, middle, end);
     }
   }
   return TriMaybe;
 }
 
+// How a paving ended: its verdict, its tests and deciding tests, whether a
+// limit stopped it.
+struct Paved {
+  TriBool verdict = TriMaybe;
+  std::uint64_t tests = 0;
+  std::size_t decisions = 0;
+  bool stopped = false;
+};
+
 template <class Test>
-TriBool paveWith(const box& X, Test test, double resolution, RunRecord* record,
-                 Stop* stop = nullptr) {
-  return pave(X, Paving<Test>{test, resolution, record, stop}, 0);
+Paved paveWith(const box& X, Test test, double resolution, PavingSink& sink,
+               std::optional<std::uint64_t> limit = std::nullopt) {
+  Paving<Test> p{test, resolution, sink, limit};
+  const TriBool v = pave(X, p, 0);
+  return {v, p.tests, p.decisions, p.stopped};
 }
 
-// The paving of the request's problem with the run's inclusion test; in
-// the data view every feasible box draws its midpoint's curve.
-TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& curves,
-                    RunRecord* record, Stop* stop) {
+// The paving of the request's problem with the run's inclusion test.
+Paved paveRequest(const box& prior, const RunRequest& request, PavingSink& sink,
+                  RunRecord* record) {
   return withRunTest(*request.problem, request.q, request.rule, request.rounding, [&](auto& test) {
-    const TriBool v = paveWith(
-        prior,
-        [&](const box& X) {
-          const TriBool verdict = test(X);
-          if (verdict == TriTrue && gMode == ModeData) {
-            drawCurve(curves, X);
-          }
-          return verdict;
-        },
-        request.resolution, record, stop);
+    const Paved paved = paveWith(
+        prior, [&](const box& X) { return test(X); }, request.resolution, sink, request.stopAfter);
     if (record != nullptr) {
       record->programEvaluations = test.evaluations();
     }
-    return v;
+    return paved;
   });
 }
 
+// Each measurement as a bar at its time, half as wide as its world says.
+void drawMeasurementPlot(const Problem& problem) {
+  const int n = static_cast<int>(problem.measurements.size());
+  box values(n, true);
+  box times(n, true);
+  for (int k = 1; k <= n; ++k) {
+    const Measurement& m = problem.measurements[k - 1];
+    values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
+    times.item(k) = Interval(m.t.nearest);
+  }
+  gFrame.drawMeasurements(values, times, paintOf(Paint::Measurements).brush,
+                          dataWorldOf(problem).eps);
+}
+
+// gData, the built-in problem's measurements to nearest.
+void writeMeasurements() {
+  const std::vector<Measurement>& m = sharedBuiltInProblem()->measurements;
+  for (int k = 1; k <= kMeasurementCount; ++k) {
+    gData.item(k) = Interval(m[k - 1].lower.nearest, m[k - 1].upper.nearest);
+  }
+}
+
+// The run's frame, q and mode in the module state, and gData written.
+void loadModuleState(const PlotFrame& frame, const RunRequest& request, int mode) {
+  gFrame = frame;
+  gOutliers = request.q;
+  gMode = mode;
+  writeMeasurements();
+}
+
+// Where a data view's curves go while fn draws: through the frame's overlay
+// engine where the canvas paints batches, all on the canvas when it returns.
+template <class Draw>
+void withCurves(const RunRequest& request, const RunOutputs* outputs, Draw&& draw) {
+  if (gMode != ModeData) {
+    draw(static_cast<const CurveFamily&>(kBuiltInCurves));
+    return;
+  }
+  const int wanted = CurveOverlay::threadsFor(request.threads);
+  std::optional<ProblemCurves> own;
+  const CurveFamily& curves = curvesOf(*request.problem, own, wanted + 1);
+  const CurveOverlay* engine = gFrame.beginCurves(curves, paintOf(Paint::Curves).pen, wanted);
+  if (outputs != nullptr && engine != nullptr && engine->threads() < wanted &&
+      outputs->threadsShort) {
+    outputs->threadsShort(engine->threads(), wanted, engine->threadError());
+  }
+  draw(curves);
+  gFrame.endCurves();
+}
+
 }  // namespace
+
+TriBool testBox(const box& X) {
+  return testBox(X, Rule::Exactly);
+}
+
+TriBool testBox(const box& X, Rule rule) {
+  BuiltInTest<NearestArithmetic> test(gData, gOutliers, countingOf(rule));
+  const TriBool v = test(X);
+  Painter(gMode, kBuiltInCurves).tested(X, 0, v, 0);
+  return v;
+}
+
+TriBool testBoxOutward(const box& X, Rule rule) {
+  BuiltInTest<OutwardArithmetic> test(*sharedBuiltInProblem(), gOutliers, countingOf(rule));
+  const TriBool v = test(X);
+  Painter(gMode, kBuiltInCurves).tested(X, 0, v, 0);
+  return v;
+}
 
 int sideToSplit(const box& X, double resolution) {
   int side = 0;
@@ -317,7 +350,9 @@ int sideToSplit(const box& X, double resolution) {
 }
 
 TriBool sivia(const box& X, BoxTest test) {
-  return paveWith(X, test, kResolution, nullptr);
+  // The test draws its own curves in the data view.
+  Painter painter(gMode == ModeParameters ? ModeParameters : ModeNone, kBuiltInCurves);
+  return paveWith(X, test, kResolution, painter).verdict;
 }
 
 namespace {
@@ -326,9 +361,7 @@ namespace {
 void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, int mode,
            const RunOutputs& outputs) {
   const auto start = std::chrono::steady_clock::now();
-  gFrame = frame;
-  gOutliers = request.q;
-  gMode = mode;
+  loadModuleState(frame, request, mode);
   RunRecord* const record = outputs.record;
   if (record != nullptr) {
     record->clear();
@@ -341,35 +374,35 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
     record->rounding = request.rounding;
     record->problem = request.problem;
   }
-  writeMeasurements();
   if (gMode == ModeData) {
     drawMeasurementPlot(*request.problem);
   }
-  // Counted only when a stop or a caller asks: the default run has none.
-  std::optional<Stop> stop;
-  if (request.stopAfter || outputs.beforeTest || outputs.testing) {
-    stop.emplace(Stop{request.stopAfter, &outputs});
-  }
-  const TriBool v = paveDrawingCurves(prior, request, outputs, stop ? &*stop : nullptr);
-  if (stop && stop->stopped) {
+  bool stopped = false;
+  withCurves(request, &outputs, [&](const CurveFamily& curves) {
+    Painter painter(gMode, curves);
+    std::optional<Recorder> recorder;
+    std::optional<Hooks> hooks;
+    Sinks sinks;
+    if (outputs.beforeTest || outputs.testing) {
+      sinks.add(hooks.emplace(outputs));
+    }
+    sinks.add(painter);
     if (record != nullptr) {
-      record->stoppedAfter = stop->tests;
-      record->seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      sinks.add(recorder.emplace(*record));
     }
-    return;  // nothing after the paving: it comes after the (k+1)-th test
-  }
-  if (gMode == ModeParameters) {
-    if (v == TriTrue) {
-      paint(prior, Paint::WholeFeasible);
-    } else if (v == TriFalse) {
-      paint(prior, Paint::WholeInfeasible);
+    const Paved paved = paveRequest(prior, request, sinks, record);
+    stopped = paved.stopped;
+    if (stopped) {
+      if (record != nullptr) {
+        record->stoppedAfter = paved.tests;
+      }
+      return;  // nothing after the paving: it comes after the (k+1)-th test
     }
-  }
-  if (record != nullptr && record->keepBoxes && v != TriMaybe) {
-    record->boxes.push_back({classOf(v), boundsOf(prior), 0, true, 0, record->decisions.size()});
-  }
-  if (gMode == ModeData) {
+    if (paved.verdict != TriMaybe) {
+      sinks.settled(prior, classOf(paved.verdict), 0, true, 0, paved.decisions);
+    }
+  });
+  if (gMode == ModeData && !stopped) {
     drawMeasurementPlot(*request.problem);
   }
   if (record != nullptr) {
@@ -406,10 +439,7 @@ RunOutputs indexingInto(RunRecord& record, StepIndex& index) {
 void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
                    const RunRecord& whole, const StepIndex& index, std::uint64_t k,
                    std::optional<std::uint64_t> from) {
-  gFrame = frame;
-  gOutliers = request.q;
-  gMode = mode;
-  writeMeasurements();
+  loadModuleState(frame, request, mode);
   // Where the run stopped after n tests ends in the whole record.
   struct Cut {
     std::size_t boxes;
@@ -426,45 +456,31 @@ void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
   if (start.whole) {
     return;  // the whole run is drawn already
   }
-  if (gMode == ModeData) {
-    const Problem& problem = *request.problem;
-    if (!from) {
-      drawMeasurementPlot(problem);
-    }
-    // The run's curve family, as paveDrawingCurves takes it.
-    const int threads = CurveOverlay::threadsFor(request.threads);
-    std::optional<ProblemCurves> own;
-    const CurveFamily& curves = curvesOf(problem, own, threads + 1);
-    static_cast<void>(gFrame.beginCurves(curves, clGray, threads));
-    // Every accepted test drew its box's midpoint curve, in test order.
-    for (std::size_t i = start.decisions; i < end.decisions; ++i) {
-      const Decision& d = whole.decisions[i];
-      if (d.verdict == TriTrue) {
-        gFrame.drawCurve(curves, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
-                         Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), clGray);
+  const Problem& problem = *request.problem;
+  if (gMode == ModeData && !from) {
+    drawMeasurementPlot(problem);
+  }
+  // The record's events again, through the painter of the run.
+  withCurves(request, nullptr, [&](const CurveFamily& curves) {
+    Painter painter(gMode, curves);
+    if (gMode == ModeData) {
+      for (std::size_t i = start.decisions; i < end.decisions; ++i) {
+        const Decision& d = whole.decisions[i];
+        if (d.verdict == TriTrue) {
+          painter.drawCurve(Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
+                            Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid());
+        }
       }
+      return;
     }
-    gFrame.endCurves();
-    if (end.whole) {
-      drawMeasurementPlot(problem);
+    box x(2, true);
+    for (std::size_t i = start.boxes; i < end.boxes; ++i) {
+      const SettledBox& b = whole.boxes[i];
+      x = boxOf(b.bounds);
+      painter.settled(x, b.cls, b.depth, b.wholePrior, b.firstDecision, b.endDecision);
     }
-    return;
-  }
-  if (gMode != ModeParameters) {
-    return;
-  }
-  for (std::size_t i = start.boxes; i < end.boxes; ++i) {
-    const SettledBox& b = whole.boxes[i];
-    const box x = boxOf(b.bounds);
-    if (b.wholePrior) {
-      const bool feasible = b.cls == BoxClass::Feasible;
-      gFrame.drawBox(x, feasible ? clRed : clBlue, feasible ? clPurple : clOlive, bsSolid);
-    } else if (b.cls == BoxClass::Feasible) {
-      gFrame.drawBox(x, clGray, clBlack, bsSolid);
-    } else if (b.cls == BoxClass::Infeasible) {
-      gFrame.drawBox(x, clSilver, clWhite, bsSolid);
-    } else {
-      gFrame.drawBox(x, clWhite, clWhite, bsSolid);
-    }
+  });
+  if (gMode == ModeData && end.whole) {
+    drawMeasurementPlot(problem);
   }
 }
