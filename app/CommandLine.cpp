@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string_view>
 
@@ -78,7 +79,8 @@ std::string windowHelpText() {
       "\n"
       "Exit status: 0 once the window is closed, and after --help, --version or\n"
       "--check; 1 when their answer could not be written; 2 when --check\n"
-      "refuses the file, with the reason in one line on standard error.\n";
+      "refuses the file, or when there is no display to open the window on,\n"
+      "with the reason in one line on standard error.\n";
   return text;
 }
 
@@ -119,4 +121,29 @@ std::optional<int> answerInfoOptions(int argc, const char* const* argv) {
     return 1;
   }
   return 0;
+}
+
+std::string noDisplayText() {
+  return "sivia: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window; "
+         "draw a view off screen with sivia-render, e.g. sivia-render --view parameters "
+         "--outliers 2 --output sivia-parameters.png\n";
+}
+
+std::optional<int> refuseWithoutDisplay(int argc, const char* const* argv) {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) {
+    return std::nullopt;
+  }
+  // Qt takes its options with one dash or two.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-platform" || arg == "--platform") {
+      return std::nullopt;
+    }
+  }
+  std::fputs(noDisplayText().c_str(), stderr);
+  return kNoDisplayStatus;
 }

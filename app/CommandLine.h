@@ -18,3 +18,15 @@ inline constexpr int kBadProblemStatus = 2;
 // check's refusal, is reported on standard error); nullopt when the window
 // is to open.
 [[nodiscard]] std::optional<int> answerInfoOptions(int argc, const char* const* argv);
+
+// The status when there is no display to open the window on.
+inline constexpr int kNoDisplayStatus = 2;
+
+// The line that says there is no display and how to draw off screen.
+[[nodiscard]] std::string noDisplayText();
+
+// kNoDisplayStatus, with noDisplayText() on standard error, when the window
+// has nowhere to open: neither DISPLAY nor WAYLAND_DISPLAY is set and no
+// platform is asked for (QT_QPA_PLATFORM, -platform), where Qt would abort;
+// nullopt otherwise.
+[[nodiscard]] std::optional<int> refuseWithoutDisplay(int argc, const char* const* argv);

@@ -8,14 +8,10 @@
 #include "platform/Result.h"
 #include "problemfile/ProblemFile.h"
 
-// What opening a problem file sets in the window besides the problem: q and
-// the settings of the next run, each the file's default, else the window's.
-struct ProblemStart {
-  long long q = 0;
-  RunRequest settings;  // its rule, resolution and rounding
-};
-
-[[nodiscard]] ProblemStart problemStart(const ProblemDefaults& defaults);
+// The first run of the file's problem, as withProblemDefaults fills it in:
+// what opening the file sets in the window besides the problem (q, the
+// settings of the next run). Without the problem, which the caller holds.
+[[nodiscard]] RunRequest firstRun(const ProblemFile& file);
 
 // Whether the window may open the file read from path: its first run (its
 // problem and prior, q and settings) passes checkRun. The refusal is one

@@ -86,6 +86,11 @@ SettingsPanel::SettingsPanel(QWidget* parent)
   hide();
 }
 
+void SettingsPanel::showBuiltInProblem(bool shown) {
+  layout_.setRowVisible(&builtInProblem_, shown);
+  layout_.invalidate();
+}
+
 void SettingsPanel::applyTo(RunRequest& request) const {
   request.rule = static_cast<Rule>(rule_.currentData().toInt());
   request.resolution = resolution_.value();

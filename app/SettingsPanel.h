@@ -54,6 +54,9 @@ class SettingsPanel final : public QWidget {
   // Goes back from a problem file to the built-in problem; the window shows
   // it while a file is open and does the going back.
   QPushButton* builtInProblem() { return &builtInProblem_; }
+  // Shows or hides that button's row, laid out afresh even while the panel
+  // is hidden.
+  void showBuiltInProblem(bool shown);
   ZoomSection& zoom() { return zoom_; }
   QSpinBox* animationFrames() { return &animationFrames_; }
   QPushButton* saveAnimation() { return &saveAnimation_; }

@@ -4,6 +4,11 @@
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
+#include "app/Commands.h"
 
 namespace {
 
@@ -12,29 +17,30 @@ constexpr int kFrameMs = 16;
 
 }  // namespace
 
-StepControls::StepControls(QWidget& window, StepPanel& panel)
-    : panel_(panel),
-      start_(QKeySequence(StepKeys::kStart), &window),
-      play_(QKeySequence(StepKeys::kPlay), &window),
-      back_(QKeySequence(StepKeys::kBack), &window),
-      forward_(QKeySequence(StepKeys::kForward), &window),
-      toStart_(QKeySequence(StepKeys::kToStart), &window),
-      toEnd_(QKeySequence(StepKeys::kToEnd), &window) {
+StepControls::StepControls(QWidget& window, StepPanel& panel) : panel_(panel) {
+  addCommand(window, start_, tr("Step"), tr("Starts stepping the view last run"), StepKeys::kStart);
+  // Each button's text and tip name its command.
+  const std::pair<QAction*, QPushButton*> buttons[] = {
+      {&play_, panel_.play()},       {&back_, panel_.back()},   {&forward_, panel_.forward()},
+      {&toStart_, panel_.toStart()}, {&toEnd_, panel_.toEnd()},
+  };
+  const QKeyCombination keys[] = {StepKeys::kPlay, StepKeys::kBack, StepKeys::kForward,
+                                  StepKeys::kToStart, StepKeys::kToEnd};
+  for (std::size_t i = 0; i < std::size(buttons); ++i) {
+    const auto [action, button] = buttons[i];
+    addCommand(window, *action, button->text(), button->toolTip(), keys[i]);
+    triggerFrom(*button, *action);
+  }
   // Auto-repeat would queue steps faster than the pictures are drawn.
-  for (QShortcut* key : {&play_, &start_, &toStart_, &toEnd_}) {
+  for (QAction* key : {&play_, &start_, &toStart_, &toEnd_}) {
     key->setAutoRepeat(false);
   }
-  connect(&start_, &QShortcut::activated, this, &StepControls::startRequested);
-  connect(&play_, &QShortcut::activated, this, &StepControls::togglePlay);
-  connect(&back_, &QShortcut::activated, this, &StepControls::back);
-  connect(&forward_, &QShortcut::activated, this, &StepControls::forward);
-  connect(&toStart_, &QShortcut::activated, this, &StepControls::toStart);
-  connect(&toEnd_, &QShortcut::activated, this, &StepControls::toEnd);
-  connect(panel_.play(), &QPushButton::clicked, this, &StepControls::togglePlay);
-  connect(panel_.back(), &QPushButton::clicked, this, &StepControls::back);
-  connect(panel_.forward(), &QPushButton::clicked, this, &StepControls::forward);
-  connect(panel_.toStart(), &QPushButton::clicked, this, &StepControls::toStart);
-  connect(panel_.toEnd(), &QPushButton::clicked, this, &StepControls::toEnd);
+  connect(&start_, &QAction::triggered, this, &StepControls::startRequested);
+  connect(&play_, &QAction::triggered, this, &StepControls::togglePlay);
+  connect(&back_, &QAction::triggered, this, &StepControls::back);
+  connect(&forward_, &QAction::triggered, this, &StepControls::forward);
+  connect(&toStart_, &QAction::triggered, this, &StepControls::toStart);
+  connect(&toEnd_, &QAction::triggered, this, &StepControls::toEnd);
   connect(panel_.speed(), &QSlider::valueChanged, this, [this] {
     if (active()) {
       panel_.showSpeed(tests());

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
-#include <QShortcut>
 #include <QTimer>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,8 @@ class StepControls final : public QObject {
   Q_OBJECT
 
  public:
-  // The keys are window's shortcuts; the panel shows the state.
+  // The keys are the window's commands, the panel's buttons run them; the
+  // panel shows the state.
   StepControls(QWidget& window, StepPanel& panel);
 
   // Paves the whole run of request for stepping and shows its start, paused.
@@ -76,10 +77,10 @@ class StepControls final : public QObject {
   QTimer timer_;
   QElapsedTimer clock_;  // since playing started at playFrom_
   std::uint64_t playFrom_ = 0;
-  QShortcut start_;
-  QShortcut play_;
-  QShortcut back_;
-  QShortcut forward_;
-  QShortcut toStart_;
-  QShortcut toEnd_;
+  QAction start_;
+  QAction play_;
+  QAction back_;
+  QAction forward_;
+  QAction toStart_;
+  QAction toEnd_;
 };

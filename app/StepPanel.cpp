@@ -72,10 +72,9 @@ QString stepText(const RunRequest& request, const StepState& state) {
     return QStringLiteral("Tests done: all %1: the whole run").arg(state.tests);
   }
   const TestFacts& next = *state.next;
-  QStringList lines{QStringLiteral("Tests done: %1 of %2, boxes settled: %3")
-                        .arg(next.testsDone)
-                        .arg(state.tests)
-                        .arg(next.settledBoxes)};
+  // Two lines: with a long run's counts one would not fit the panel.
+  QStringList lines{QStringLiteral("Tests done: %1 of %2").arg(next.testsDone).arg(state.tests),
+                    QStringLiteral("Boxes settled: %1").arg(next.settledBoxes)};
   // A history that keeps no facts of its boxes says only the counts.
   if (next.measurements.empty()) {
     return lines.join(u'\n');

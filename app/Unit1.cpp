@@ -19,12 +19,12 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cstddef>
-#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
 
 #include "animation/Animate.h"
+#include "app/Commands.h"
 #include "app/ProblemStart.h"
 #include "app/SaveChoices.h"
 #include "app/StepOutline.h"
@@ -32,7 +32,7 @@
 #include "estimator/RunCheck.h"
 #include "estimator/Scenarios.h"
 #include "figure/Picture.h"
-#include "output/OutputDevice.h"
+#include "figure/SavePicture.h"
 #include "output/OutputFile.h"
 #include "platform/Colors.h"
 #include "platform/StrToInt.h"
@@ -60,22 +60,50 @@ void showMessageBox(const QString& message) {
                         message);
 }
 
+void showInformationBox(const QString& message) {
+  QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                           message);
+}
+
 ErrorReporter& errorReporter() {
   static ErrorReporter reporter = showMessageBox;
   return reporter;
 }
 
+ErrorReporter& informationReporter() {
+  static ErrorReporter reporter = showInformationBox;
+  return reporter;
+}
+
+}  // namespace
+
+namespace {
+
+// An empty reporter stands for the standard box.
+ErrorReporter replaceReporter(ErrorReporter& slot, ErrorReporter reporter,
+                              void (*standard)(const QString&)) {
+  if (!reporter) {
+    reporter = standard;
+  }
+  return std::exchange(slot, std::move(reporter));
+}
+
 }  // namespace
 
 ErrorReporter setErrorReporter(ErrorReporter reporter) {
-  if (!reporter) {
-    reporter = showMessageBox;
-  }
-  return std::exchange(errorReporter(), std::move(reporter));
+  return replaceReporter(errorReporter(), std::move(reporter), showMessageBox);
 }
 
 void reportError(const QString& message) {
   errorReporter()(message);
+}
+
+ErrorReporter setInformationReporter(ErrorReporter reporter) {
+  return replaceReporter(informationReporter(), std::move(reporter), showInformationBox);
+}
+
+void reportInformation(const QString& message) {
+  informationReporter()(message);
 }
 
 void showException(const Exception& error) {
@@ -117,13 +145,8 @@ class TForm1::RunScope {
 
 TForm1::TForm1(QWidget* owner)
     : QWidget(owner, Qt::Window),
-      save_(QKeySequence::Save, this),
       settings_(this),
-      toggleSettings_(QKeySequence(SettingsPanel::kToggleKey), this),
-      open_(QKeySequence::Open, this),
-      wholePrior_(QKeySequence(kWholePriorKey), this),
       zoomDrag_(this),
-      cancelPress_(QKeySequence(Qt::Key_Escape), this),
       stepping_(*this, settings_.steps()) {
   loadResources();
   Ui::TForm1 form;
@@ -139,26 +162,41 @@ TForm1::TForm1(QWidget* owner)
   setAttribute(Qt::WA_OpaquePaintEvent);
   growPicture(size());
 
-  const std::pair<QPushButton*, Handler> clickHandlers[] = {
-      {Data, &TForm1::DataClick},
-      {Parameters, &TForm1::ParametersClick},
-  };
-  for (const auto& [button, handler] : clickHandlers) {
-    connect(button, &QPushButton::clicked, this,
-            [this, sender = button, handler = handler] { dispatch(handler, sender); });
-  }
-  connect(&save_, &QShortcut::activated, this, &TForm1::askAndSavePicture);
-  connect(&toggleSettings_, &QShortcut::activated, this, &TForm1::toggleSettings);
-  connect(&open_, &QShortcut::activated, this, &TForm1::askAndOpenProblem);
+  addCommand(*this, parametersCommand_, Parameters->text(), tr("Paves the prior and draws it"));
+  addCommand(*this, dataCommand_, Data->text(), tr("Paves the prior and draws the data"));
+  addCommand(*this, save_, tr("Save picture..."), tr("Saves the picture or its figure"),
+             QKeySequence::Save);
+  addCommand(*this, toggleSettings_, tr("Settings"), tr("Shows or hides the settings"),
+             SettingsPanel::kToggleKey);
+  addCommand(*this, open_, tr("Open problem..."), tr("Opens a problem file"), QKeySequence::Open);
+  addCommand(*this, wholePrior_, tr("Whole prior"),
+             tr("From a zoomed picture, back to the whole prior"), kWholePriorKey);
+  addCommand(*this, builtInProblem_, settings_.builtInProblem()->text(),
+             settings_.builtInProblem()->toolTip());
+  addCommand(*this, saveAnimation_, settings_.saveAnimation()->text(),
+             settings_.saveAnimation()->toolTip());
+  addCommand(*this, cancelPress_, tr("Cancel the press"),
+             tr("While the left button is down: neither a zoom nor a click"), Qt::Key_Escape);
+  cancelPress_.setEnabled(false);
+
+  triggerFrom(*Parameters, parametersCommand_);
+  triggerFrom(*Data, dataCommand_);
+  triggerFrom(*settings_.zoom().wholePrior(), wholePrior_);
+  triggerFrom(*settings_.builtInProblem(), builtInProblem_);
+  triggerFrom(*settings_.saveAnimation(), saveAnimation_);
+  connect(&parametersCommand_, &QAction::triggered, this,
+          [this] { dispatch(&TForm1::ParametersClick, Parameters); });
+  connect(&dataCommand_, &QAction::triggered, this, [this] { dispatch(&TForm1::DataClick, Data); });
+  connect(&save_, &QAction::triggered, this, &TForm1::askAndSavePicture);
+  connect(&toggleSettings_, &QAction::triggered, this, &TForm1::toggleSettings);
+  connect(&open_, &QAction::triggered, this, &TForm1::askAndOpenProblem);
+  connect(&wholePrior_, &QAction::triggered, this, &TForm1::backToWholePrior);
+  connect(&builtInProblem_, &QAction::triggered, this, &TForm1::openBuiltInProblem);
+  connect(&saveAnimation_, &QAction::triggered, this, &TForm1::askAndSaveAnimation);
+  connect(&cancelPress_, &QAction::triggered, this, &TForm1::cancelPress);
   connect(&stepping_, &StepControls::startRequested, this,
           [this] { dispatch(&TForm1::startStepping, this); });
   connect(&stepping_, &StepControls::moved, this, &TForm1::showStep);
-  connect(settings_.builtInProblem(), &QPushButton::clicked, this, &TForm1::openBuiltInProblem);
-  connect(&wholePrior_, &QShortcut::activated, this, &TForm1::backToWholePrior);
-  cancelPress_.setEnabled(false);
-  connect(&cancelPress_, &QShortcut::activated, this, &TForm1::cancelPress);
-  connect(settings_.zoom().wholePrior(), &QPushButton::clicked, this, &TForm1::backToWholePrior);
-  connect(settings_.saveAnimation(), &QPushButton::clicked, this, &TForm1::askAndSaveAnimation);
   setAcceptDrops(true);
   // The panel's controls after the window's own, though built before them.
   setTabOrder(Parameters, settings_.rule());
@@ -222,21 +260,32 @@ void TForm1::runRequest(const RunRequest& request) {
   stepping_.stop();
   setPrior(gPrior, request.prior);
   const RunScope run(*this);
+  showRun(request);
   // Recording draws nothing: the picture is the same, and the tooltip can
   // tell what it shows.
-  shown_.drawn = true;
-  shown_.view = request.view;
-  shown_.size = QSize(request.size.width, request.size.height);
-  shown_.frame =
+  runView(*this, request, RunOutputs(&shown_->picture.record));
+}
+
+void TForm1::showRun(const RunRequest& request) {
+  ShownRun& shown = shown_.emplace();
+  shown.request = request;
+  shown.picture.drawn = true;
+  shown.picture.view = request.view;
+  shown.picture.size = QSize(request.size.width, request.size.height);
+  shown.picture.frame =
       request.view == View::Parameters ? request.prior : dataWorldOf(*request.problem).frame;
-  lastRun_ = request;
   settings_.zoom().showRun(request);
-  shown_.shownBoxes = std::numeric_limits<std::size_t>::max();
-  runView(*this, request, RunOutputs(&shown_.record));
+}
+
+std::optional<RunRequest> TForm1::lastRun() const {
+  if (!shown_) {
+    return std::nullopt;
+  }
+  return shown_->request;
 }
 
 void TForm1::startStepping(QObject* /*sender*/) {
-  const View view = lastRun_ ? lastRun_->view : View::Parameters;
+  const View view = shown_ ? shown_->request.view : View::Parameters;
   // The panel first: the window grows beside the picture, which keeps its size.
   if (settings_.isHidden()) {
     toggleSettings();
@@ -244,9 +293,9 @@ void TForm1::startStepping(QObject* /*sender*/) {
   stepping_.stop();
   // A zoomed picture steps its own run, on the rectangle; any other the text's.
   std::optional<RunRequest> request;
-  if (lastRun_ && isZoomed(*lastRun_)) {
+  if (shown_ && isZoomed(shown_->request)) {
     hideControls();
-    request = *lastRun_;
+    request = shown_->request;
     request->stopAfter.reset();
     request->size = {ClientWidth(), ClientHeight()};
     setPrior(gPrior, request->prior);
@@ -256,17 +305,13 @@ void TForm1::startStepping(QObject* /*sender*/) {
   if (!request) {
     return;
   }
-  shown_.drawn = true;
-  shown_.view = view;
-  shown_.size = QSize(request->size.width, request->size.height);
-  shown_.frame = view == View::Parameters ? request->prior : dataWorldOf(*request->problem).frame;
-  settings_.zoom().showRun(*request);
+  showRun(*request);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   stepping_.start(*request);
   QGuiApplication::restoreOverrideCursor();
   // Once per stepped run: a step only tells the tooltip how many boxes it shows.
   if (stepping_.active()) {
-    shown_.record = stepping_.record();
+    shown_->picture.record = stepping_.record();
   }
 }
 
@@ -274,7 +319,7 @@ void TForm1::startStepping(QObject* /*sender*/) {
 // colour like every run; the outline of the next box is the paint
 // handler's, over it.
 void TForm1::showStep() {
-  if (stepping_.active()) {
+  if (stepping_.active() && shown_) {
     QImage image(canvas_.image().size().expandedTo(size()), QImage::Format_RGB32);
     image.fill(toQRgb(clBtnFace));
     {
@@ -282,11 +327,11 @@ void TForm1::showStep() {
       painter.drawImage(0, 0, stepping_.picture());
     }
     canvas_.setImage(std::move(image));
-    shown_.shownBoxes = stepping_.boxesSoFar();
+    shown_->picture.shownBoxes = stepping_.boxesSoFar();
     // A save writes the run stopped there, as sivia-render --stop-after does.
-    lastRun_ = stepping_.request();
+    shown_->request.stopAfter.reset();
     if (stepping_.testsDone() < stepping_.tests()) {
-      lastRun_->stopAfter = stepping_.testsDone();
+      shown_->request.stopAfter = stepping_.testsDone();
     }
   }
   update();
@@ -295,7 +340,7 @@ void TForm1::showStep() {
 // The same run, so that it looks closer at the picture it zooms into; the
 // resolution scaled with it.
 void TForm1::zoomInto(const BoxBounds& prior) {
-  RunRequest request = *lastRun_;
+  RunRequest request = shown_->request;
   request.resolution = zoomedResolution(request.resolution, request.prior, prior);
   request.prior = prior;
   request.size = {ClientWidth(), ClientHeight()};
@@ -304,7 +349,7 @@ void TForm1::zoomInto(const BoxBounds& prior) {
   // depth bound of a run at the bound: the shown run's then, which its
   // larger prior took.
   if (!checkRun(request).ok()) {
-    request.resolution = lastRun_->resolution;
+    request.resolution = shown_->request.resolution;
   }
   if (const Result<void, RunRefusal> checked = checkRun(request); !checked.ok()) {
     reportError(QString::fromStdString(refusalText(checked.error())));
@@ -316,16 +361,16 @@ void TForm1::zoomInto(const BoxBounds& prior) {
 
 // What "Parameters" does, from a zoomed picture only.
 void TForm1::backToWholePrior() {
-  if (lastRun_ && isZoomed(*lastRun_)) {
-    dispatch(&TForm1::ParametersClick, Parameters);
+  if (shown_ && isZoomed(shown_->request)) {
+    parametersCommand_.trigger();
   }
 }
 
 QRect TForm1::zoomArea() const {
-  if (!shown_.drawn || shown_.view != View::Parameters || !lastRun_) {
+  if (!shown_ || shown_->request.view != View::Parameters) {
     return {};
   }
-  return QRect(QPoint(0, 0), shown_.size) & QRect(0, 0, ClientWidth(), ClientHeight());
+  return QRect(QPoint(0, 0), shown_->picture.size) & QRect(0, 0, ClientWidth(), ClientHeight());
 }
 
 void TForm1::FormClick(QObject* /*sender*/) {
@@ -375,12 +420,12 @@ void TForm1::openProblem(const QString& path) {
     reportError(QString::fromStdString(start.error().message));
     return;
   }
-  stepping_.stop();
+  const RunRequest start = firstRun(opened);
+  forgetRuns();
   problem_ = std::make_shared<const Problem>(std::move(opened.problem));
   setWindowTitle(QString::fromStdString(problem_->name) + QStringLiteral(" \u2014 ") + startTitle_);
-  settings_.builtInProblem()->show();
-  const ProblemStart start = problemStart(opened.defaults);
-  settings_.setSettings(start.settings);
+  settings_.showBuiltInProblem(true);
+  settings_.setSettings(start);
   Edit1->setText(QString::number(start.q));
   if (settings_.isHidden()) {
     toggleSettings();
@@ -388,7 +433,7 @@ void TForm1::openProblem(const QString& path) {
 }
 
 void TForm1::openBuiltInProblem() {
-  stepping_.stop();
+  forgetRuns();
   problem_.reset();
   setWindowTitle(startTitle_);
   Edit1->setText(startQ_);
@@ -397,7 +442,20 @@ void TForm1::openBuiltInProblem() {
   if (settings_.builtInProblem()->hasFocus()) {
     settings_.rule()->setFocus(Qt::OtherFocusReason);
   }
-  settings_.builtInProblem()->hide();
+  settings_.showBuiltInProblem(false);
+}
+
+// Nothing of the last problem's runs may pass for the next one's: its
+// picture and tooltips, its zoom, the run a save or the start key takes.
+void TForm1::forgetRuns() {
+  stepping_.stop();
+  shown_.reset();
+  settings_.zoom().hide();
+  QImage fresh(canvas_.image().size(), QImage::Format_RGB32);
+  fresh.fill(toQRgb(clBtnFace));
+  canvas_.setImage(std::move(fresh));
+  FormClick(this);
+  update();
 }
 
 void openArguments(TForm1& form, const QStringList& arguments) {
@@ -466,8 +524,11 @@ namespace {
 
 // The output's message, as a sentence: the system's reason when a write
 // failed, else the writer's (the file was failed for it).
-Status saveFailure(const OutputFile& file) {
-  QString message = QString::fromLocal8Bit(file.errorMessage());
+Status sentence(const Status& saved) {
+  if (saved.ok()) {
+    return saved;
+  }
+  QString message = QString::fromLocal8Bit(saved.error().message);
   message[0] = message[0].toUpper();
   return Error{message.toStdString()};
 }
@@ -484,24 +545,15 @@ QString TForm1::nothingToSave() {
 
 Status TForm1::savePicture(const QString& fileName) {
   // The window's face alone is no picture, whatever the format.
-  if (!lastRun_) {
+  if (!shown_) {
     return refusal(nothingToSave());
   }
-  OutputFile file(QFile::encodeName(fileName).toStdString());
-  if (file.open()) {
-    OutputDevice device(file);
-    if (!picture().save(&device, "PNG")) {
-      file.failBecause("PNG encoding failed");
-    }
-    if (file.commit()) {
-      return {};
-    }
-  }
-  return saveFailure(file);
+  const QImage shown = picture();
+  return sentence(::savePicture(fileName, PictureKind{}, shown_->request, &shown));
 }
 
 Status TForm1::saveRun(const QString& fileName, bool figure) {
-  if (!lastRun_) {
+  if (!shown_) {
     return refusal(nothingToSave());
   }
   const std::optional<PictureFormat> format = pictureFormatOf(fileName);
@@ -509,34 +561,19 @@ Status TForm1::saveRun(const QString& fileName, bool figure) {
     return refusal(tr("Cannot save the picture to '%1': the name must end in %2")
                        .arg(fileName, QLatin1StringView(kPictureExtensions)));
   }
-  const RunRequest run = *lastRun_;
-  OutputFile file(QFile::encodeName(fileName).toStdString());
-  if (file.open()) {
-    OutputDevice device(file);
-    // A data view takes a while to draw again.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // The record fills the figure's caption, as the renderer's does.
-    RunRecord record;
-    FigureRun facts;
-    facts.record = &record;
-    const Status written =
-        writePicture(device, viewPicture(run, *format, figure, facts), [&](TCanvas& canvas) {
-          OffscreenSurface surface(canvas, run.size.width, run.size.height);
-          runView(surface, run, RunOutputs(&record));
-        });
-    QGuiApplication::restoreOverrideCursor();
-    if (!written.ok()) {
-      file.failBecause(QString::fromStdString(written.error().message).toLocal8Bit().toStdString());
-    }
-    if (file.commit()) {
-      return {};
-    }
-  }
-  return saveFailure(file);
+  // A data view takes a while to draw again.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const Status saved = ::savePicture(fileName, {*format, figure}, shown_->request);
+  QGuiApplication::restoreOverrideCursor();
+  return sentence(saved);
 }
 
 QString TForm1::tooltipAt(QPoint pixel) const {
-  return pictureTooltip(shown_, pixel);
+  // A control's hover reaches the window when the control has no tooltip.
+  if (childAt(pixel) != nullptr) {
+    return {};
+  }
+  return shown_ ? pictureTooltip(shown_->picture, pixel) : QString();
 }
 
 bool TForm1::event(QEvent* event) {
@@ -597,7 +634,13 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event) {
   // A drag on the parameter picture zooms (a thin one does nothing); a
   // drag anywhere else is the click it always was.
   if (const auto drag = zoomDrag_.release(at)) {
-    if (const auto prior = zoomedPrior(shown_.frame, shown_.size, drag->press, drag->release)) {
+    // A drag starts only on a shown parameter picture, which Ctrl+O may
+    // have forgotten since.
+    if (!shown_) {
+      return;
+    }
+    if (const auto prior =
+            zoomedPrior(shown_->picture.frame, shown_->picture.size, drag->press, drag->release)) {
       zoomInto(*prior);
     }
     return;
@@ -654,14 +697,14 @@ void TForm1::growPicture(QSize size) {
 }
 
 Status TForm1::saveAnimation(const QString& fileName, bool figure, int frames) {
-  if (!lastRun_) {
+  if (!shown_) {
     return refusal(nothingToSave());
   }
   OutputFile file(QFile::encodeName(fileName).toStdString());
   if (file.open()) {
     // Paved and drawn again, a data view's curves many times over.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const Status written = writeAnimation(file, *lastRun_, frames, figure);
+    const Status written = writeAnimation(file, shown_->request, frames, figure);
     QGuiApplication::restoreOverrideCursor();
     // A failed write has failed the file with the system's reason already.
     if (!written.ok()) {
@@ -671,7 +714,7 @@ Status TForm1::saveAnimation(const QString& fileName, bool figure, int frames) {
       return {};
     }
   }
-  return saveFailure(file);
+  return sentence(Error{file.errorMessage()});
 }
 
 namespace {
@@ -715,8 +758,8 @@ std::optional<SaveName> askSaveName(QWidget* parent, const QString& title, const
 
 void TForm1::askAndSavePicture() {
   // Before any run there is nothing to save: say so before asking for a name.
-  if (!lastRun_) {
-    reportError(nothingToSave());
+  if (!shown_) {
+    reportInformation(nothingToSave());
     return;
   }
   const std::optional<SaveName> name =
@@ -733,8 +776,8 @@ void TForm1::askAndSavePicture() {
 }
 
 void TForm1::askAndSaveAnimation() {
-  if (!lastRun_) {
-    reportError(nothingToSave());
+  if (!shown_) {
+    reportInformation(nothingToSave());
     return;
   }
   const std::optional<SaveName> name =

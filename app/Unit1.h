@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
-#include <QShortcut>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +24,16 @@
 
 class QLineEdit;
 class QPushButton;
+
+// The run that the window's picture shows, once a run has drawn one: what a
+// save writes again, a drag zooms into, the start key steps and the
+// tooltip and the zoom section tell.
+struct ShownRun {
+  // As a save draws it again: a stepped run stopped where it stands.
+  RunRequest request;
+  // The tooltip's facts: the world it drew and its boxes so far.
+  PictureInfo picture;
+};
 
 // The main window: a text box for the outlier count q, a button for each
 // view and, once a run has hidden them, a click on the free area to bring
@@ -65,7 +75,7 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // Why a save before any run writes nothing, in every format.
   [[nodiscard]] static QString nothingToSave();
   // What a tooltip at a pixel of the client area says; empty where it
-  // shows none.
+  // shows none, as over a control.
   [[nodiscard]] QString tooltipAt(QPoint pixel) const;
   // Threads that draw a data run's curves from the next run on; 0, the
   // default, one per core. Fewer make a run last long enough to watch.
@@ -76,18 +86,18 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // the panel, so that the picture keeps its size.
   void toggleSettings();
   // Opens the problem file at path: the runs pave it from now on, its name
-  // is in the title, its defaults are in q and the settings, and the
-  // settings are shown. A file that cannot be read is reported in one line
-  // and changes nothing.
+  // is in the title, its defaults are in q and the settings, the settings
+  // are shown, and the face and the controls are as before any run. A file
+  // that cannot be read is reported in one line and changes nothing.
   void openProblem(const QString& path);
   // Stepping through a run; inactive until the start key.
   [[nodiscard]] StepControls& stepping() noexcept { return stepping_; }
   // Back to the built-in problem: the title, q and the settings as at
-  // start, the settings left shown or hidden; the next run is the built-in
-  // one. The picture stays until then.
+  // start, the settings left shown or hidden, the face and the controls as
+  // before any run; the next run is the built-in one.
   void openBuiltInProblem();
   // The run the picture shows, as a save draws it again; none before any run.
-  [[nodiscard]] const std::optional<RunRequest>& lastRun() const noexcept { return lastRun_; }
+  [[nodiscard]] std::optional<RunRequest> lastRun() const;
   // The open problem; none for the built-in one.
   [[nodiscard]] const std::shared_ptr<const Problem>& problem() const noexcept { return problem_; }
 
@@ -120,9 +130,12 @@ class TForm1 final : public QWidget, public DrawingSurface {
   // The stepped run's picture where it stands, or none once it ended.
   void showStep();
   void runRequest(const RunRequest& request);
+  // From now on the picture is request's, drawn or being drawn.
+  void showRun(const RunRequest& request);
   // The shown parameter run again on a part of its prior.
   void zoomInto(const BoxBounds& prior);
   void backToWholePrior();
+  void forgetRuns();
   void cancelPress();
   // The part of the client area that a drag zooms into; empty for none.
   [[nodiscard]] QRect zoomArea() const;
@@ -135,30 +148,33 @@ class TForm1 final : public QWidget, public DrawingSurface {
 
   // Its picture is at least the client size.
   RasterCanvas canvas_;
-  QShortcut save_;
-  SettingsPanel settings_;
-  QShortcut toggleSettings_;
-  QShortcut open_;
-  QShortcut wholePrior_;
-  ZoomDrag zoomDrag_;
+  // The window's commands; the buttons that have one run it.
+  QAction parametersCommand_;
+  QAction dataCommand_;
+  QAction save_;
+  QAction toggleSettings_;
+  QAction open_;
+  QAction wholePrior_;
+  QAction builtInProblem_;
+  QAction saveAnimation_;
   // Escape while the left button is down: the press is then neither a zoom
   // nor a click. Enabled only then, so that no control loses the key.
-  QShortcut cancelPress_;
+  QAction cancelPress_;
+  SettingsPanel settings_;
+  ZoomDrag zoomDrag_;
   StepControls stepping_;
   // The problem that the runs pave; none for the built-in one.
   std::shared_ptr<const Problem> problem_;
   // The title and q of the built-in problem, as the form starts.
   QString startTitle_;
   QString startQ_;
-  // What the last run drew: a save draws it again.
-  std::optional<RunRequest> lastRun_;
+  // None before any run and after a problem changed.
+  std::optional<ShownRun> shown_;
   int curveThreads_ = 0;
   bool leftPressed_ = false;
   // Where the keyboard focus was when a run hid the controls.
   QPointer<QWidget> focusBeforeHiding_;
   QElapsedTimer sinceRepaint_;
-  // The picture's run, for the tooltip.
-  PictureInfo shown_;
 };
 
 // Opens the problem file that the program's arguments name (the desktop
@@ -183,4 +199,8 @@ using ErrorReporter = std::function<void(const QString& message)>;
 // Returns the reporter it replaces; an empty one restores the message box.
 ErrorReporter setErrorReporter(ErrorReporter reporter);
 void reportError(const QString& message);
+// The same for what is no error (there is nothing to save yet): the
+// information box by default.
+ErrorReporter setInformationReporter(ErrorReporter reporter);
+void reportInformation(const QString& message);
 void showException(const Exception& error);

@@ -10,6 +10,10 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = answerInfoOptions(argc, argv)) {
     return *status;
   }
+  // Qt would abort on a missing display, with a hint to reinstall.
+  if (const std::optional<int> status = refuseWithoutDisplay(argc, argv)) {
+    return *status;
+  }
   QApplication application(argc, argv);
   return runWindowProgram();
 }

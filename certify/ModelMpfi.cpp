@@ -3,6 +3,7 @@
 #include <mpfi.h>
 #include <mpfr.h>
 
+#include <array>
 #include <vector>
 
 #include "certify/MpfiDecimal.h"
@@ -13,8 +14,6 @@ struct MpfiEvaluator::Registers {
       mpfi_init2(&v, bits);
     }
     mpfi_init2(t, bits);
-    mpfi_init2(p1, bits);
-    mpfi_init2(p2, bits);
     mpfi_init2(one, bits);
     mpfi_set_ui(one, 1);
   }
@@ -25,15 +24,13 @@ struct MpfiEvaluator::Registers {
       mpfi_clear(&v);
     }
     mpfi_clear(t);
-    mpfi_clear(p1);
-    mpfi_clear(p2);
     mpfi_clear(one);
   }
 
   std::vector<__mpfi_struct> value;  // sized once: the addresses stay
   std::vector<char> empty;
   std::vector<char> total;
-  mpfi_t t, p1, p2, one;
+  mpfi_t t, one;
 };
 
 namespace {
@@ -113,17 +110,92 @@ MpfiEvaluator::~MpfiEvaluator() = default;
 
 namespace {
 
-void run(const Program& program, std::size_t first, std::size_t end, mpfi_srcptr t, mpfi_srcptr p1,
-         mpfi_srcptr p2, mpfi_srcptr one, std::vector<__mpfi_struct>& value,
-         std::vector<char>& empty, std::vector<char>& total) {
+// What the leaves read: the time and the box's bounds, coordinate i (from
+// 0) of the box in [lower[i], upper[i]].
+struct Inputs {
+  mpfi_srcptr t;
+  std::span<const double> lower;
+  std::span<const double> upper;
+};
+
+// One instruction into r; clears total where an operation is undefined on
+// part of its operands and sets empty where on all of them.
+struct Apply {
+  const Program& program;
+  const Instruction& in;
+  const Inputs& inputs;
+  mpfi_srcptr one;
+  int bits;
+  mpfi_ptr r;
+  mpfi_srcptr x;
+  mpfi_srcptr y;
+  bool& isEmpty;
+  bool& isTotal;
+
+  void operator()(ops::Constant) const { setDecimal(r, program.constants[in.index].text.c_str()); }
+  void operator()(ops::T) const { mpfi_set(r, inputs.t); }
+  void operator()(ops::Param) const {
+    mpfi_interv_d(r, inputs.lower[in.index], inputs.upper[in.index]);
+  }
+  void operator()(ops::Neg) const { mpfi_neg(r, x); }
+  void operator()(ops::Add) const { mpfi_add(r, x, y); }
+  void operator()(ops::Sub) const { mpfi_sub(r, x, y); }
+  void operator()(ops::Mul) const { mpfi_mul(r, x, y); }
+  void operator()(ops::Div) const { isEmpty = !divide(r, x, y, isTotal); }
+  void operator()(ops::Pow) const {
+    if (in.index == 0) {
+      mpfi_set_ui(r, 1);
+    } else if (in.index > 0) {
+      power(r, x, in.index, bits);
+    } else {
+      power(r, x, -static_cast<long>(in.index), bits);
+      mpfi_t p;
+      mpfi_init2(p, bits);
+      mpfi_set(p, r);
+      isEmpty = !divide(r, one, p, isTotal);
+      mpfi_clear(p);
+    }
+  }
+  void operator()(ops::Exp) const { mpfi_exp(r, x); }
+  void operator()(ops::Log) const {
+    if (mpfr_sgn(&x->right) <= 0) {
+      isEmpty = true;
+      isTotal = false;
+    } else if (mpfr_sgn(&x->left) <= 0) {
+      isTotal = false;
+      mpfr_set_inf(&r->left, -1);
+      mpfr_log(&r->right, &x->right, MPFR_RNDU);
+    } else {
+      mpfi_log(r, x);
+    }
+  }
+  void operator()(ops::Sqrt) const {
+    if (mpfr_sgn(&x->right) < 0) {
+      isEmpty = true;
+      isTotal = false;
+    } else if (mpfr_sgn(&x->left) < 0) {
+      isTotal = false;
+      mpfr_set_ui(&r->left, 0, MPFR_RNDD);
+      mpfr_sqrt(&r->right, &x->right, MPFR_RNDU);
+    } else {
+      mpfi_sqrt(r, x);
+    }
+  }
+  void operator()(ops::Sqr) const { mpfi_sqr(r, x); }
+  void operator()(ops::Abs) const { mpfi_abs(r, x); }
+  void operator()(ops::Sin) const { mpfi_sin(r, x); }
+  void operator()(ops::Cos) const { mpfi_cos(r, x); }
+};
+
+void run(const Program& program, std::size_t first, std::size_t end, const Inputs& inputs,
+         mpfi_srcptr one, std::vector<__mpfi_struct>& value, std::vector<char>& empty,
+         std::vector<char>& total) {
   const int bits = static_cast<int>(mpfi_get_prec(one));
   for (std::size_t i = first; i < end; ++i) {
     const Instruction& in = program.code[i];
-    mpfi_ptr r = &value[i];
-    mpfi_srcptr x = &value[in.a];
-    mpfi_srcptr y = &value[in.b];
-    const bool leaf = in.op == Op::Constant || in.op == Op::T || in.op == Op::P1 || in.op == Op::P2;
-    const bool two = in.op == Op::Add || in.op == Op::Sub || in.op == Op::Mul || in.op == Op::Div;
+    const int operands = operandCount(in.op);
+    const bool leaf = operands == 0;
+    const bool two = operands == 2;
     bool isEmpty = !leaf && (empty[in.a] != 0 || (two && empty[in.b] != 0));
     bool isTotal = leaf || (total[in.a] != 0 && (!two || total[in.b] != 0));
     if (isEmpty) {
@@ -131,88 +203,8 @@ void run(const Program& program, std::size_t first, std::size_t end, mpfi_srcptr
       total[i] = isTotal ? 1 : 0;
       continue;
     }
-    switch (in.op) {
-      case Op::Constant:
-        setDecimal(r, program.constants[in.index].text.c_str());
-        break;
-      case Op::T:
-        mpfi_set(r, t);
-        break;
-      case Op::P1:
-        mpfi_set(r, p1);
-        break;
-      case Op::P2:
-        mpfi_set(r, p2);
-        break;
-      case Op::Neg:
-        mpfi_neg(r, x);
-        break;
-      case Op::Add:
-        mpfi_add(r, x, y);
-        break;
-      case Op::Sub:
-        mpfi_sub(r, x, y);
-        break;
-      case Op::Mul:
-        mpfi_mul(r, x, y);
-        break;
-      case Op::Div:
-        isEmpty = !divide(r, x, y, isTotal);
-        break;
-      case Op::Pow:
-        if (in.index == 0) {
-          mpfi_set_ui(r, 1);
-        } else if (in.index > 0) {
-          power(r, x, in.index, bits);
-        } else {
-          power(r, x, -static_cast<long>(in.index), bits);
-          mpfi_t p;
-          mpfi_init2(p, bits);
-          mpfi_set(p, r);
-          isEmpty = !divide(r, one, p, isTotal);
-          mpfi_clear(p);
-        }
-        break;
-      case Op::Exp:
-        mpfi_exp(r, x);
-        break;
-      case Op::Log:
-        if (mpfr_sgn(&x->right) <= 0) {
-          isEmpty = true;
-          isTotal = false;
-        } else if (mpfr_sgn(&x->left) <= 0) {
-          isTotal = false;
-          mpfr_set_inf(&r->left, -1);
-          mpfr_log(&r->right, &x->right, MPFR_RNDU);
-        } else {
-          mpfi_log(r, x);
-        }
-        break;
-      case Op::Sqrt:
-        if (mpfr_sgn(&x->right) < 0) {
-          isEmpty = true;
-          isTotal = false;
-        } else if (mpfr_sgn(&x->left) < 0) {
-          isTotal = false;
-          mpfr_set_ui(&r->left, 0, MPFR_RNDD);
-          mpfr_sqrt(&r->right, &x->right, MPFR_RNDU);
-        } else {
-          mpfi_sqrt(r, x);
-        }
-        break;
-      case Op::Sqr:
-        mpfi_sqr(r, x);
-        break;
-      case Op::Abs:
-        mpfi_abs(r, x);
-        break;
-      case Op::Sin:
-        mpfi_sin(r, x);
-        break;
-      case Op::Cos:
-        mpfi_cos(r, x);
-        break;
-    }
+    dispatch(in.op, Apply{program, in, inputs, one, bits, &value[i], &value[in.a], &value[in.b],
+                          isEmpty, isTotal});
     empty[i] = isEmpty ? 1 : 0;
     total[i] = isTotal ? 1 : 0;
   }
@@ -220,11 +212,16 @@ void run(const Program& program, std::size_t first, std::size_t end, mpfi_srcptr
 
 }  // namespace
 
-void MpfiEvaluator::load(double p1Lower, double p1Upper, double p2Lower, double p2Upper) {
+void MpfiEvaluator::load(std::span<const double> lower, std::span<const double> upper) {
   Registers& g = *registers_;
-  mpfi_interv_d(g.p1, p1Lower, p1Upper);
-  mpfi_interv_d(g.p2, p2Lower, p2Upper);
-  run(*program_, 0, program_->firstVarying, g.t, g.p1, g.p2, g.one, g.value, g.empty, g.total);
+  run(*program_, 0, program_->firstVarying, Inputs{g.t, lower, upper}, g.one, g.value, g.empty,
+      g.total);
+}
+
+void MpfiEvaluator::load(double p1Lower, double p1Upper, double p2Lower, double p2Upper) {
+  const std::array<double, 2> lower = {p1Lower, p2Lower};
+  const std::array<double, 2> upper = {p1Upper, p2Upper};
+  load(lower, upper);
 }
 
 MpfiEnclosure MpfiEvaluator::at(const Decimal& t) {
@@ -239,7 +236,7 @@ MpfiEnclosure MpfiEvaluator::at(double t) {
 
 MpfiEnclosure MpfiEvaluator::runVarying() {
   Registers& g = *registers_;
-  run(*program_, program_->firstVarying, program_->code.size(), g.t, g.p1, g.p2, g.one, g.value,
+  run(*program_, program_->firstVarying, program_->code.size(), Inputs{g.t, {}, {}}, g.one, g.value,
       g.empty, g.total);
   const std::size_t last = program_->code.size() - 1;
   MpfiEnclosure e;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 
 #include "interval/Interval.h"
 #include "model/Decimal.h"
@@ -29,8 +30,11 @@ class MpfiEvaluator {
   MpfiEvaluator& operator=(const MpfiEvaluator&) = delete;
   ~MpfiEvaluator();
 
-  // Runs the instructions that do not read t for the box [p1Lower, p1Upper]
-  // x [p2Lower, p2Upper] (exact doubles).
+  // Runs the instructions that do not read t for the box whose coordinate i
+  // (from 0) is [lower[i], upper[i]] (exact doubles); it has every
+  // parameter the program reads.
+  void load(std::span<const double> lower, std::span<const double> upper);
+  // The box [p1Lower, p1Upper] x [p2Lower, p2Upper].
   void load(double p1Lower, double p1Upper, double p2Lower, double p2Upper);
   // The enclosure at time t, enclosed from its text.
   [[nodiscard]] MpfiEnclosure at(const Decimal& t);

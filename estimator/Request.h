@@ -6,6 +6,8 @@
 
 #include "interval/Outward.h"
 #include "model/Problem.h"
+#include "model/RunSettings.h"
+#include "platform/Names.h"
 
 // One run as it is asked for: what the window, the renderer, the picture
 // writer and the figure's title all take, so that a picture and the run it
@@ -14,9 +16,16 @@
 // Which of the two runs.
 enum class View { Parameters, Data };
 
-// "parameters" or "data": the view as the command line and the exports name it.
+// The views' keywords, as the command line and the exports name them, in the
+// order the help lists them.
+inline constexpr NameTable<View, 2> kViewNames{{
+    {View::Parameters, "parameters"},
+    {View::Data, "data"},
+}};
+
+// "parameters" or "data", from kViewNames.
 [[nodiscard]] constexpr const char* viewKeyword(View view) noexcept {
-  return view == View::Parameters ? "parameters" : "data";
+  return keywordOf(kViewNames, view);
 }
 
 // Which parameter vectors the run characterises.
@@ -40,10 +49,6 @@ inline constexpr BoxBounds kPrior{-2, 8, 0.01, 3};
 
 // Boxes narrower than this are not tested: the window's resolution.
 inline constexpr double kResolution = 0.005;
-
-// The resolutions a run accepts: finer would bisect for ever on the prior.
-inline constexpr double kMinResolution = 1e-4;
-inline constexpr double kMaxResolution = 10;
 
 // A picture's size in pixels: the client area of the window.
 struct PixelSize {

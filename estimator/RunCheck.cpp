@@ -26,20 +26,33 @@ std::optional<RunRefusal> priorRefusal(const BoxBounds& b, bool builtIn) {
                              ? "finite bounds within 1e6 with LO < HI on each side and p2 above 0"
                              : "finite bounds with LO < HI on each side";
   for (const double bound : {b.p1Inf, b.p1Sup, b.p2Inf, b.p2Sup}) {
-    if (!std::isfinite(bound) || (builtIn && std::fabs(bound) > kMaxBuiltInPriorBound)) {
+    if (!priorBoundInRange(bound, builtIn)) {
       return RunRefusal{priorText(b) + " out of range", accepted};
     }
   }
-  if (!(b.p1Inf < b.p1Sup) || !(b.p2Inf < b.p2Sup)) {
-    return RunRefusal{priorText(b) + " has an empty side", accepted};
-  }
-  if (builtIn && !(b.p2Inf > 0)) {
-    return RunRefusal{priorText(b) + " reaches p2 <= 0, where the model divides by p2", accepted};
+  if (const char* fault = priorShapeFault(b, builtIn); fault != nullptr) {
+    return RunRefusal{priorText(b) + fault, accepted};
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+bool priorBoundInRange(double bound, bool builtIn) noexcept {
+  // The built-in model is written out by hand; a problem's is evaluated
+  // wherever it is defined.
+  return std::isfinite(bound) && !(builtIn && std::fabs(bound) > kMaxBuiltInPriorBound);
+}
+
+const char* priorShapeFault(const BoxBounds& prior, bool builtIn) noexcept {
+  if (!(prior.p1Inf < prior.p1Sup) || !(prior.p2Inf < prior.p2Sup)) {
+    return " has an empty side";
+  }
+  if (builtIn && !(prior.p2Inf > 0)) {
+    return " reaches p2 <= 0, where the model divides by p2";
+  }
+  return nullptr;
+}
 
 std::string refusalText(const RunRefusal& refusal) {
   return refusal.problem + "; accepted: " + refusal.accepted;
@@ -47,7 +60,7 @@ std::string refusalText(const RunRefusal& refusal) {
 
 Result<void, RunRefusal> checkRun(const RunRequest& request) {
   const double eps = request.resolution;
-  if (!(eps >= kMinResolution && eps <= kMaxResolution)) {
+  if (!resolutionInRange(eps)) {
     return RunRefusal{"resolution " + numberText(eps) + " out of range", kResolutionAccepted};
   }
   const BoxBounds& prior = request.prior;
@@ -56,10 +69,10 @@ Result<void, RunRefusal> checkRun(const RunRequest& request) {
   }
   if (!request.problem->builtIn) {
     const auto n = static_cast<long long>(request.problem->measurements.size());
-    if (request.q < 0 || request.q > n) {
+    if (!outlierCountInRange(request.q, n)) {
       return RunRefusal{"outlier count " + std::to_string(request.q) + " out of range for " +
                             counted(n, "measurement"),
-                        "a whole number from 0 to " + std::to_string(n)};
+                        outliersAccepted(n)};
     }
   }
   // A width may overflow to infinity, which is refused too.

@@ -15,8 +15,13 @@ inline constexpr double kMaxBuiltInPriorBound = 1e6;
 // ever and keep every box.
 inline constexpr double kMaxResolutionsPerSide = 1e5;
 
-// What a refused resolution's line says is accepted.
-inline constexpr const char* kResolutionAccepted = "a number from 0.0001 to 10, e.g. 0.02";
+// Whether bound may bound a prior: finite, and for the built-in problem
+// within kMaxBuiltInPriorBound. NaN is refused.
+[[nodiscard]] bool priorBoundInRange(double bound, bool builtIn) noexcept;
+
+// What is wrong with prior, whose bounds are in range, in the words that
+// follow its text (" has an empty side", ...); null when nothing is.
+[[nodiscard]] const char* priorShapeFault(const BoxBounds& prior, bool builtIn) noexcept;
 
 // Why a run is refused: what is wrong, and what is accepted instead.
 struct RunRefusal {

@@ -262,7 +262,7 @@ Paved paveRequest(const box& prior, const RunRequest& request, PavingSink& sink,
   });
 }
 
-// Each measurement as a bar at its time, half as wide as its world says.
+// Each measurement as a bar at its time.
 void drawMeasurementPlot(const Problem& problem) {
   const int n = static_cast<int>(problem.measurements.size());
   box values(n, true);
@@ -272,8 +272,14 @@ void drawMeasurementPlot(const Problem& problem) {
     values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
     times.item(k) = Interval(m.t.nearest);
   }
-  gFrame.drawMeasurements(values, times, paintOf(Paint::Measurements).brush,
-                          dataWorldOf(problem).eps);
+  const TColor colour = paintOf(Paint::Measurements).brush;
+  // The built-in six as they have always been drawn, 0.02 wide in t;
+  // other measurements as bars of one width in pixels.
+  if (hasBuiltInMeasurements(problem)) {
+    gFrame.drawMeasurements(values, times, colour, dataWorldOf(problem).eps);
+  } else {
+    gFrame.drawMeasurementBars(values, times, colour, dataWorldOf(problem).eps);
+  }
 }
 
 // gData, the built-in problem's measurements to nearest.

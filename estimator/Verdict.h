@@ -12,6 +12,11 @@
   return rule == Rule::AtMost ? Counting::AtMost : Counting::Exactly;
 }
 
+// The run's rule of the model room's, as a problem file and kRuleNames give it.
+[[nodiscard]] constexpr Rule ruleOf(Counting counting) noexcept {
+  return counting == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
+}
+
 // The rule in words, before "q outliers": "exactly" or "at most".
 [[nodiscard]] constexpr const char* ruleWords(Rule rule) noexcept {
   return rule == Rule::AtMost ? "at most" : "exactly";

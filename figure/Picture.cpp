@@ -41,7 +41,7 @@ constexpr Labelled kParametersLabels[] = {
     {Paint::Unconfirmed, "verdict not confirmed: undecided"},
 };
 constexpr Labelled kDataLabels[] = {
-    {Paint::Measurements, "measurements, widened by %1"},
+    {Paint::Measurements, "measurements, each a bar from its lower to its upper bound"},
     {Paint::Curves, "model curves of the feasible boxes"},
     {Paint::UnconfirmedCurves, "model curves of unconfirmed feasible boxes"},
 };
@@ -51,15 +51,9 @@ std::span<const Labelled> labelsOf(View view) {
                                   : std::span<const Labelled>(kDataLabels);
 }
 
-// The measurements' label says how wide the problem's bars are drawn.
-LegendEntry entryOf(const Labelled& l, const Problem& problem) {
+LegendEntry entryOf(const Labelled& l) {
   const Colours c = paintOf(l.paint);
-  QString label = QString::fromLatin1(l.label);
-  if (l.paint == Paint::Measurements) {
-    label = label.arg(
-        QString::fromStdString(numberText(dataWorldOf(problem).eps, Digits::significant(3))));
-  }
-  return {label, c.brush, c.pen};
+  return {QString::fromLatin1(l.label), c.brush, c.pen};
 }
 
 // Drawn only by a certification that did not confirm every verdict.
@@ -69,11 +63,11 @@ bool isMark(Paint paint) {
 
 // Every class the picture can show; the unconfirmed mark only with a
 // certification, so that the figure of any other run keeps its size.
-std::vector<LegendEntry> legendRoom(View view, const Problem& problem, bool certified) {
+std::vector<LegendEntry> legendRoom(View view, bool certified) {
   std::vector<LegendEntry> room;
   for (const Labelled& l : labelsOf(view)) {
     if (certified || !isMark(l.paint)) {
-      room.push_back(entryOf(l, problem));
+      room.push_back(entryOf(l));
     }
   }
   return room;
@@ -114,7 +108,7 @@ std::vector<LegendEntry> viewLegend(View view, const RunRecord& record,
   std::vector<LegendEntry> legend;
   for (const Labelled& l : labelsOf(view)) {
     if (std::find(drawn.begin(), drawn.end(), l.paint) != drawn.end()) {
-      legend.push_back(entryOf(l, *record.problem));
+      legend.push_back(entryOf(l));
     }
   }
   return legend;
@@ -178,11 +172,16 @@ QStringList recordCaption(const RunRecord& record, const Certification* certific
 
 namespace {
 
-// A model or a name as a title shows it: at most 60 characters.
+// A model or a name as a title shows it: at most 60 characters, cut
+// between words where the part kept has a space.
 QString titlePart(const std::string& text) {
   QString part = QString::fromStdString(text).simplified();
   if (part.size() > 60) {
-    part = part.left(59) + QChar(0x2026);
+    part.truncate(59);
+    if (const qsizetype space = part.lastIndexOf(u' '); space > 0) {
+      part.truncate(space);
+    }
+    part += QChar(0x2026);
   }
   return part;
 }
@@ -217,8 +216,7 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
           titlePart(request.problem->name) + QStringLiteral(" \u00B7 ") + figure.frame.title;
     }
   }
-  figure.frame.possibleLegend =
-      legendRoom(view, *request.problem, static_cast<bool>(run.certification));
+  figure.frame.possibleLegend = legendRoom(view, static_cast<bool>(run.certification));
   if (run.record != nullptr) {
     figure.frame.captionLines = run.certification ? 4 : 2;
     figure.content = [view, record = run.record, certification = run.certification] {
@@ -296,8 +294,23 @@ Status writePng(QIODevice& device, const PictureRequest& request, Framed& framed
       return Error{"not enough memory for the figure"};
     }
   }
+  return writePngImage(device, std::move(picture), framed.layout.has_value());
+}
+
+}  // namespace
+
+Status writePngImage(QIODevice& device, QImage image, bool figure) {
+  // A new image takes the screen's resolution, which the file would record:
+  // the renderer's instead, whatever the screen. Its plain pictures are
+  // made with no screen at all (Qt's 100 dpi), its figures on its
+  // offscreen one (96 dpi).
+  constexpr int kPlainDotsPerMeter = 3937;
+  constexpr int kFigureDotsPerMeter = 3780;
+  const int dots = figure ? kFigureDotsPerMeter : kPlainDotsPerMeter;
+  image.setDotsPerMeterX(dots);
+  image.setDotsPerMeterY(dots);
   LatchingDevice encoded(device);
-  const bool saved = picture.save(&encoded, "PNG");
+  const bool saved = image.save(&encoded, "PNG");
   if (encoded.failed()) {
     return Error{device.errorString().toStdString()};
   }
@@ -306,6 +319,8 @@ Status writePng(QIODevice& device, const PictureRequest& request, Framed& framed
   }
   return {};
 }
+
+namespace {
 
 Status writeSvg(QIODevice& device, const PictureRequest& request, Framed& framed,
                 const std::function<void(TCanvas&)>& run) {

@@ -73,6 +73,10 @@ struct PictureRequest {
 [[nodiscard]] QImage figureImage(const FigureLayout& layout, const FigureContent& content,
                                  const QImage& plain, bool antialiasedText = true);
 
+// Writes image to device as a PNG that records the renderer's resolution
+// for a plain picture or a figure, whatever the screen. Else why not.
+[[nodiscard]] Status writePngImage(QIODevice& device, QImage image, bool figure);
+
 // The picture of the run that request asks for on a client area of the
 // request's size, plain or as the view's figure: what the renderer and the
 // window's save both write.

@@ -1,5 +1,6 @@
 #include "interval/Arithmetic.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,6 +11,50 @@ Interval wholeLine() noexcept {
 
 // Sign class of an interval's bounds for the case tables.
 enum class Sign { NonNegative, Mixed, NonPositive };
+
+constexpr double kPi = 3.141592653589793;  // below pi by less than 1.3e-16
+
+// Bounds from two doubles that may coincide; never a NaN here.
+Interval hull(double lo, double hi) noexcept {
+  return Interval(lo, hi);
+}
+
+// Whether [a, b] may hold phase + 2 k pi for some integer k; true when in
+// doubt, so that a bound of 1 or -1 is added where it might belong.
+bool mayHoldPhase(double a, double b, double phase) noexcept {
+  const double turn = 2 * kPi;
+  const double u = (a - phase) / turn;
+  const double v = (b - phase) / turn;
+  const double slack = 1e-9 * (1 + std::max(std::fabs(u), std::fabs(v)));
+  return std::ceil(u - slack) <= std::floor(v + slack);
+}
+
+// sin (phase pi/2) or cos (phase 0) of [a, b] from the bounds' values and
+// the extremes it may hold.
+Interval periodic(const Interval& x, double (*f)(double), double maxPhase) noexcept {
+  if (x.empty()) {
+    return copyOf(x);
+  }
+  const double a = x.inf();
+  const double b = x.sup();
+  if (!(b - a < 6) || std::fabs(a) > 1e9 || std::fabs(b) > 1e9) {
+    return Interval(-1.0, 1.0);
+  }
+  const double fa = f(a);
+  if (!x.nonDegenerate()) {
+    return Interval(fa);
+  }
+  const double fb = f(b);
+  double lo = std::min(fa, fb);
+  double hi = std::max(fa, fb);
+  if (mayHoldPhase(a, b, maxPhase)) {
+    hi = 1;
+  }
+  if (mayHoldPhase(a, b, maxPhase + kPi)) {
+    lo = -1;
+  }
+  return hull(lo, hi);
+}
 
 }  // namespace
 
@@ -182,6 +227,65 @@ Interval exp(const Interval& x) noexcept {
     return Interval(lower, upper);
   }
   return Interval(lower);
+}
+
+Interval log(const Interval& x) noexcept {
+  if (x.empty()) {
+    return copyOf(x);
+  }
+  if (!(x.sup() > 0)) {
+    return emptyInterval();
+  }
+  const double lo = x.inf() > 0 ? std::log(x.inf()) : -kUnbounded;
+  return hull(lo, std::log(x.sup()));
+}
+
+Interval pow(const Interval& x, int n) noexcept {
+  if (x.empty()) {
+    return copyOf(x);
+  }
+  if (n == 0) {
+    return Interval(1.0);
+  }
+  if (n == 1) {
+    return copyOf(x);
+  }
+  if (n == 2) {
+    return ::sqr(x);
+  }
+  const double a = x.inf();
+  const double b = x.sup();
+  const double e = n;
+  if (!x.nonDegenerate()) {
+    return Interval(std::pow(a, e));
+  }
+  if (n % 2 != 0 || a >= 0) {
+    return hull(std::pow(a, e), std::pow(b, e));
+  }
+  if (b <= 0) {
+    return hull(std::pow(b, e), std::pow(a, e));
+  }
+  return hull(0.0, std::pow(std::max(-a, b), e));  // 0 inside: never below 0
+}
+
+Interval abs(const Interval& x) noexcept {
+  if (x.empty() || x.inf() >= 0) {
+    return copyOf(x);
+  }
+  if (x.sup() <= 0) {
+    return -x;
+  }
+  return Interval(0.0, std::max(-x.inf(), x.sup()));
+}
+
+Interval sin(const Interval& x) noexcept {
+  return periodic(
+      x, [](double v) { return std::sin(v); }, kPi / 2);
+}
+
+Interval cos(const Interval& x) noexcept {
+  return periodic(
+      x, [](double v) { return std::cos(v); }, 0);
 }
 
 Interval inflate(const Interval& x, double eps) noexcept {

@@ -89,6 +89,13 @@ class Interval {
   return Interval(x);
 }
 
+// The empty set: the point 0 with its empty flag set.
+[[nodiscard]] constexpr Interval emptyInterval() noexcept {
+  Interval none;
+  none.setEmpty(true);
+  return none;
+}
+
 // True when x and y share no point; an empty operand is disjoint from all.
 [[nodiscard]] constexpr bool disjoint(const Interval& x, const Interval& y) noexcept {
   if (x.empty() || y.empty()) {

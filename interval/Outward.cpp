@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "interval/Arithmetic.h"
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -52,6 +54,50 @@ enum class Sign { NonNegative, Mixed, NonPositive };
 
 Sign signOf(double lower, double upper) noexcept {
   return lower >= 0 ? Sign::NonNegative : (upper > 0 ? Sign::Mixed : Sign::NonPositive);
+}
+
+// Bounds from two doubles that may coincide; never a NaN here.
+Interval hull(double lo, double hi) noexcept {
+  return Interval(lo, hi);
+}
+
+// A C library result moved outward as the outward exp is: the library's
+// log, sin and cos have the same documented error.
+double widenedDown(double v) noexcept {
+  for (int i = 0; i < outward::kExpSteps; ++i) {
+    v = outward::nextDown(v);
+  }
+  return v;
+}
+double widenedUp(double v) noexcept {
+  for (int i = 0; i < outward::kExpSteps; ++i) {
+    v = outward::nextUp(v);
+  }
+  return v;
+}
+
+// [m, M]^n for 0 <= m <= M and n >= 1, by outward products.
+Interval powerOfNonNegative(const Interval& x, unsigned n) noexcept {
+  Interval result(1.0);
+  Interval base = x;
+  while (true) {
+    if ((n & 1U) != 0) {
+      result = outward::mul(result, base);
+    }
+    n >>= 1U;
+    if (n == 0) {
+      return result;
+    }
+    base = outward::sqr(base);
+  }
+}
+
+// A round-to-nearest sine or cosine with its bounds widened, within [-1, 1].
+Interval widenedPeriodic(const Interval& y) noexcept {
+  if (y.empty()) {
+    return copyOf(y);
+  }
+  return hull(std::max(widenedDown(y.inf()), -1.0), std::min(widenedUp(y.sup()), 1.0));
 }
 
 // A decimal of the accepted form, split into its parts: the digits before
@@ -125,7 +171,12 @@ int compare(const Decimal& x, const Decimal& y) noexcept {
 }  // namespace
 
 const char* roundingName(Rounding rounding) noexcept {
-  return rounding == Rounding::Outward ? "outward" : "nearest";
+  for (const auto& [value, name] : kRoundingNames) {
+    if (value == rounding) {
+      return name.data();
+    }
+  }
+  return kRoundingNames[0].second.data();
 }
 
 namespace outward {
@@ -290,6 +341,53 @@ Interval exp(const Interval& x) noexcept {
     upper = nextUp(upper);
   }
   return Interval(std::max(0.0, lower), upper);
+}
+
+Interval log(const Interval& x) noexcept {
+  if (x.empty()) {
+    return copyOf(x);
+  }
+  if (!(x.sup() > 0)) {
+    return emptyInterval();
+  }
+  const double lo = x.inf() > 0 ? widenedDown(std::log(x.inf())) : -kInf;
+  return hull(lo, widenedUp(std::log(x.sup())));
+}
+
+Interval pow(const Interval& x, int n) noexcept {
+  if (x.empty()) {
+    return copyOf(x);
+  }
+  if (n == 0) {
+    return Interval(1.0);
+  }
+  if (n == 2) {
+    return outward::sqr(x);
+  }
+  const auto e = static_cast<unsigned>(n);
+  const double a = x.inf();
+  const double b = x.sup();
+  if (a >= 0) {
+    return powerOfNonNegative(x, e);
+  }
+  const Interval negated = outward::neg(x);
+  if (b <= 0) {
+    const Interval p = powerOfNonNegative(negated, e);
+    return n % 2 != 0 ? outward::neg(p) : p;
+  }
+  // 0 inside: an even power is never below 0, an odd one spans both ends.
+  if (n % 2 == 0) {
+    return hull(0.0, powerOfNonNegative(Interval(std::max(-a, b)), e).sup());
+  }
+  return hull(-powerOfNonNegative(Interval(-a), e).sup(), powerOfNonNegative(Interval(b), e).sup());
+}
+
+Interval sin(const Interval& x) noexcept {
+  return widenedPeriodic(::sin(x));
+}
+
+Interval cos(const Interval& x) noexcept {
+  return widenedPeriodic(::cos(x));
 }
 
 Interval enclose(std::string_view decimal) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "interval/Interval.h"
 
@@ -40,7 +42,13 @@ enum class Rounding : std::uint8_t {
   Outward,  // every bound rounded outward: every verdict holds for the real numbers
 };
 
-// "nearest" or "outward".
+// The roundings' keywords, in the order the help lists them.
+inline constexpr std::array<std::pair<Rounding, std::string_view>, 2> kRoundingNames{{
+    {Rounding::Nearest, "nearest"},
+    {Rounding::Outward, "outward"},
+}};
+
+// "nearest" or "outward", from kRoundingNames.
 [[nodiscard]] const char* roundingName(Rounding rounding) noexcept;
 
 namespace outward {
@@ -80,6 +88,17 @@ inline constexpr int kExpSteps = 4;
 [[nodiscard]] Interval sqrt(const Interval& x) noexcept;
 // Lower bound at least 0; +inf where the exponential overflows.
 [[nodiscard]] Interval exp(const Interval& x) noexcept;
+// Natural logarithm of the part of x above 0, the C library's widened as exp
+// is (its documented error is exp's): -inf for a lower bound at or below 0;
+// empty when x lies at or below 0.
+[[nodiscard]] Interval log(const Interval& x) noexcept;
+// x^n for n >= 0 by outward products: the point 1 for n = 0, sqr(x) for 2;
+// an even power of an x across 0 starts at 0.
+[[nodiscard]] Interval pow(const Interval& x, int n) noexcept;
+// The round-to-nearest sine and cosine of Arithmetic.h with each bound
+// widened as exp is, within [-1, 1]: the 1 or -1 of an extreme stays.
+[[nodiscard]] Interval sin(const Interval& x) noexcept;
+[[nodiscard]] Interval cos(const Interval& x) noexcept;
 
 // The tightest interval of doubles around the decimal text: the point when
 // the decimal is a double (0, -1, 0.5, 2), otherwise the two doubles either

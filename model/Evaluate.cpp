@@ -8,14 +8,17 @@
 DoubleEvaluator::DoubleEvaluator(const Program& program)
     : program_(&program), registers_(program.code.size()), lanes_(program.code.size() * kBlock) {}
 
+void DoubleEvaluator::load(std::span<const double> parameters) noexcept {
+  run(0, program_->firstVarying, 0, parameters);
+}
+
 void DoubleEvaluator::load(double p1, double p2) noexcept {
-  p1_ = p1;
-  p2_ = p2;
-  run(0, program_->firstVarying, 0);
+  const std::array<double, 2> coordinates = {p1, p2};
+  load(coordinates);
 }
 
 double DoubleEvaluator::at(double t) noexcept {
-  run(program_->firstVarying, registers_.size(), t);
+  run(program_->firstVarying, registers_.size(), t, {});
   return registers_.back();
 }
 
@@ -49,6 +52,26 @@ inline double root(double x) noexcept {
   return x >= 0 ? std::sqrt(x) : kUndefined;
 }
 
+// Each operation on its operands x and y (y unread where there is one);
+// index is the exponent of pow.
+struct OnDoubles {
+  std::int32_t index;
+
+  double operator()(ops::Neg, double x, double) const noexcept { return -x; }
+  double operator()(ops::Add, double x, double y) const noexcept { return x + y; }
+  double operator()(ops::Sub, double x, double y) const noexcept { return x - y; }
+  double operator()(ops::Mul, double x, double y) const noexcept { return x * y; }
+  double operator()(ops::Div, double x, double y) const noexcept { return divide(x, y); }
+  double operator()(ops::Pow, double x, double) const noexcept { return power(x, index); }
+  double operator()(ops::Exp, double x, double) const noexcept { return std::exp(x); }
+  double operator()(ops::Log, double x, double) const noexcept { return logarithm(x); }
+  double operator()(ops::Sqrt, double x, double) const noexcept { return root(x); }
+  double operator()(ops::Sqr, double x, double) const noexcept { return x * x; }
+  double operator()(ops::Abs, double x, double) const noexcept { return std::fabs(x); }
+  double operator()(ops::Sin, double x, double) const noexcept { return std::sin(x); }
+  double operator()(ops::Cos, double x, double) const noexcept { return std::cos(x); }
+};
+
 }  // namespace
 
 void DoubleEvaluator::curve(const double* t, double* y, std::size_t n) noexcept {
@@ -81,121 +104,32 @@ void DoubleEvaluator::runBlock(std::size_t m) noexcept {
     double* out = lanes + i * kBlock;
     const double* x = lanes + static_cast<std::size_t>(in.a) * kBlock;
     const double* y = lanes + static_cast<std::size_t>(in.b) * kBlock;
-    const auto each = [&](auto f) {
-      for (std::size_t j = 0; j < m; ++j) {
-        out[j] = f(j);
-      }
-    };
-    switch (in.op) {
-      case Op::Constant:
-      case Op::T:
-      case Op::P1:
-      case Op::P2:
-        break;  // the constants and parameters do not read t; t is copied in
-      case Op::Neg:
-        each([&](std::size_t j) { return -x[j]; });
-        break;
-      case Op::Add:
-        each([&](std::size_t j) { return x[j] + y[j]; });
-        break;
-      case Op::Sub:
-        each([&](std::size_t j) { return x[j] - y[j]; });
-        break;
-      case Op::Mul:
-        each([&](std::size_t j) { return x[j] * y[j]; });
-        break;
-      case Op::Div:
-        each([&](std::size_t j) { return divide(x[j], y[j]); });
-        break;
-      case Op::Pow:
-        each([&](std::size_t j) { return power(x[j], in.index); });
-        break;
-      case Op::Exp:
-        each([&](std::size_t j) { return std::exp(x[j]); });
-        break;
-      case Op::Log:
-        each([&](std::size_t j) { return logarithm(x[j]); });
-        break;
-      case Op::Sqrt:
-        each([&](std::size_t j) { return root(x[j]); });
-        break;
-      case Op::Sqr:
-        each([&](std::size_t j) { return x[j] * x[j]; });
-        break;
-      case Op::Abs:
-        each([&](std::size_t j) { return std::fabs(x[j]); });
-        break;
-      case Op::Sin:
-        each([&](std::size_t j) { return std::sin(x[j]); });
-        break;
-      case Op::Cos:
-        each([&](std::size_t j) { return std::cos(x[j]); });
-        break;
-    }
+    const OnDoubles f{in.index};
+    // The constants and parameters do not read t; t is copied in.
+    dispatch(in.op, Overloaded{
+                        [](ops::Leaf) {},
+                        [&](Operation auto o) {
+                          for (std::size_t j = 0; j < m; ++j) {
+                            out[j] = f(o, x[j], y[j]);
+                          }
+                        },
+                    });
   }
 }
 
-void DoubleEvaluator::run(std::size_t first, std::size_t end, double t) noexcept {
+void DoubleEvaluator::run(std::size_t first, std::size_t end, double t,
+                          std::span<const double> parameters) noexcept {
   const Instruction* code = program_->code.data();
   double* r = registers_.data();
   for (std::size_t i = first; i < end; ++i) {
     const Instruction& in = code[i];
     const double x = r[in.a];
     const double y = r[in.b];
-    double v = 0;
-    switch (in.op) {
-      case Op::Constant:
-        v = program_->constants[in.index].nearest;
-        break;
-      case Op::T:
-        v = t;
-        break;
-      case Op::P1:
-        v = p1_;
-        break;
-      case Op::P2:
-        v = p2_;
-        break;
-      case Op::Neg:
-        v = -x;
-        break;
-      case Op::Add:
-        v = x + y;
-        break;
-      case Op::Sub:
-        v = x - y;
-        break;
-      case Op::Mul:
-        v = x * y;
-        break;
-      case Op::Div:
-        v = divide(x, y);
-        break;
-      case Op::Pow:
-        v = power(x, in.index);
-        break;
-      case Op::Exp:
-        v = std::exp(x);
-        break;
-      case Op::Log:
-        v = logarithm(x);
-        break;
-      case Op::Sqrt:
-        v = root(x);
-        break;
-      case Op::Sqr:
-        v = x * x;
-        break;
-      case Op::Abs:
-        v = std::fabs(x);
-        break;
-      case Op::Sin:
-        v = std::sin(x);
-        break;
-      case Op::Cos:
-        v = std::cos(x);
-        break;
-    }
-    r[i] = v;
+    r[i] = dispatch(in.op, Overloaded{
+                               [&](ops::Constant) { return program_->constants[in.index].nearest; },
+                               [&](ops::T) { return t; },
+                               [&](ops::Param) { return parameters[in.index]; },
+                               [&](Operation auto o) { return OnDoubles{in.index}(o, x, y); },
+                           });
   }
 }

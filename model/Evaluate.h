@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "interval/Interval.h"
@@ -28,39 +30,40 @@ class IntervalEvaluator {
   explicit IntervalEvaluator(const Program& program) : registers_(program.code.size()) {
     for (std::size_t i = 0; i < program.code.size(); ++i) {
       const Instruction& in = program.code[i];
-      Step step{in.op, in.index, static_cast<std::int32_t>(i), in.a, in.b};
-      switch (in.op) {
-        case Op::Constant:
-          registers_[i] = Arithmetic::constant(program.constants[in.index]);
-          break;
-        case Op::T:
-          times_.push_back(step.out);
-          break;
-        case Op::P1:
-          p1Registers_.push_back(step.out);
-          break;
-        case Op::P2:
-          p2Registers_.push_back(step.out);
-          break;
-        default:
-          steps_.push_back(step);
-          if (i < program.firstVarying) {
-            ++firstVarying_;
-          }
-          break;
-      }
+      const auto out = static_cast<std::int32_t>(i);
+      dispatch(in.op, Overloaded{
+                          [&](ops::Constant) {
+                            registers_[i] = Arithmetic::constant(program.constants[in.index]);
+                          },
+                          [&](ops::T) { times_.push_back(out); },
+                          [&](ops::Param) {
+                            parameters_.push_back({out, in.index});
+                          },
+                          [&](Operation auto) {
+                            steps_.push_back({in.op, in.index, out, in.a, in.b});
+                            if (i < program.firstVarying) {
+                              ++firstVarying_;
+                            }
+                          },
+                      });
     }
   }
 
-  // Runs the instructions that do not read t, once for the box p1 x p2.
-  void load(const Interval& p1, const Interval& p2) noexcept {
-    for (const std::int32_t r : p1Registers_) {
-      registers_[r] = p1;
-    }
-    for (const std::int32_t r : p2Registers_) {
-      registers_[r] = p2;
+  // Runs the instructions that do not read t, once for the box whose
+  // coordinate i (from 0) is parameters[i]; it has every parameter the
+  // program reads.
+  void load(std::span<const Interval> parameters) noexcept {
+    for (const Load& p : parameters_) {
+      registers_[p.out] = parameters[p.parameter];
     }
     boxTotal_ = run(steps_.data(), steps_.data() + firstVarying_);
+  }
+  // The box p1 x p2, its coordinates assigned as they stand (no copy rule).
+  void load(const Interval& p1, const Interval& p2) noexcept {
+    std::array<Interval, 2> coordinates;
+    coordinates[0] = p1;
+    coordinates[1] = p2;
+    load(coordinates);
   }
 
   // The prediction at time t (an enclosure of it) over the box of the last
@@ -92,60 +95,62 @@ class IntervalEvaluator {
     ::new (static_cast<void*>(&slot)) Interval(operation());
   }
 
+  // One step: its result built in its register.
+  struct Apply {
+    Interval& out;
+    const Interval& x;
+    const Interval& y;
+    std::int32_t index;
+    bool& total;
+
+    void operator()(ops::Leaf) const noexcept {}  // loaded, never a step
+    void operator()(ops::Neg) const noexcept {
+      emplace(out, [&] { return Arithmetic::neg(x); });
+    }
+    void operator()(ops::Add) const noexcept {
+      emplace(out, [&] { return Arithmetic::add(x, y); });
+    }
+    void operator()(ops::Sub) const noexcept {
+      emplace(out, [&] { return Arithmetic::sub(x, y); });
+    }
+    void operator()(ops::Mul) const noexcept {
+      emplace(out, [&] { return Arithmetic::mul(x, y); });
+    }
+    void operator()(ops::Div) const noexcept {
+      emplace(out, [&] { return Arithmetic::div(x, y, total); });
+    }
+    void operator()(ops::Pow) const noexcept {
+      emplace(out, [&] { return Arithmetic::pow(x, index, total); });
+    }
+    void operator()(ops::Exp) const noexcept {
+      emplace(out, [&] { return Arithmetic::exp(x); });
+    }
+    void operator()(ops::Log) const noexcept {
+      emplace(out, [&] { return Arithmetic::log(x, total); });
+    }
+    void operator()(ops::Sqrt) const noexcept {
+      emplace(out, [&] { return Arithmetic::sqrt(x, total); });
+    }
+    void operator()(ops::Sqr) const noexcept {
+      emplace(out, [&] { return Arithmetic::sqr(x); });
+    }
+    void operator()(ops::Abs) const noexcept {
+      emplace(out, [&] { return Arithmetic::abs(x); });
+    }
+    void operator()(ops::Sin) const noexcept {
+      emplace(out, [&] { return Arithmetic::sin(x); });
+    }
+    void operator()(ops::Cos) const noexcept {
+      emplace(out, [&] { return Arithmetic::cos(x); });
+    }
+  };
+
   // Whether every operation was defined on all of its operands.
   bool run(const Step* first, const Step* end) noexcept {
     Interval* r = registers_.data();
     bool total = true;
     for (const Step* s = first; s != end; ++s) {
-      Interval& out = r[s->out];
-      const Interval& x = r[s->a];
-      const Interval& y = r[s->b];
-      switch (s->op) {
-        case Op::Constant:
-        case Op::T:
-        case Op::P1:
-        case Op::P2:
-          break;  // loaded, never a step
-        case Op::Neg:
-          emplace(out, [&] { return Arithmetic::neg(x); });
-          break;
-        case Op::Add:
-          emplace(out, [&] { return Arithmetic::add(x, y); });
-          break;
-        case Op::Sub:
-          emplace(out, [&] { return Arithmetic::sub(x, y); });
-          break;
-        case Op::Mul:
-          emplace(out, [&] { return Arithmetic::mul(x, y); });
-          break;
-        case Op::Div:
-          emplace(out, [&] { return Arithmetic::div(x, y, total); });
-          break;
-        case Op::Pow:
-          emplace(out, [&] { return Arithmetic::pow(x, s->index, total); });
-          break;
-        case Op::Exp:
-          emplace(out, [&] { return Arithmetic::exp(x); });
-          break;
-        case Op::Log:
-          emplace(out, [&] { return Arithmetic::log(x, total); });
-          break;
-        case Op::Sqrt:
-          emplace(out, [&] { return Arithmetic::sqrt(x, total); });
-          break;
-        case Op::Sqr:
-          emplace(out, [&] { return Arithmetic::sqr(x); });
-          break;
-        case Op::Abs:
-          emplace(out, [&] { return Arithmetic::abs(x); });
-          break;
-        case Op::Sin:
-          emplace(out, [&] { return Arithmetic::sin(x); });
-          break;
-        case Op::Cos:
-          emplace(out, [&] { return Arithmetic::cos(x); });
-          break;
-      }
+      dispatch(s->op, Apply{r[s->out], r[s->a], r[s->b], s->index, total});
     }
     return total;
   }
@@ -154,9 +159,12 @@ class IntervalEvaluator {
   bool boxTotal_ = true;
   std::vector<Step> steps_;          // the operations, those that do not read t first
   std::size_t firstVarying_ = 0;     // steps_[0, firstVarying_) do not read t
-  std::vector<std::int32_t> times_;  // the registers of t, p1 and p2
-  std::vector<std::int32_t> p1Registers_;
-  std::vector<std::int32_t> p2Registers_;
+  std::vector<std::int32_t> times_;  // the registers of t
+  struct Load {
+    std::int32_t out;
+    std::int32_t parameter;
+  };
+  std::vector<Load> parameters_;  // the registers of the parameters
 };
 
 // The model at one point in doubles, each operation rounded to nearest: for
@@ -167,7 +175,11 @@ class DoubleEvaluator {
   // The program must outlive the evaluator.
   explicit DoubleEvaluator(const Program& program);
 
-  // Runs the instructions that do not read t, for the point (p1, p2).
+  // Runs the instructions that do not read t, for the point whose
+  // coordinate i (from 0) is parameters[i]; it has every parameter the
+  // program reads.
+  void load(std::span<const double> parameters) noexcept;
+  // The point (p1, p2).
   void load(double p1, double p2) noexcept;
   [[nodiscard]] double at(double t) noexcept;
   // y[i] = at(t[i]) for i < n, the same operations a block of samples at a
@@ -176,12 +188,11 @@ class DoubleEvaluator {
 
  private:
   static constexpr std::size_t kBlock = 256;
-  void run(std::size_t first, std::size_t end, double t) noexcept;
+  void run(std::size_t first, std::size_t end, double t,
+           std::span<const double> parameters) noexcept;
   void runBlock(std::size_t n) noexcept;
 
   const Program* program_;
   std::vector<double> registers_;
   std::vector<double> lanes_;  // kBlock samples per register
-  double p1_ = 0;
-  double p2_ = 0;
 };

@@ -97,7 +97,7 @@ class Parser {
   }
 
   Reg emit(Op op, int a, int b, int index, std::size_t at) {
-    const bool leaf = op == Op::Constant || op == Op::T || op == Op::P1 || op == Op::P2;
+    const bool leaf = operandCount(op) == 0;
     if (!leaf && ++operations_ > kMaxOperations) {
       return failReg(at, "more than " + std::to_string(kMaxOperations) +
                              " operations; at most that many are accepted");
@@ -107,9 +107,7 @@ class Parser {
     varying_.push_back(readsT);
     return static_cast<int>(code_.size() - 1);
   }
-  static bool takesTwo(Op op) noexcept {
-    return op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div;
-  }
+  static bool takesTwo(Op op) noexcept { return operandCount(op) == 2; }
 
   Reg expression() {
     Reg left = term();
@@ -343,10 +341,10 @@ class Parser {
         return emit(Op::T, 0, 0, 0, at);
       }
       if (name == "p1") {
-        return emit(Op::P1, 0, 0, 0, at);
+        return emit(Op::Param, 0, 0, 0, at);
       }
       if (name == "p2") {
-        return emit(Op::P2, 0, 0, 0, at);
+        return emit(Op::Param, 0, 0, 1, at);
       }
       for (const Function& f : kFunctions) {
         if (name == f.name) {
@@ -381,7 +379,7 @@ class Parser {
           continue;
         }
         Instruction in = code_[i];
-        if (in.op != Op::Constant && in.op != Op::T && in.op != Op::P1 && in.op != Op::P2) {
+        if (operandCount(in.op) > 0) {
           in.a = moved[in.a];
           in.b = takesTwo(in.op) ? moved[in.b] : 0;
         }
@@ -412,43 +410,7 @@ Result<Program> parseModel(std::string_view text) {
 }
 
 const char* opName(Op op) noexcept {
-  switch (op) {
-    case Op::Constant:
-      return "const";
-    case Op::T:
-      return "t";
-    case Op::P1:
-      return "p1";
-    case Op::P2:
-      return "p2";
-    case Op::Neg:
-      return "neg";
-    case Op::Add:
-      return "add";
-    case Op::Sub:
-      return "sub";
-    case Op::Mul:
-      return "mul";
-    case Op::Div:
-      return "div";
-    case Op::Pow:
-      return "pow";
-    case Op::Exp:
-      return "exp";
-    case Op::Log:
-      return "log";
-    case Op::Sqrt:
-      return "sqrt";
-    case Op::Sqr:
-      return "sqr";
-    case Op::Abs:
-      return "abs";
-    case Op::Sin:
-      return "sin";
-    case Op::Cos:
-      break;
-  }
-  return "cos";
+  return dispatch(op, [](auto o) { return decltype(o)::name; });
 }
 
 std::string listing(const Program& program) {
@@ -459,27 +421,15 @@ std::string listing(const Program& program) {
       out += "-- per measurement\n";
     }
     out += "r" + std::to_string(i) + " = " + opName(in.op);
-    switch (in.op) {
-      case Op::Constant:
-        out += " " + program.constants[in.index].text;
-        break;
-      case Op::T:
-      case Op::P1:
-      case Op::P2:
-        break;
-      case Op::Pow:
-        out += " r" + std::to_string(in.a) + " " + std::to_string(in.index);
-        break;
-      case Op::Add:
-      case Op::Sub:
-      case Op::Mul:
-      case Op::Div:
-        out += " r" + std::to_string(in.a) + " r" + std::to_string(in.b);
-        break;
-      default:
-        out += " r" + std::to_string(in.a);
-        break;
-    }
+    const std::string a = " r" + std::to_string(in.a);
+    dispatch(in.op, Overloaded{
+                        [&](ops::Constant) { out += " " + program.constants[in.index].text; },
+                        [&](ops::Param) { out += std::to_string(in.index + 1); },
+                        [](ops::Leaf) {},
+                        [&](ops::Pow) { out += a + " " + std::to_string(in.index); },
+                        [&](ops::Unary) { out += a; },
+                        [&](ops::Binary) { out += a + " r" + std::to_string(in.b); },
+                    });
     out += "\n";
   }
   return out;

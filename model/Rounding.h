@@ -38,11 +38,26 @@ struct NearestArithmetic {
     return ::sqrt(x);
   }
   [[nodiscard]] static Interval exp(const Interval& x) noexcept { return ::exp(x); }
-  [[nodiscard]] static Interval log(const Interval& x, bool& total) noexcept;
-  [[nodiscard]] static Interval pow(const Interval& x, int n, bool& total) noexcept;
-  [[nodiscard]] static Interval abs(const Interval& x) noexcept;
-  [[nodiscard]] static Interval sin(const Interval& x) noexcept;
-  [[nodiscard]] static Interval cos(const Interval& x) noexcept;
+  [[nodiscard]] static Interval log(const Interval& x, bool& total) noexcept {
+    logDefinedness(x, total);
+    return ::log(x);
+  }
+  [[nodiscard]] static Interval pow(const Interval& x, int n, bool& total) noexcept {
+    if (n < 0) {
+      return div(Interval(1.0), ::pow(x, -n), total);  // x^-n is 1 / x^n
+    }
+    return ::pow(x, n);
+  }
+  [[nodiscard]] static Interval abs(const Interval& x) noexcept { return ::abs(x); }
+  [[nodiscard]] static Interval sin(const Interval& x) noexcept { return ::sin(x); }
+  [[nodiscard]] static Interval cos(const Interval& x) noexcept { return ::cos(x); }
+
+  // Clears total unless all of x is above 0, where log is defined.
+  static void logDefinedness(const Interval& x, bool& total) noexcept {
+    if (!x.empty() && !(x.inf() > 0)) {
+      total = false;
+    }
+  }
 
   [[nodiscard]] static Interval undefined() noexcept {
     Interval none;
@@ -52,9 +67,9 @@ struct NearestArithmetic {
 };
 
 // Every bound rounded outward, so that the result encloses the exact range:
-// the paving's outward arithmetic (interval/Outward.h) for what it has;
-// log, sin and cos from the C library widened as it widens exp; integer
-// powers by outward products. Unbounded results are unbounded; there are no
+// the paving's outward arithmetic (interval/Outward.h), whose log, sin and
+// cos are the C library's widened as it widens exp and whose integer powers
+// are outward products. Unbounded results are unbounded; there are no
 // special values.
 struct OutwardArithmetic {
   [[nodiscard]] static Interval constant(const Decimal& d) noexcept {
@@ -87,9 +102,17 @@ struct OutwardArithmetic {
     return outward::sqrt(x);
   }
   [[nodiscard]] static Interval exp(const Interval& x) noexcept { return outward::exp(x); }
-  [[nodiscard]] static Interval log(const Interval& x, bool& total) noexcept;
-  [[nodiscard]] static Interval pow(const Interval& x, int n, bool& total) noexcept;
-  [[nodiscard]] static Interval abs(const Interval& x) noexcept;
-  [[nodiscard]] static Interval sin(const Interval& x) noexcept;
-  [[nodiscard]] static Interval cos(const Interval& x) noexcept;
+  [[nodiscard]] static Interval log(const Interval& x, bool& total) noexcept {
+    NearestArithmetic::logDefinedness(x, total);
+    return outward::log(x);
+  }
+  [[nodiscard]] static Interval pow(const Interval& x, int n, bool& total) noexcept {
+    if (n < 0) {
+      return div(Interval(1.0), outward::pow(x, -n), total);  // x^-n is 1 / x^n
+    }
+    return outward::pow(x, n);
+  }
+  [[nodiscard]] static Interval abs(const Interval& x) noexcept { return ::abs(x); }
+  [[nodiscard]] static Interval sin(const Interval& x) noexcept { return outward::sin(x); }
+  [[nodiscard]] static Interval cos(const Interval& x) noexcept { return outward::cos(x); }
 };

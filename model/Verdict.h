@@ -10,11 +10,19 @@
 #include "interval/Outward.h"
 #include "model/Evaluate.h"
 #include "model/Problem.h"
+#include "platform/Names.h"
 
 // The inclusion test of a box against a problem's measurements.
 
 // Which outlier counts are feasible: exactly q, or at most q.
 enum class Counting : std::uint8_t { Exactly, AtMost };
+
+// The rules' keywords, as the command line, problem files and exports spell
+// them, in the order the help lists them.
+inline constexpr NameTable<Counting, 2> kRuleNames{{
+    {Counting::Exactly, "exactly"},
+    {Counting::AtMost, "at-most"},
+}};
 
 // The verdict from the counts of measurements that certainly hold
 // (nCertain) and that may hold (nPossible), nRequired = n - q of them needed.

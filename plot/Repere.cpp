@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "interval/Arithmetic.h"
 #include "plot/CurveOverlay.h"
 
 PlotFrame::PlotFrame(DrawingSurface& form, double x1, double x2, double y1, double y2) noexcept
@@ -112,6 +113,30 @@ void PlotFrame::drawMeasurements(const box& values, const box& times, TColor col
     work = inflate(work, eps);
     drawBox(work, color, color, bsSolid);
   }
+  drawAxes();
+}
+
+void PlotFrame::drawMeasurementBars(const box& values, const box& times, TColor color,
+                                    double eps) const {
+  if (values.empty) {
+    return;
+  }
+  finishCurves();
+  TCanvas& canvas = form->Canvas();
+  canvas.Brush.setStyle(bsSolid);
+  canvas.Brush.setColor(color);
+  canvas.Pen.setColor(color);
+  const FrameMapping m = placement();
+  for (int i = 1; i <= values.dim; ++i) {
+    // Rows as drawBox maps the widened values; columns a fixed count.
+    const Interval v = inflate(values.item(i), eps);
+    const int left = m.columnPixel(times.item(i).inf()) - kBarWidth / 2;
+    canvas.Rectangle(left, m.rowPixel(v.inf()), left + kBarWidth, m.rowPixel(v.sup(), -1));
+  }
+  drawAxes();
+}
+
+void PlotFrame::drawAxes() const {
   drawSegment(xRange.inf(), 0, xRange.sup(), 0, clBlack, psSolid, 1);
   drawSegment(0, yRange.inf(), 0, yRange.sup(), clBlack, psSolid, 1);
 }

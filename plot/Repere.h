@@ -38,6 +38,10 @@ class PlotFrame {
   // widened by eps), then both axes in black through the world origin. A
   // values box flagged empty draws nothing.
   void drawMeasurements(const box& values, const box& times, TColor color, double eps) const;
+  // The same with each bar kBarWidth pixels wide, centred on the column of
+  // its time, whatever the scale: bars of one width (values widened by eps).
+  void drawMeasurementBars(const box& values, const box& times, TColor color, double eps) const;
+  static constexpr int kBarWidth = 3;
 
   // The curve (c1, c2) of the family: drawPoint(time(l), value, color, 1)
   // for each sample l in turn whose value is finite, or the same dots through the engine that
@@ -77,6 +81,8 @@ class PlotFrame {
 
  private:
   void finishCurves() const;
+  // Both axes in black through the world origin.
+  void drawAxes() const;
 
   // Shared by the copies made while it runs.
   std::shared_ptr<CurveOverlay> curves_;

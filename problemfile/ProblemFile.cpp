@@ -19,8 +19,19 @@
 #include <QJsonValue>
 
 #include "platform/InputFile.h"
+#include "platform/Names.h"
 
 namespace {
+
+// The value whose keyword the JSON string v is; none for any other value.
+template <class Enum, std::size_t N>
+std::optional<Enum> keyword(const NameTable<Enum, N>& table, const QJsonValue& v) {
+  if (!v.isString()) {
+    return std::nullopt;
+  }
+  const QByteArray utf8 = v.toString().toUtf8();
+  return parseKeyword(table, std::string_view(utf8.constData(), utf8.size()));
+}
 
 // QJsonDocument checks the syntax, decodes the strings and builds the tree,
 // but keeps a number only as a double and an object's keys only in sorted
@@ -422,40 +433,33 @@ std::optional<Error> Reader::defaults(const QJsonObject& top, std::size_t n,
     const bool digits = text && !text->empty() && text->size() <= 5 &&
                         text->find_first_not_of("0123456789") == std::string::npos;
     const long long q = digits ? std::stoll(*text) : -1;
-    if (!digits || q > static_cast<long long>(n)) {
-      return fail("outliers", "expected a whole number from 0 to " + std::to_string(n) +
+    if (!digits || !outlierCountInRange(q, static_cast<long long>(n))) {
+      return fail("outliers", "expected " + outliersAccepted(static_cast<long long>(n)) +
                                   " (the number of measurements); found " +
                                   (v.isDouble() && text ? *text : found(v)));
     }
     out.outliers = q;
   }
   if (const QJsonValue v = top.value(QLatin1StringView("rule")); !v.isUndefined()) {
-    if (v == QJsonValue(QStringLiteral("exactly"))) {
-      out.rule = Counting::Exactly;
-    } else if (v == QJsonValue(QStringLiteral("at-most"))) {
-      out.rule = Counting::AtMost;
-    } else {
-      return fail("rule", "unknown rule, " + found(v) + "; accepted: \"exactly\" or \"at-most\"");
+    out.rule = keyword(kRuleNames, v);
+    if (!out.rule) {
+      return fail("rule", "unknown rule, " + found(v) + "; accepted: " + kOrList<kRuleNames, '"'>);
     }
   }
   if (const QJsonValue v = top.value(QLatin1StringView("resolution")); !v.isUndefined()) {
     Decimal eps;
-    if (number("resolution", v, eps) ||
-        !(eps.nearest >= kMinFileResolution && eps.nearest <= kMaxFileResolution)) {
+    if (number("resolution", v, eps) || !resolutionInRange(eps.nearest)) {
       const std::optional<std::string> text = textOf("resolution", v);
-      return fail("resolution", "expected a number from 0.0001 to 10, e.g. 0.02; found " +
+      return fail("resolution", std::string("expected ") + kResolutionAccepted + "; found " +
                                     (v.isDouble() && text ? *text : found(v)));
     }
     out.resolution = eps.nearest;
   }
   if (const QJsonValue v = top.value(QLatin1StringView("rounding")); !v.isUndefined()) {
-    if (v == QJsonValue(QStringLiteral("nearest"))) {
-      out.rounding = Rounding::Nearest;
-    } else if (v == QJsonValue(QStringLiteral("outward"))) {
-      out.rounding = Rounding::Outward;
-    } else {
+    out.rounding = keyword(kRoundingNames, v);
+    if (!out.rounding) {
       return fail("rounding",
-                  "unknown rounding, " + found(v) + "; accepted: \"nearest\" or \"outward\"");
+                  "unknown rounding, " + found(v) + "; accepted: " + kOrList<kRoundingNames, '"'>);
     }
   }
   return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "interval/Outward.h"
 #include "model/Problem.h"
+#include "model/RunSettings.h"
 #include "model/Verdict.h"
 #include "platform/Result.h"
 
@@ -17,18 +18,10 @@
 //   prior         {"p1": [lower, upper], "p2": [lower, upper]}
 //   measurements  rows [t, lower, upper], or the path of a CSV file
 //                 (parseMeasurements) relative to the problem file's folder
-// and the run's defaults, each optional: outliers (0 to n), rule ("exactly"
-// or "at-most"), resolution (0.0001 to 10), rounding ("nearest" or
-// "outward"). A number is a JSON number or a string holding one; either way
+// and the run's defaults (ProblemDefaults), each optional: outliers (0 to n),
+// rule (kRuleNames), resolution (kMinResolution to kMaxResolution), rounding
+// (kRoundingNames). A number is a JSON number or a string holding one; either way
 // the text as written in the file is kept, so 0.1 stays 0.1.
-
-// What the file asks of a run unless the caller says otherwise.
-struct ProblemDefaults {
-  std::optional<long long> outliers;
-  std::optional<Counting> rule;
-  std::optional<double> resolution;
-  std::optional<Rounding> rounding;
-};
 
 struct ProblemFile {
   Problem problem;  // named by the file, else by the file's base name
@@ -38,10 +31,6 @@ struct ProblemFile {
 
 // The largest problem file, and the largest CSV file it names.
 inline constexpr qint64 kMaxProblemFileBytes = qint64{16} << 20;
-
-// The resolutions a file may ask for.
-inline constexpr double kMinFileResolution = 1e-4;
-inline constexpr double kMaxFileResolution = 10;
 
 // Reads the problem file at path. An error is one line that starts with the
 // path (and the line and column of the value at fault, when there is one),

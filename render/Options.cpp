@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -25,6 +23,9 @@
 
 #include "animation/Animate.h"
 #include "estimator/RunCheck.h"
+#include "estimator/RunDefaults.h"
+#include "estimator/Verdict.h"
+#include "platform/Names.h"
 #include "platform/NumberText.h"
 #include "platform/StrToInt.h"
 #include "results/Summary.h"
@@ -71,16 +72,11 @@ ParsedNumber parseNumberText(QStringView text) {
   return parseNumber(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-// The value whose name, as the exports spell it too, is text.
-template <class Value>
-std::optional<Value> nameFor(const QString& text, std::initializer_list<Value> values,
-                             const char* (*nameOf)(Value)) {
-  for (const Value v : values) {
-    if (text == QLatin1StringView(nameOf(v))) {
-      return v;
-    }
-  }
-  return std::nullopt;
+// The value whose keyword, as the exports spell it too, is text.
+template <class Enum, std::size_t N>
+std::optional<Enum> keywordFor(const NameTable<Enum, N>& table, const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return parseKeyword(table, std::string_view(utf8.constData(), utf8.size()));
 }
 
 bool endsWith(const QString& name, const char* suffix) {
@@ -88,7 +84,7 @@ bool endsWith(const QString& name, const char* suffix) {
 }
 
 Result<void, Usage> parseView(const ValueOption& option, const QString& view, Options& options) {
-  const std::optional<View> named = nameFor(view, {View::Parameters, View::Data}, viewKeyword);
+  const std::optional<View> named = keywordFor(kViewNames, view);
   if (!named) {
     return refused(option, QStringLiteral("unknown view ") + quoted(view));
   }
@@ -158,8 +154,7 @@ Result<void, Usage> parseThreads(const ValueOption& option, const QString& text,
 Result<void, Usage> parseResolution(const ValueOption& option, const QString& text,
                                     Options& options) {
   const ParsedNumber eps = parseNumberText(text);
-  if (eps.error != NumberError::None ||
-      !(eps.value >= kMinResolution && eps.value <= kMaxResolution)) {
+  if (eps.error != NumberError::None || !resolutionInRange(eps.value)) {
     return refused(option,
                    QStringLiteral("resolution ") + quoted(text) +
                        (eps.error == NumberError::NotANumber ? QStringLiteral(" is not a number")
@@ -196,38 +191,34 @@ Result<void, Usage> parsePrior(const ValueOption& option, const QString& text, O
       if (bound.error == NumberError::NotANumber) {
         return bad(" is malformed");
       }
-      // Any finite bound for a problem of one's own; the built-in model's
-      // within 1e6.
-      if (bound.error == NumberError::OutOfRange || !std::isfinite(bound.value) ||
-          (builtIn && std::fabs(bound.value) > kMaxBuiltInPriorBound)) {
+      // Checked bound by bound, so that an out-of-range bound is named
+      // before a malformed one after it.
+      if (bound.error == NumberError::OutOfRange || !priorBoundInRange(bound.value, builtIn)) {
         return bad(" out of range");
       }
       bounds[2 * side + end] = bound.value;
     }
   }
-  if (!(bounds[0] < bounds[1]) || !(bounds[2] < bounds[3])) {
-    return bad(" has an empty side");
+  const BoxBounds prior{bounds[0], bounds[1], bounds[2], bounds[3]};
+  if (const char* fault = priorShapeFault(prior, builtIn); fault != nullptr) {
+    return bad(fault);
   }
-  if (builtIn && !(bounds[2] > 0)) {
-    return bad(" reaches p2 <= 0, where the model divides by p2");
-  }
-  options.run.prior = BoxBounds{bounds[0], bounds[1], bounds[2], bounds[3]};
+  options.run.prior = prior;
   return {};
 }
 
 Result<void, Usage> parseRule(const ValueOption& option, const QString& rule, Options& options) {
-  const std::optional<Rule> named = nameFor(rule, {Rule::Exactly, Rule::AtMost}, ruleName);
+  const std::optional<Counting> named = keywordFor(kRuleNames, rule);
   if (!named) {
     return refused(option, QStringLiteral("unknown rule ") + quoted(rule));
   }
-  options.run.rule = *named;
+  options.run.rule = ruleOf(*named);
   return {};
 }
 
 Result<void, Usage> parseRounding(const ValueOption& option, const QString& rounding,
                                   Options& options) {
-  const std::optional<Rounding> named =
-      nameFor(rounding, {Rounding::Nearest, Rounding::Outward}, roundingName);
+  const std::optional<Rounding> named = keywordFor(kRoundingNames, rounding);
   if (!named) {
     return refused(option, QStringLiteral("unknown rounding ") + quoted(rounding));
   }
@@ -317,7 +308,7 @@ constexpr ValueOption kView{
     "view", "view",
     "Scenario: parameters (the paving of the parameter plane, default) or data (the "
     "measurements and the model curves of the feasible boxes).",
-    "parameters or data", parseView};
+    kOrList<kViewNames>, parseView};
 constexpr ValueOption kOutliers{
     "outliers", "q",
     "Number of outliers q (default 0): any 32-bit integer for the built-in problem, passed to "
@@ -366,13 +357,13 @@ constexpr ValueOption kRule{
     "rule", "rule",
     "exactly (default): exactly q outliers; at-most: at most q, that is at least 6 - q "
     "predictions inside their measurements.",
-    "exactly or at-most", parseRule};
+    kOrList<kRuleNames>, parseRule};
 constexpr ValueOption kRounding{
     "rounding", "mode",
     "nearest (default, as in the window): each bound rounded to nearest; outward: every bound "
     "rounded outward and every decimal enclosed, so that every verdict holds for the real "
     "numbers.",
-    "nearest or outward", parseRounding};
+    kOrList<kRoundingNames>, parseRounding};
 constexpr ValueOption kSummary{
     "summary", "file",
     "Write the counts and areas of the paving as JSON to <file>, or to standard output for -.",
@@ -439,22 +430,12 @@ Result<std::string, Usage> readData(const QString& name) {
   return std::move(read).value();
 }
 
-// What the command line leaves to a problem file's defaults: the options
-// not given.
-struct Given {
-  bool outliers = false;
-  bool rule = false;
-  bool resolution = false;
-  bool prior = false;
-  bool rounding = false;
-};
-
 // The problem of --problem, --model and --data: each part from its option,
-// else from the problem file, else the built-in problem's; rounded outward
-// unless --rounding or the file says.
-Result<void, Usage> makeRunProblem(const Given& given, Options& options) {
+// else from the problem file, else the built-in problem's; the run's
+// settings not given are the file's defaults, else a problem's.
+Result<void, Usage> makeRunProblem(const GivenSettings& given, Options& options) {
   Problem base = builtInProblem();
-  bool roundingSet = given.rounding;
+  ProblemDefaults defaults;
   if (options.problemFile) {
     Result<ProblemFile> read = readProblemFile(*options.problemFile);
     if (!read.ok()) {
@@ -463,20 +444,7 @@ Result<void, Usage> makeRunProblem(const Given& given, Options& options) {
     }
     ProblemFile file = std::move(read).value();
     base = std::move(file.problem);
-    const ProblemDefaults& defaults = file.defaults;
-    if (defaults.outliers && !given.outliers) {
-      options.run.q = static_cast<int>(*defaults.outliers);  // 0 to n: at most kMaxMeasurements
-    }
-    if (defaults.rule && !given.rule) {
-      options.run.rule = *defaults.rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
-    }
-    if (defaults.resolution && !given.resolution) {
-      options.run.resolution = *defaults.resolution;
-    }
-    if (defaults.rounding && !given.rounding) {
-      options.run.rounding = *defaults.rounding;
-      roundingSet = true;
-    }
+    defaults = file.defaults;
   }
   Program model = std::move(base.model);
   if (options.model) {
@@ -502,12 +470,9 @@ Result<void, Usage> makeRunProblem(const Given& given, Options& options) {
     }
     measurements = std::move(read).value();
   }
+  options.run = withProblemDefaults(std::move(options.run), defaults, base.prior, given);
   const BoxBounds b = options.run.prior;
-  Prior prior{b.p1Inf, b.p1Sup, b.p2Inf, b.p2Sup};
-  if (!given.prior) {
-    prior = base.prior;
-    options.run.prior = {prior.p1Lower, prior.p1Upper, prior.p2Lower, prior.p2Upper};
-  }
+  const Prior prior{b.p1Inf, b.p1Sup, b.p2Inf, b.p2Sup};
   Result<Problem> problem = makeProblem(std::move(model), std::move(measurements), prior);
   if (!problem.ok()) {
     return Usage{QString::fromStdString(problem.error().message),
@@ -520,9 +485,6 @@ Result<void, Usage> makeRunProblem(const Given& given, Options& options) {
     made.name = std::move(base.name);
   }
   options.run.problem = std::make_shared<const Problem>(std::move(made));
-  if (!roundingSet) {
-    options.run.rounding = Rounding::Outward;  // a true enclosure unless asked otherwise
-  }
   return {};
 }
 
@@ -657,8 +619,8 @@ Result<Command, Usage> parseCommandLine(const QStringList& args) {
   if (options.model || options.data || options.problemFile) {
     const auto given = [&](const char* name) { return parser.isSet(QLatin1StringView(name)); };
     Result<void, Usage> made =
-        makeRunProblem(Given{given("outliers"), given("rule"), given("resolution"), given("prior"),
-                             given("rounding")},
+        makeRunProblem(GivenSettings{given("outliers"), given("rule"), given("resolution"),
+                                     given("prior"), given("rounding")},
                        options);
     if (!made.ok()) {
       return made.error();

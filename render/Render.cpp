@@ -29,8 +29,8 @@
 #include "estimator/Sivia.h"
 #include "figure/Figure.h"
 #include "figure/Picture.h"
+#include "figure/SavePicture.h"
 #include "interval/Box.h"
-#include "output/OutputDevice.h"
 #include "output/OutputFile.h"
 #include "platform/Colors.h"
 #include "platform/RasterCanvas.h"
@@ -228,37 +228,53 @@ bool writeBytes(OutputFile& file, const QByteArray& bytes) {
   return file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-int render(const Options& options, int out, std::FILE* err) {
-  std::optional<OutputFile> png;
+// The outputs that the options ask for, each with the option that names it,
+// in the options' order: resolved, checked and opened before the run, so
+// that a bad target costs no paving, and committed together after it.
+class OutputPlan {
+ public:
+  OutputPlan(const Options& options, int out) {
+    add("--output", options.output, picture, out);
+    add("--trace", options.trace, trace, out);
+    add("--summary", options.summary, summary, out);
+    add("--boxes", options.boxes, boxes, out);
+    add("--animate", options.animate, animation, out);
+  }
+  OutputPlan(const OutputPlan&) = delete;
+  OutputPlan& operator=(const OutputPlan&) = delete;
+
+  std::optional<OutputFile> picture;
   std::optional<OutputFile> trace;
-  std::optional<OutputFile> summaryFile;
-  std::optional<OutputFile> boxesFile;
-  std::optional<OutputFile> gifFile;
-  std::vector<NamedOutput> outputs;
-  const auto name = [&](const char* option, const std::optional<QString>& path,
-                        std::optional<OutputFile>& file) {
+  std::optional<OutputFile> summary;
+  std::optional<OutputFile> boxes;
+  std::optional<OutputFile> animation;
+  std::vector<NamedOutput> named;
+
+ private:
+  void add(const char* option, const std::optional<QString>& path, std::optional<OutputFile>& file,
+           int out) {
     if (path) {
-      outputs.push_back({option, &file.emplace(QFile::encodeName(*path).toStdString(), out)});
+      named.push_back({option, &file.emplace(QFile::encodeName(*path).toStdString(), out)});
     }
-  };
-  name("--output", options.output, png);
-  name("--trace", options.trace, trace);
-  name("--summary", options.summary, summaryFile);
-  name("--boxes", options.boxes, boxesFile);
-  name("--animate", options.animate, gifFile);
-  // Everything is resolved, checked and opened before the run, so that a bad
-  // target costs no paving; nothing is committed before all is complete.
-  for (const NamedOutput& output : outputs) {
+  }
+};
+
+// A step of the plan that may end the program: its exit status when it did.
+using Step = std::optional<int>;
+
+// Every output resolved, checked and opened, with the picture's format;
+// nothing is written yet.
+Step prepare(const Options& options, OutputPlan& plan, PictureFormat& format, std::FILE* err) {
+  for (const NamedOutput& output : plan.named) {
     if (!output.file->resolve()) {
       return writeFailed(err, *output.file);
     }
   }
-  if (const Result<void, Usage> distinct = differentFiles(outputs); !distinct.ok()) {
+  if (const Result<void, Usage> distinct = differentFiles(plan.named); !distinct.ok()) {
     return badUsage(err, distinct.error());
   }
   // After the same-file check, which speaks of the files whatever their
   // names; before anything is opened.
-  PictureFormat format = PictureFormat::Png;
   if (options.output) {
     const std::optional<PictureFormat> named = pictureFormatOf(*options.output);
     if (!named) {
@@ -281,111 +297,149 @@ int render(const Options& options, int out, std::FILE* err) {
       return kRenderWriteFailed;
     }
   }
-  for (const NamedOutput& output : outputs) {
+  for (const NamedOutput& output : plan.named) {
     if (!output.file->open()) {
       return writeFailed(err, *output.file);
     }
   }
+  return std::nullopt;
+}
 
-  RunRecord record;
-  Progress progress(err);
-  record.keepBoxes =
-      options.summary || options.boxes || options.certify || (options.figure && options.output);
-  progress.attach(record);
+// The run's record, its progress line and its certification, shared by the
+// outputs that read them.
+struct RenderRun {
+  RenderRun(const Options& options, std::FILE* err) : err(err), progress(err) {
+    record.keepBoxes =
+        options.summary || options.boxes || options.certify || (options.figure && options.output);
+    progress.attach(record);
+    // Asked for by the marks and the figure's caption after the run, or
+    // after the outputs are drawn.
+    if (options.certify) {
+      certified = [this]() -> const Certification* {
+        if (!certification) {
+          // On a line of its own, after the paving's.
+          progress.finish();
+          certification = certify(record, progress.certifying());
+          progress.finish();
+        }
+        return &*certification;
+      };
+    }
+  }
+  RenderRun(const RenderRun&) = delete;
+  RenderRun& operator=(const RenderRun&) = delete;
+
   // Fewer threads draw the same picture: said once, and the run goes on.
-  const auto threadsShort = [&](int started, int wanted, std::error_code why) {
+  void threadsShort(int started, int wanted, std::error_code why) {
     progress.finish();
     report(err, QStringLiteral("could start only %1 of %2 drawing threads (%3); drawing with %1")
                     .arg(started)
                     .arg(wanted)
                     .arg(QString::fromLocal8Bit(why.message())));
-  };
-  // Asked for by the marks and the figure's caption after the run, or
-  // after the outputs are drawn.
+  }
+
+  std::FILE* err;
+  RunRecord record;
+  Progress progress;
   std::optional<Certification> certification;
   CertificationOf certified;
-  if (options.certify) {
-    certified = [&]() -> const Certification* {
-      if (!certification) {
-        // On a line of its own, after the paving's.
-        progress.finish();
-        certification = certify(record, progress.certifying());
-        progress.finish();
-      }
-      return &*certification;
-    };
-  }
-  if (!png) {
+};
+
+// The paving, drawn on the picture and the trace as they ask; both are
+// written as the run goes (SVG, PDF, the trace) or just after it.
+Step paveAndDraw(const Options& options, OutputPlan& plan, PictureFormat format, RenderRun& run,
+                 std::FILE* err) {
+  const auto threadsShort = [&](int started, int wanted, std::error_code why) {
+    run.threadsShort(started, wanted, why);
+  };
+  OutputFile* trace = plan.trace ? &*plan.trace : nullptr;
+  if (!plan.picture) {
     // The animation draws its own runs: alone, it needs no paving here.
-    const bool animationAlone = gifFile && !trace && !record.keepBoxes;
-    const bool traced = animationAlone || draw(options, nullptr, trace ? &*trace : nullptr, record,
-                                               certified, threadsShort);
-    progress.finish();
+    const bool animationAlone = plan.animation && !trace && !run.record.keepBoxes;
+    const bool traced =
+        animationAlone || draw(options, nullptr, trace, run.record, run.certified, threadsShort);
+    run.progress.finish();
     if (!traced) {
       return writeFailed(err, *trace);
     }
-  } else {
-    // The picture's bytes go out as the run draws (SVG, PDF) or after it.
-    FigureRun figure;
-    figure.record = &record;
-    figure.certification = certified;
-    bool ran = false;
-    bool traced = false;
-    OutputDevice device(*png);
-    const Status written = writePicture(
-        device, viewPicture(options.run, format, options.figure, figure), [&](TCanvas& canvas) {
-          ran = true;
-          traced =
-              draw(options, &canvas, trace ? &*trace : nullptr, record, certified, threadsShort);
-          progress.finish();
-        });
-    if (ran && !traced) {
-      return writeFailed(err, *trace);
-    }
-    if (!written.ok()) {
-      png->failBecause(QString::fromStdString(written.error().message).toLocal8Bit().toStdString());
-      return writeFailed(err, *png);
-    }
+    return std::nullopt;
   }
+  FigureRun figure;
+  figure.record = &run.record;
+  figure.certification = run.certified;
+  bool ran = false;
+  bool traced = false;
+  const bool written = writeRunPicture(
+      *plan.picture, {format, options.figure}, options.run, figure, [&](TCanvas& canvas) {
+        ran = true;
+        traced = draw(options, &canvas, trace, run.record, run.certified, threadsShort);
+        run.progress.finish();
+      });
+  if (ran && !traced) {
+    return writeFailed(err, *trace);
+  }
+  if (!written) {
+    return writeFailed(err, *plan.picture);
+  }
+  return std::nullopt;
+}
 
-  const RunSummary summary = summarize(record);
-  if (certified) {
-    certified();
+// The outputs that read the finished run: the summary, the boxes and the
+// animation, which paves again on its own.
+Step writeResults(const Options& options, OutputPlan& plan, RenderRun& run,
+                  const RunSummary& summary, std::FILE* err) {
+  const Certification* checked = run.certification ? &*run.certification : nullptr;
+  if (plan.summary && !writeBytes(*plan.summary, summaryJson(run.record, summary, checked))) {
+    return writeFailed(err, *plan.summary);
   }
-  const Certification* checked = certification ? &*certification : nullptr;
-  if (summaryFile && !writeBytes(*summaryFile, summaryJson(record, summary, checked))) {
-    return writeFailed(err, *summaryFile);
-  }
-  if (boxesFile) {
+  if (plan.boxes) {
     // Streamed as the trace is: a fine paving's export runs to hundreds of
     // megabytes, which need not sit in memory beside the boxes.
     const ExportSink put = [&](std::string_view piece) {
-      return boxesFile->write(piece.data(), piece.size());
+      return plan.boxes->write(piece.data(), piece.size());
     };
     const bool written = options.boxes->endsWith(QLatin1StringView(".json"), Qt::CaseInsensitive)
-                             ? writeBoxesJson(record, summary, checked, put)
-                             : writeBoxesCsv(record, checked, put);
+                             ? writeBoxesJson(run.record, summary, checked, put)
+                             : writeBoxesCsv(run.record, checked, put);
     if (!written) {
-      return writeFailed(err, *boxesFile);
+      return writeFailed(err, *plan.boxes);
     }
   }
-
-  if (gifFile) {
-    const Status written = writeAnimation(*gifFile, options.run,
+  if (plan.animation) {
+    const Status written = writeAnimation(*plan.animation, options.run,
                                           options.frames.value_or(kDefaultFrames), options.figure);
     if (!written.ok()) {
-      if (gifFile->error() != 0) {
-        return writeFailed(err, *gifFile);
+      if (plan.animation->error() != 0) {
+        return writeFailed(err, *plan.animation);
       }
       report(err, QString::fromStdString(written.error().message));
       return kRenderWriteFailed;
     }
   }
+  return std::nullopt;
+}
 
+int render(const Options& options, int out, std::FILE* err) {
+  OutputPlan plan(options, out);
+  PictureFormat format = PictureFormat::Png;
+  if (const Step ended = prepare(options, plan, format, err)) {
+    return *ended;
+  }
+  RenderRun run(options, err);
+  if (const Step ended = paveAndDraw(options, plan, format, run, err)) {
+    return *ended;
+  }
+  const RunSummary summary = summarize(run.record);
+  if (run.certified) {
+    run.certified();
+  }
+  if (const Step ended = writeResults(options, plan, run, summary, err)) {
+    return *ended;
+  }
   // Every output written out before the first one replaces a file, and
   // every file replaced or none.
   std::vector<OutputFile*> files;
-  for (const NamedOutput& output : outputs) {
+  for (const NamedOutput& output : plan.named) {
     files.push_back(output.file);
   }
   if (const OutputFile* failed = OutputFile::commitTogether(files)) {
@@ -393,16 +447,17 @@ int render(const Options& options, int out, std::FILE* err) {
   }
   // The readable form goes to standard error, where no trace and no JSON
   // ever goes, and only once every output is in place.
+  const Certification* checked = run.certification ? &*run.certification : nullptr;
   if (options.summary || options.boxes || options.certify) {
-    std::string text = summaryText(record, summary, checked);
-    if (certification) {
-      text += certificationText(record, *certification);
+    std::string text = summaryText(run.record, summary, checked);
+    if (checked != nullptr) {
+      text += certificationText(run.record, *checked);
     }
     std::fputs(text.c_str(), err);
   }
   // Every output is written, its unconfirmed boxes marked; the status tells
   // a script that the run proved less than its verdicts say.
-  if (certification && !certification->allConfirmed()) {
+  if (checked != nullptr && !checked->allConfirmed()) {
     return kRenderUnconfirmed;
   }
   return kRenderOk;

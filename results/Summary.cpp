@@ -154,7 +154,7 @@ std::vector<Paint> paintsDrawn(View view, const RunSummary& summary, const RunRe
 }
 
 const char* ruleName(Rule rule) {
-  return rule == Rule::AtMost ? "at-most" : "exactly";
+  return keywordOf(kRuleNames, countingOf(rule));
 }
 
 const char* className(BoxClass cls) {
@@ -216,9 +216,8 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary,
       format("tests: %llu, depth: %d, time: %s s\n", static_cast<unsigned long long>(summary.tests),
              summary.maxDepth, numberText(summary.seconds, Digits::decimals(3)).c_str());
   if (summary.stoppedAfter) {
-    text += format("stopped after %llu tests: unsettled area %s\n",
-                   static_cast<unsigned long long>(*summary.stoppedAfter),
-                   six(summary.unsettledArea).c_str());
+    text += "stopped after " + counted(static_cast<long long>(*summary.stoppedAfter), "test") +
+            ": unsettled area " + six(summary.unsettledArea) + '\n';
   }
   return text;
 }
@@ -228,9 +227,9 @@ std::string certificationText(const RunRecord& record, const Certification& c) {
   const std::pair<const char*, const CheckCounts*> verdicts[] = {{"feasible", &c.feasible},
                                                                  {"infeasible", &c.infeasible}};
   for (const auto& [name, counts] : verdicts) {
-    text +=
-        format("certified %s: %zu tests, %zu confirmed, %zu undecided, %zu contradicted\n", name,
-               counts->total(), counts->confirmed, counts->undecided, counts->contradicted);
+    text += format("certified %s: %s, %zu confirmed, %zu undecided, %zu contradicted\n", name,
+                   counted(static_cast<long long>(counts->total()), "test").c_str(),
+                   counts->confirmed, counts->undecided, counts->contradicted);
   }
   const CertifiedArea area = certifiedArea(record, c);
   text += "certified feasible set: " + boundText(area.inner, Toward::Down) +

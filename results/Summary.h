@@ -72,7 +72,7 @@ struct CertifiedArea {
                                              const RunRecord& record,
                                              const Certification* certification);
 
-// "exactly" or "at-most".
+// "exactly" or "at-most", from kRuleNames.
 [[nodiscard]] const char* ruleName(Rule rule);
 // "feasible", "infeasible" or "boundary".
 [[nodiscard]] const char* className(BoxClass cls);

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "WindowProcess.h"
+#include "app/CommandLine.h"
 #include "app/SaveChoices.h"
 
 class CommandLineTest : public QObject {
@@ -117,6 +118,28 @@ class CommandLineTest : public QObject {
     QCOMPARE(run.out, out);
     QVERIFY2(run.err.startsWith(err) && run.err.count('\n') == (err.isEmpty() ? 0 : 1),
              run.err.constData());
+  }
+
+  // Without a display the window says so in one line, with the way to draw
+  // off screen, and ends with status 2: not Qt's abort and its advice to
+  // reinstall.
+  void saysThereIsNoDisplay_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("a problem file") << QStringList{QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json")};
+    QTest::newRow("a Qt option") << QStringList{QStringLiteral("-style"), QStringLiteral("fusion")};
+  }
+  void saysThereIsNoDisplay() {
+    QFETCH(QStringList, args);
+    const WindowRun run = runWindow(args, false);
+    QVERIFY2(run.finished, "did not end, or crashed: " + run.err);
+    QCOMPARE(run.status, kNoDisplayStatus);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, QByteArray::fromStdString(noDisplayText()));
+    QCOMPARE(run.err.count('\n'), 1);
+    for (const char* words : {"no display", "sivia-render --view parameters"}) {
+      QVERIFY2(run.err.contains(words), words);
+    }
   }
 
   // A full standard output (a device node of the test's own) is an error.

@@ -1,12 +1,16 @@
 // The window as its form description sets it up.
+#include <QAction>
 #include <QApplication>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "FormTestSupport.h"
+#include "app/StepPanel.h"
 
 class FormDescriptionTest : public QObject {
   Q_OBJECT
@@ -54,6 +58,82 @@ class FormDescriptionTest : public QObject {
     QCOMPARE(control->property("text").toString(), text);
     QVERIFY(control->isVisible());
     QCOMPARE(QFontInfo(control->font()).pixelSize(), 11);
+  }
+
+  // Two actions on one key would make Qt run neither.
+  void everyKeyIsOneCommandOfTheWindow() {
+    ShownForm form;
+    QSet<QKeySequence> keys;
+    for (const QAction* action : form->actions()) {
+      QVERIFY2(!action->text().isEmpty() && !action->toolTip().isEmpty(),
+               qPrintable(action->shortcut().toString()));
+      QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+      if (!action->shortcut().isEmpty()) {
+        QVERIFY2(!keys.contains(action->shortcut()), qPrintable(action->shortcut().toString()));
+        keys.insert(action->shortcut());
+      }
+    }
+    for (const QKeySequence key :
+         {QKeySequence(QKeySequence::Save), QKeySequence(QKeySequence::Open),
+          QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_F3), QKeySequence(Qt::Key_Escape),
+          QKeySequence(StepKeys::kStart), QKeySequence(StepKeys::kPlay),
+          QKeySequence(StepKeys::kBack), QKeySequence(StepKeys::kForward),
+          QKeySequence(StepKeys::kToStart), QKeySequence(StepKeys::kToEnd)}) {
+      QVERIFY2(keys.contains(key), qPrintable(key.toString()));
+    }
+  }
+
+  // A button runs its command, the one its key runs too.
+  void buttonsTriggerTheirCommands_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("stepping");  // its button is enabled only then
+    QTest::newRow("Parameters") << "Parameters"
+                                << "Parameters" << false;
+    QTest::newRow("Data") << "Data"
+                          << "Data" << false;
+    QTest::newRow("WholePrior") << "WholePrior"
+                                << "Whole prior" << false;
+    QTest::newRow("BuiltInProblem") << "BuiltInProblem"
+                                    << "Built-in problem" << false;
+    QTest::newRow("SaveAnimation") << "SaveAnimation"
+                                   << "Save animation..." << false;
+    QTest::newRow("ToStart") << "ToStart"
+                             << "|<" << true;
+    QTest::newRow("Back") << "Back"
+                          << "<" << true;
+    QTest::newRow("Play") << "Play"
+                          << "Play" << true;
+    QTest::newRow("Forward") << "Forward"
+                             << ">" << true;
+    QTest::newRow("ToEnd") << "ToEnd"
+                           << ">|" << true;
+  }
+  void buttonsTriggerTheirCommands() {
+    QFETCH(QString, button);
+    QFETCH(QString, command);
+    QFETCH(bool, stepping);
+    ShownForm form;
+    if (stepping) {
+      form->toggleSettings();
+      QTest::keyClick(&*form, StepKeys::kStart.key());
+      QVERIFY(form->stepping().active());
+      form->stepping().stepTo(1);
+    }
+    QAction* action = nullptr;
+    for (QAction* a : form->actions()) {
+      if (a->text() == command) {
+        QVERIFY2(action == nullptr, "two commands of one name");
+        action = a;
+      }
+    }
+    QVERIFY(action != nullptr);
+    auto* pushButton = form->findChild<QPushButton*>(button);
+    QVERIFY(pushButton != nullptr);
+    QVERIFY(pushButton->isEnabled());
+    const QSignalSpy triggered(action, &QAction::triggered);
+    pushButton->click();
+    QCOMPARE(triggered.count(), 1);
   }
 
   void tabOrderStartsAtTheTextBox() {

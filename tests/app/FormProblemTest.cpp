@@ -17,6 +17,9 @@
 #include <QUrl>
 
 #include "FormTestSupport.h"
+#include "app/StepPanel.h"
+#include "app/Zoom.h"
+#include "app/ZoomControls.h"
 #include "platform/RasterCanvas.h"
 #include "platform/Surface.h"
 #include "problemfile/ProblemFile.h"
@@ -102,6 +105,14 @@ QStringList shownOf(const QString& path, const QString& q, const QString& scratc
   shown << QString::number(resolution.value()) + u' ' + resolution.text()
         << QString::number(frames.value()) + u' ' + frames.text();
   return shown << form.errors().messages();
+}
+
+// A press, two moves and a release of the left button.
+void drag(QWidget& widget, QPoint from, QPoint to) {
+  QTest::mousePress(&widget, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&widget, (from + to) / 2);
+  QTest::mouseMove(&widget, to);
+  QTest::mouseRelease(&widget, Qt::LeftButton, {}, to);
 }
 
 }  // namespace
@@ -366,6 +377,71 @@ class FormProblemTest : public QObject {
                                                    .arg(i)
                                                    .arg(commas[i].left(200), inC[i].left(200))));
     }
+  }
+
+  // A change of problem keeps nothing of the last one's runs: the face
+  // colour without a tooltip, no zoom line, nothing to save, the controls
+  // back, the panel's way back laid out while a file is open, and the start
+  // key steps the new problem on its whole prior.
+  void changeOfProblemStartsAfresh_data() {
+    QTest::addColumn<bool>("fileFirst");  // else the built-in problem first
+    QTest::addColumn<bool>("zoom");
+    QTest::addColumn<bool>("wholePriorKey");  // F3 after the zoom
+    QTest::addColumn<bool>("openFile");       // else the built-in problem
+    QTest::newRow("a file after a run") << false << false << false << true;
+    QTest::newRow("a file after a zoom") << false << true << false << true;
+    QTest::newRow("a file after a zoom and F3") << false << true << true << true;
+    QTest::newRow("another file after a zoom") << true << true << false << true;
+    QTest::newRow("built-in after a run on a file") << true << false << false << false;
+    QTest::newRow("built-in after a zoom on a file") << true << true << false << false;
+  }
+  void changeOfProblemStartsAfresh() {
+    QFETCH(bool, fileFirst);
+    QFETCH(bool, zoom);
+    QFETCH(bool, wholePriorKey);
+    QFETCH(bool, openFile);
+    ShownForm form;
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&*form));
+    if (fileFirst) {
+      form->openProblem(kLine);
+    }
+    runView(*form, View::Parameters, QStringLiteral("2"));
+    if (zoom) {
+      drag(*form, QPoint(100, 100), QPoint(300, 250));
+      QVERIFY(form->settings().zoom().isVisible() == form->settings().isVisible());
+    }
+    if (wholePriorKey) {
+      QTest::keyClick(&*form, kWholePriorKey);
+    }
+    if (openFile) {
+      form->openProblem(kLine);
+    } else {
+      QTest::mouseClick(form->settings().builtInProblem(), Qt::LeftButton);
+    }
+    QVERIFY2(form.errors().messages().isEmpty(), qPrintable(form.errors().messages().join('\n')));
+
+    const QRect picture(0, 0, form->ClientWidth(), form->ClientHeight());
+    const QString face = describeNotUniform(form->picture(), picture, toRgb(clBtnFace));
+    QVERIFY2(face.isEmpty(), qPrintable(face));
+    QCOMPARE(form->tooltipAt(QPoint(200, 200)), QString());
+    QVERIFY(!form->settings().zoom().isVisible());
+    QVERIFY(!form->lastRun().has_value());
+    QVERIFY(describeControls(*form, true).isEmpty());
+    QPushButton* back = form->settings().builtInProblem();
+    QCOMPARE(back->isVisible(), openFile);
+    if (openFile) {
+      // Laid out once the events are handled.
+      QTRY_VERIFY2(back->height() >= back->sizeHint().height(), "the button's row is collapsed");
+    }
+
+    QTest::keyClick(&*form, StepKeys::kStart.key());
+    QTest::keyClick(&*form, StepKeys::kToStart.key(), StepKeys::kToStart.keyboardModifiers());
+    QVERIFY(form->stepping().active());
+    const RunRequest& stepped = form->stepping().request();
+    // The window holds no problem of its own for the built-in one.
+    QVERIFY(stepped.problem == (form->problem() ? form->problem() : sharedBuiltInProblem()));
+    QVERIFY(stepped.prior == wholePrior(stepped));
   }
 
   void dropOpensOneFile() {

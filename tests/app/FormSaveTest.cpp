@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +50,37 @@ QByteArray rendered(View view, int q, QSize size, const QString& path, bool figu
   std::fclose(out);
   std::fclose(err);
   return status == 0 ? contents(path) : QByteArray();
+}
+
+// The installed renderer's file, run as its own process (a core or a GUI
+// application of its own, not this test's); empty on failure.
+QByteArray renderedByTheBinary(const QStringList& options, const QString& path) {
+  QProcess process;
+  process.start(QStringLiteral(SIVIA_RENDER_BINARY), QStringList(options)
+                                                         << QStringLiteral("--output") << path);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    qWarning("sivia-render: %s", process.readAllStandardError().constData());
+    return {};
+  }
+  return contents(path);
+}
+
+// Empty when equal; else where the bytes part, with a little of each.
+QString describeBytes(const QByteArray& actual, const QByteArray& expected) {
+  if (actual == expected) {
+    return {};
+  }
+  qsizetype at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+    ++at;
+  }
+  const auto excerpt = [at](const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.mid(at, 48).toPercentEncoding(" /<>=.,:;\""));
+  };
+  return QStringLiteral("not the renderer's file: from byte %1, %2 against %3")
+      .arg(at)
+      .arg(excerpt(actual), excerpt(expected));
 }
 
 // PDFs differ in their creation date alone.
@@ -146,6 +179,73 @@ class FormSaveTest : public QObject {
              "the saved figure is not the renderer's");
   }
 
+  // Against the renderer run as its own program, not in this process: a
+  // plain PNG, drawn again or copied from the window, records the
+  // renderer's resolution, and a figure's text is the renderer's glyphs.
+  void savedFileIsTheRendererProgramsFile_data() {
+    QTest::addColumn<View>("view");
+    QTest::addColumn<QString>("name");
+    // "plain" saveRun, "window" savePicture, "figure" saveRun as the figure
+    QTest::addColumn<QString>("how");
+    QTest::newRow("png plain, drawn again") << View::Parameters << "p.png"
+                                            << "plain";
+    QTest::newRow("png plain, the window's picture") << View::Data << "w.png"
+                                                     << "window";
+    QTest::newRow("png figure") << View::Parameters << "f.png"
+                                << "figure";
+    QTest::newRow("svg figure, parameters") << View::Parameters << "f.svg"
+                                            << "figure";
+    QTest::newRow("svg figure, data") << View::Data << "d.svg"
+                                      << "figure";
+  }
+  void savedFileIsTheRendererProgramsFile() {
+    QFETCH(View, view);
+    QFETCH(QString, name);
+    QFETCH(QString, how);
+    // As the window program runs, at its screen's resolution, not the 96
+    // dpi that Qt Test fixes.
+    const bool fixedDpi = QCoreApplication::testAttribute(Qt::AA_Use96Dpi);
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
+    const QFont startFont = QApplication::font();
+    if (QByteArrayView(QTest::currentDataTag()).contains("application font")) {
+      QFont desktop(QStringLiteral("DejaVu Serif"));
+      desktop.setPointSize(11);
+      desktop.setWeight(QFont::DemiBold);
+      desktop.setStretch(QFont::SemiExpanded);
+      desktop.setItalic(true);
+      desktop.setLetterSpacing(QFont::PercentageSpacing, 110);
+      desktop.setStyleName(QStringLiteral("Regular"));
+      QApplication::setFont(desktop);
+    }
+    const auto restore = qScopeGuard([&] {
+      QApplication::setFont(startFont);
+      QCoreApplication::setAttribute(Qt::AA_Use96Dpi, fixedDpi);
+    });
+    ShownForm form;
+    runView(*form, view, QStringLiteral("2"));
+    const QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved-") + name);
+    const QString error = messageOf(how == QLatin1StringView("window")
+                                        ? form->savePicture(saved)
+                                        : form->saveRun(saved, how == QLatin1StringView("figure")));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList options{
+        QStringLiteral("--view"),
+        view == View::Parameters ? QStringLiteral("parameters") : QStringLiteral("data"),
+        QStringLiteral("--outliers"),
+        QStringLiteral("2"),
+        QStringLiteral("--size"),
+        QStringLiteral("%1x%2").arg(form->width()).arg(form->height())};
+    if (how == QLatin1StringView("figure")) {
+      options << QStringLiteral("--figure");
+    }
+    const QByteArray expected =
+        renderedByTheBinary(options, dir.filePath(QStringLiteral("rendered-") + name));
+    QVERIFY(!expected.isEmpty());
+    const QString difference = describeBytes(contents(saved), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
   // The dialog's filter picks the figure, and the format's extension for a
   // name typed without one.
   void ctrlSWithTheFigureFilter() {
@@ -240,7 +340,9 @@ class FormSaveTest : public QObject {
     QTest::mouseClick(form->settings().saveAnimation(), Qt::LeftButton);
     chooser.stop();
     if (!run) {
-      QCOMPARE(form.errors().messages(), QStringList{TForm1::nothingToSave()});
+      // Told, as no error.
+      QCOMPARE(form.errors().information(), QStringList{TForm1::nothingToSave()});
+      QCOMPARE(form.errors().messages(), QStringList());
       QVERIFY2(!dialogShown, "asked for a name with nothing to save");
       QVERIFY(QDir(dir.path()).isEmpty());
       return;
@@ -254,8 +356,8 @@ class FormSaveTest : public QObject {
   }
 
   // Before any run the window shows only its face: every format, plain or
-  // figure, through the dialog or not, refuses with one message and writes
-  // nothing.
+  // figure, through the dialog or not, refuses with one message (the
+  // dialog's as information, not an error) and writes nothing.
   void nothingToSaveBeforeAnyRun_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("figure");
@@ -307,7 +409,9 @@ class FormSaveTest : public QObject {
       chooser.start(10);
       QTest::keyClick(&*form, Qt::Key_S, Qt::ControlModifier);
       chooser.stop();
-      errors = form.errors().messages();
+      // Told in an information box: nothing went wrong.
+      QCOMPARE(form.errors().messages(), QStringList());
+      errors = form.errors().information();
     }
     QCOMPARE(errors, QStringList{TForm1::nothingToSave()});
     QVERIFY2(!dialogShown, "asked for a name with nothing to save");

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -505,7 +507,7 @@ class FormStepTest : public QObject {
       stepTo(static_cast<std::uint64_t>(k));
       const QString text = factsText(*form);
       const auto i = static_cast<std::size_t>(k);
-      QVERIFY2(text.startsWith(QStringLiteral("Tests done: %1 of %2, boxes settled: %3")
+      QVERIFY2(text.startsWith(QStringLiteral("Tests done: %1 of %2\nBoxes settled: %3\n")
                                    .arg(k)
                                    .arg(index.tests())
                                    .arg(index.boxesBefore[i])),
@@ -661,6 +663,41 @@ class FormStepTest : public QObject {
       QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
     QVERIFY(factsText(**form).contains(QKeySequence(StepKeys::kStart).toString()));
+  }
+
+  // Every line of the panel's facts fits its column, with no scroll bar
+  // across: the counts of a long run, a box's bounds and predictions.
+  void factsFitThePanel_data() {
+    QTest::addColumn<View>("view");
+    QTest::addColumn<QString>("q");
+    QTest::addColumn<bool>("nearTheEnd");  // Shift+F8 then F7, else a few steps in
+    QTest::newRow("parameters, one test before the end") << View::Parameters << "0" << true;
+    QTest::newRow("parameters, q = 2, a few steps in") << View::Parameters << "2" << false;
+    QTest::newRow("data, q = 2, one test before the end") << View::Data << "2" << true;
+  }
+  void factsFitThePanel() {
+    QFETCH(View, view);
+    QFETCH(QString, q);
+    QFETCH(bool, nearTheEnd);
+    ShownForm form;
+    activate(*form);
+    startStepping(*form, view, q);
+    if (nearTheEnd) {
+      press(StepKeys::kToEnd);
+      press(StepKeys::kBack);
+    } else {
+      stepTo(7);
+    }
+    const QLabel& facts = form->settings().steps().facts();
+    auto* area = form->settings().steps().findChild<QScrollArea*>();
+    QVERIFY(area != nullptr);
+    QTRY_VERIFY(facts.isVisible());
+    QVERIFY2(!area->horizontalScrollBar()->isVisible(), "a scroll bar across the facts");
+    const int room = area->viewport()->width() - 2 * facts.margin();
+    for (const QString& line : facts.text().split(u'\n')) {
+      QVERIFY2(facts.fontMetrics().horizontalAdvance(line) <= room,
+               qPrintable(QStringLiteral("'%1' is cut at %2 pixels").arg(line).arg(room)));
+    }
   }
 
   // The panel's help names the keys and tells why a decided box may show late.

@@ -69,10 +69,14 @@ QString describeNotUniform(const QImage& image, const QRect& area, QRgb color) {
 
 ErrorRecorder::ErrorRecorder()
     : previous_(setErrorReporter(
-          [messages = messages_](const QString& message) { messages->append(message); })) {}
+          [messages = messages_](const QString& message) { messages->append(message); })),
+      previousInformation_(setInformationReporter(
+          [information = information_](const QString& message) { information->append(message); })) {
+}
 
 ErrorRecorder::~ErrorRecorder() {
   setErrorReporter(std::move(previous_));
+  setInformationReporter(std::move(previousInformation_));
 }
 
 ShownForm::ShownForm() {

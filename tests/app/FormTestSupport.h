@@ -24,7 +24,8 @@
 // Every pixel of the area in the colour, or the first one that is not.
 [[nodiscard]] QString describeNotUniform(const QImage& image, const QRect& area, QRgb color);
 
-// Takes over the error reporter while it lives and keeps the messages.
+// Takes over the error and the information reporters while it lives and
+// keeps their messages apart.
 class ErrorRecorder {
  public:
   ErrorRecorder();
@@ -33,10 +34,13 @@ class ErrorRecorder {
   ~ErrorRecorder();
 
   [[nodiscard]] const QStringList& messages() const { return *messages_; }
+  [[nodiscard]] const QStringList& information() const { return *information_; }
 
  private:
   std::shared_ptr<QStringList> messages_ = std::make_shared<QStringList>();
+  std::shared_ptr<QStringList> information_ = std::make_shared<QStringList>();
   ErrorReporter previous_;
+  ErrorReporter previousInformation_;
 };
 
 // A shown window, exposed, with the error reporter recording.

@@ -425,6 +425,20 @@ class FormZoomTest : public QObject {
     QVERIFY(form->lastRun()->prior != kPrior);
   }
 
+  // A problem opened while the button is down forgets the picture the
+  // press started on: the release zooms into nothing and runs nothing.
+  void aDragOverAForgottenPictureZoomsNothing() {
+    ShownForm form;
+    runView(*form, View::Parameters, QStringLiteral("2"));
+    QTest::mousePress(&*form, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(&*form, QPoint(300, 250));
+    form->openProblem(QStringLiteral(SIVIA_EXAMPLES_DIR "/line.json"));
+    QVERIFY(!form->lastRun().has_value());
+    QTest::mouseRelease(&*form, Qt::LeftButton, {}, QPoint(300, 250));
+    QVERIFY(!form->lastRun().has_value());
+    QVERIFY(form.errors().messages().isEmpty());
+  }
+
   // From a zoomed picture, "Parameters", the key from any control and the
   // panel's button run the whole prior again: the plain run's picture.
   void backToTheWholePrior_data() {

@@ -328,6 +328,32 @@ class TooltipTest : public QObject {
     QTRY_VERIFY(!QToolTip::isVisible());
   }
 
+  // A hover on q or a button, back over the picture, is no hover on the
+  // picture: the control's tooltip or none, never the picture's.
+  void controlsDoNotShowThePicturesTooltip_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("q") << "Edit1";
+    QTest::newRow("Data") << "Data";
+    QTest::newRow("Parameters") << "Parameters";
+  }
+  void controlsDoNotShowThePicturesTooltip() {
+    QFETCH(QString, control);
+    ShownForm form;
+    runView(*form, View::Data, QStringLiteral("2"));
+    clickFreeArea(*form);
+    auto* widget = form->findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr && widget->isVisible());
+    const QPoint at = widget->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &hover);
+    QCOMPARE(form->tooltipAt(widget->geometry().center()), QString());
+    QTest::qWait(20);
+    QVERIFY2(!QToolTip::isVisible() || QToolTip::text() == widget->toolTip(),
+             qPrintable(QToolTip::text()));
+    // Beside it the picture's own.
+    QVERIFY(!form->tooltipAt(QPoint(20, 20)).isEmpty());
+  }
+
   void windowDataViewShowsTimeAndValue() {
     ShownForm form;
     runView(*form, View::Data, QStringLiteral("2"));

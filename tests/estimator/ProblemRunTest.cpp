@@ -13,8 +13,10 @@
 
 #include "EstimatorSupport.h"
 #include "estimator/DataWorld.h"
+#include "estimator/Paint.h"
 #include "model/Problem.h"
 #include "platform/NumberText.h"
+#include "plot/Repere.h"
 #include "support/Trace.h"
 
 namespace {
@@ -166,6 +168,31 @@ TEST(ProblemRunTest, DataViewFramesTheWidestMeasurements) {
   EXPECT_GT(rectangles[1][1], kHeight * 9 / 10);
   EXPECT_NEAR(rectangles[2][1], axisRow, 1);
   EXPECT_NEAR((rectangles[1][1] + rectangles[1][3]) / 2, axisRow, 1);
+}
+
+// A problem's measurement bars in the data view are all one width, however
+// their times fall on the pixels: 12 times 0.1 apart over a frame whose
+// eps is a fraction of a pixel (the y extent is narrow).
+TEST(ProblemRunTest, DataViewDrawsTheBarsAtOneWidth) {
+  std::vector<Measurement> rows;
+  for (int k = 0; k < 12; ++k) {
+    const std::string t = std::to_string(k) + ".1";
+    rows.push_back(measurement(t.c_str(), "0.5", "0.6"));
+  }
+  RunRequest request = requestFor(View::Data, 0, {0, 1, 0, 1});
+  request.problem = problemOf("p1", rows, {0, 1, 0, 1});
+  const Traced run = tracedRun(request);
+  const TColor bar = paintOf(Paint::Measurements).brush;
+  std::size_t bars = 0;
+  for (const trace::Paint& p : trace::paints(trace::splitLines(run.trace))) {
+    if (p.brush == bar && p.pen == bar) {
+      ++bars;
+      EXPECT_EQ(p.corners.at(2) - p.corners.at(0), PlotFrame::kBarWidth)
+          << "bar " << bars << " from column " << p.corners.at(0);
+    }
+  }
+  // Drawn before the curves and again over them.
+  EXPECT_EQ(bars, 2 * rows.size());
 }
 
 // A model undefined on part of the sampled times draws only the samples

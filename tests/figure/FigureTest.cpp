@@ -32,6 +32,10 @@
 
 namespace {
 
+// The data view's first legend line, whatever the problem.
+constexpr const char* kMeasurementsLabel =
+    "measurements, each a bar from its lower to its upper bound";
+
 using pictures::compare;
 
 constexpr QSize kWindow(680, 441);
@@ -302,7 +306,7 @@ const LegendCase kLegendCases[] = {
      false,
      kPrior,
      kResolution,
-     {"measurements, widened by 0.02"}},
+     {kMeasurementsLabel}},
     {"DataTwoOutliers",
      View::Data,
      2,
@@ -310,7 +314,7 @@ const LegendCase kLegendCases[] = {
      false,
      kPrior,
      kResolution,
-     {"measurements, widened by 0.02", "model curves of the feasible boxes"}},
+     {kMeasurementsLabel, "model curves of the feasible boxes"}},
     {"DataAtMostAll",
      View::Data,
      6,
@@ -318,7 +322,7 @@ const LegendCase kLegendCases[] = {
      false,
      kPrior,
      kResolution,
-     {"measurements, widened by 0.02", "model curves of the feasible boxes"}},
+     {kMeasurementsLabel, "model curves of the feasible boxes"}},
     {"DataUnconfirmed",
      View::Data,
      4,
@@ -326,7 +330,7 @@ const LegendCase kLegendCases[] = {
      true,
      kCraftedPrior,
      0.0001,
-     {"measurements, widened by 0.02", "model curves of the feasible boxes",
+     {kMeasurementsLabel, "model curves of the feasible boxes",
       "model curves of unconfirmed feasible boxes"}},
     // Stopped runs: at q = 4 the first 100 tests accept 45 boxes, none of
     // them painted yet (their siblings unfinished), but their curves drawn.
@@ -337,7 +341,7 @@ const LegendCase kLegendCases[] = {
      false,
      kPrior,
      kResolution,
-     {"measurements, widened by 0.02", "model curves of the feasible boxes"},
+     {kMeasurementsLabel, "model curves of the feasible boxes"},
      100},
     {"ParametersStopped",
      View::Parameters,
@@ -375,9 +379,9 @@ RunRequest problemRequest(View view, std::shared_ptr<const Problem> problem) {
   return request;
 }
 
-// The measurements' label gives the width the bars are drawn with, in the
-// legend's room as in the legend of the run.
-TEST(ProblemFigure, MeasurementsLabelSaysTheProblemsWidth) {
+// The measurements' label says what a reader sees, a bar for each, for
+// a problem of one's own as for the built-in one: no width in world units.
+TEST(ProblemFigure, MeasurementsLabelSaysWhatIsDrawn) {
   const RunRequest request = problemRequest(View::Data, wideProblem(""));
   RunRecord record;
   ColourCensus canvas;
@@ -385,16 +389,15 @@ TEST(ProblemFigure, MeasurementsLabelSaysTheProblemsWidth) {
   runView(surface, request, RunOutputs(&record));
   const std::vector<LegendEntry> legend = viewLegend(View::Data, record, nullptr);
   ASSERT_FALSE(legend.empty());
-  EXPECT_EQ(legend.front().label.toStdString(), "measurements, widened by 0.04");
+  EXPECT_EQ(legend.front().label.toStdString(), kMeasurementsLabel);
   const FigureRequest figure = viewFigure(request);
   ASSERT_FALSE(figure.frame.possibleLegend.empty());
-  EXPECT_EQ(figure.frame.possibleLegend.front().label.toStdString(),
-            "measurements, widened by 0.04");
+  EXPECT_EQ(figure.frame.possibleLegend.front().label.toStdString(), kMeasurementsLabel);
 }
 
 // A named problem's title starts with its name, cut like the model to 60
-// characters; an unnamed one's with the model; the PDF's title has the
-// name too.
+// characters, between words where it can; an unnamed one's with the model;
+// the PDF's title has the name too.
 TEST(ProblemFigure, TitleNamesTheProblem) {
   const std::string tail =
       "y = p1 + p2*t \u00B7 \u201CParameters\u201D, q = 1 \u00B7 rule: exactly q outliers "
@@ -409,6 +412,11 @@ TEST(ProblemFigure, TitleNamesTheProblem) {
       {"A line", "A line \u00B7 " + tail, "sivia: Parameters, q = 1, A line"},
       {longName, std::string(59, 'n') + "\u2026 \u00B7 " + tail,
        "sivia: Parameters, q = 1, " + longName},
+      // Between words, not inside one.
+      {"A straight line through twelve points, two of them gross outliers",
+       "A straight line through twelve points, two of them gross\u2026 \u00B7 " + tail,
+       "sivia: Parameters, q = 1, A straight line through twelve points, two of them gross "
+       "outliers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,8 +35,8 @@ void checkProgram(const Program& p, std::string_view text) {
   std::size_t operations = 0;
   for (std::size_t i = 0; i < p.code.size(); ++i) {
     const Instruction& in = p.code[i];
-    const bool leaf = in.op == Op::Constant || in.op == Op::T || in.op == Op::P1 || in.op == Op::P2;
-    const bool two = in.op == Op::Add || in.op == Op::Sub || in.op == Op::Mul || in.op == Op::Div;
+    const bool leaf = operandCount(in.op) == 0;
+    const bool two = operandCount(in.op) == 2;
     if (in.op == Op::Constant &&
         (in.index < 0 || static_cast<std::size_t>(in.index) >= p.constants.size())) {
       fail("a constant out of the table", text);
@@ -51,6 +51,9 @@ void checkProgram(const Program& p, std::string_view text) {
                                  (two && static_cast<std::size_t>(in.b) >= p.firstVarying))) {
         fail("a step run once per box reads one run per measurement", text);
       }
+    }
+    if (in.op == Op::Param && (in.index < 0 || in.index > 1)) {
+      fail("a parameter other than p1 and p2", text);
     }
     if (in.op == Op::T && i < p.firstVarying) {
       fail("t among the steps run once per box", text);

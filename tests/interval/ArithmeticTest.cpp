@@ -389,6 +389,66 @@ TEST(IntervalExp, CapsOnlyBoundsAboveTwenty) {
   checkUnary(cases, [](const Interval& x) { return exp(x); });
 }
 
+TEST(IntervalLog, StartsAtTheMarkerWhereZeroIsReachedAndIsEmptyBelow) {
+  Interval empty(2.0, 3.0);
+  empty.setEmpty(true);
+  const UnaryCase cases[] = {
+      {"[1, 2]", Interval(1.0, 2.0), properFields(0.0, std::log(2.0))},
+      {"[0, 1] starts at the marker", Interval(0.0, 1.0), properFields(-kBig, 0.0)},
+      {"[-1, 2] starts at the marker", Interval(-1.0, 2.0), properFields(-kBig, std::log(2.0))},
+      {"point 1 is the point 0", Interval(1.0), hullPointFields(0.0)},
+      {"[-2, 0] is empty", Interval(-2.0, 0.0), {0.0, -999.0, false, true}},
+      {"an empty is copied", empty, {2.0, 3.0, true, true}},
+  };
+  checkUnary(cases, [](const Interval& x) { return log(x); });
+}
+
+TEST(IntervalPow, EvenPowersAcrossZeroStartAtZero) {
+  const UnaryCase cubes[] = {
+      {"[-2, 3]", Interval(-2.0, 3.0), properFields(-8.0, 27.0)},
+      {"[-3, -2]", Interval(-3.0, -2.0), properFields(-27.0, -8.0)},
+      {"point 2", Interval(2.0), pointFields(8.0)},
+  };
+  checkUnary(cubes, [](const Interval& x) { return pow(x, 3); });
+  const UnaryCase fourths[] = {
+      {"[-2, 3] starts at 0", Interval(-2.0, 3.0), properFields(0.0, 81.0)},
+      {"[-3, -2] is reordered", Interval(-3.0, -2.0), properFields(16.0, 81.0)},
+      {"[1, 2]", Interval(1.0, 2.0), properFields(1.0, 16.0)},
+  };
+  checkUnary(fourths, [](const Interval& x) { return pow(x, 4); });
+  const UnaryCase zeroth[] = {{"[-2, 3]^0 is the point 1", Interval(-2.0, 3.0), pointFields(1.0)}};
+  checkUnary(zeroth, [](const Interval& x) { return pow(x, 0); });
+  const UnaryCase first[] = {{"[-2, 3]^1 is a copy", Interval(-2.0, 3.0), properFields(-2.0, 3.0)}};
+  checkUnary(first, [](const Interval& x) { return pow(x, 1); });
+}
+
+TEST(IntervalAbs, FoldsTheNegativePart) {
+  const UnaryCase cases[] = {
+      {"[-3, 2]", Interval(-3.0, 2.0), properFields(0.0, 3.0)},
+      {"[-3, -2]", Interval(-3.0, -2.0), properFields(2.0, 3.0)},
+      {"[2, 3] is a copy", Interval(2.0, 3.0), properFields(2.0, 3.0)},
+      {"point -2", Interval(-2.0), pointFields(2.0)},
+  };
+  checkUnary(cases, [](const Interval& x) { return abs(x); });
+}
+
+TEST(IntervalSinCos, AddTheExtremesThatMayLieInsideAndSpanAllBeyondTheLimits) {
+  const UnaryCase sines[] = {
+      {"[0, 1]", Interval(0.0, 1.0), properFields(0.0, std::sin(1.0))},
+      {"[1, 2] reaches 1", Interval(1.0, 2.0), properFields(std::sin(1.0), 1.0)},
+      {"[0, 6] is [-1, 1]", Interval(0.0, 6.0), properFields(-1.0, 1.0)},
+      {"beyond 1e9 is [-1, 1]", Interval(2e9, 2e9 + 1), properFields(-1.0, 1.0)},
+      {"point 1", Interval(1.0), pointFields(std::sin(1.0))},
+  };
+  checkUnary(sines, [](const Interval& x) { return sin(x); });
+  const UnaryCase cosines[] = {
+      {"[3, 4] reaches -1", Interval(3.0, 4.0), properFields(-1.0, std::cos(4.0))},
+      {"[-1, 1] reaches 1", Interval(-1.0, 1.0), properFields(std::cos(1.0), 1.0)},
+      {"point 0", Interval(0.0), pointFields(1.0)},
+  };
+  checkUnary(cosines, [](const Interval& x) { return cos(x); });
+}
+
 struct InflateCase {
   const char* name;
   Interval x;

@@ -184,12 +184,44 @@ testing::AssertionResult binaryHolds(const BinaryCase& op, const Interval& x, co
 
 using Unary = Interval (*)(const Interval&) noexcept;
 
-// The reference of a unary function; sqrt is taken on the part of x at or
-// above 0, where it is defined (MPFI gives NaN for the rest).
+Interval cube(const Interval& x) noexcept {
+  return outward::pow(x, 3);
+}
+Interval fourth(const Interval& x) noexcept {
+  return outward::pow(x, 4);
+}
+Interval seventh(const Interval& x) noexcept {
+  return outward::pow(x, 7);
+}
+
+// x^n from its bounds' powers rounded outward: a power's range is reached at
+// the bounds, or at 0 for an even one.
+void power(Big& exact, const Interval& x, long n) {
+  const double a = x.inf();
+  const double b = x.sup();
+  double lo = a;
+  double hi = b;
+  if (n % 2 == 0 && a < 0) {
+    lo = b <= 0 ? b : 0.0;
+    hi = b <= 0 ? a : std::max(-a, b);
+  }
+  mpfi_ptr r = exact.get();
+  mpfr_set_d(&r->left, lo, MPFR_RNDD);
+  mpfr_pow_si(&r->left, &r->left, n, MPFR_RNDD);
+  mpfr_set_d(&r->right, hi, MPFR_RNDU);
+  mpfr_pow_si(&r->right, &r->right, n, MPFR_RNDU);
+}
+
+// The reference of a unary function; sqrt and log are taken on the part of
+// x where they are defined (MPFI gives NaN for the rest).
 void reference(Unary f, Big& exact, const Interval& x) {
-  if (f == outward::sqrt) {
+  if (f == outward::sqrt || f == outward::log) {
     Big clipped(Interval(std::max(x.inf(), 0.0), x.sup()));
-    mpfi_sqrt(exact.get(), clipped.get());
+    (f == outward::sqrt ? mpfi_sqrt : mpfi_log)(exact.get(), clipped.get());
+    return;
+  }
+  if (f == cube || f == fourth || f == seventh) {
+    power(exact, x, f == cube ? 3 : f == fourth ? 4 : 7);
     return;
   }
   Big bx(x);
@@ -197,6 +229,10 @@ void reference(Unary f, Big& exact, const Interval& x) {
     mpfi_sqr(exact.get(), bx.get());
   } else if (f == outward::exp) {
     mpfi_exp(exact.get(), bx.get());
+  } else if (f == outward::sin) {
+    mpfi_sin(exact.get(), bx.get());
+  } else if (f == outward::cos) {
+    mpfi_cos(exact.get(), bx.get());
   } else {
     mpfi_neg(exact.get(), bx.get());
   }
@@ -207,13 +243,15 @@ struct UnaryCase {
   Unary ours;
 };
 constexpr UnaryCase kUnary[] = {
-    {"neg", outward::neg}, {"sqr", outward::sqr}, {"sqrt", outward::sqrt}, {"exp", outward::exp}};
+    {"neg", outward::neg}, {"sqr", outward::sqr}, {"sqrt", outward::sqrt}, {"exp", outward::exp},
+    {"log", outward::log}, {"sin", outward::sin}, {"cos", outward::cos},   {"^3", cube},
+    {"^4", fourth},        {"^7", seventh}};
 
 testing::AssertionResult unaryHolds(const UnaryCase& op, const Interval& x) {
   const Interval r = op.ours(x);
-  if (op.ours == outward::sqrt && x.sup() < 0) {
+  if ((op.ours == outward::sqrt && x.sup() < 0) || (op.ours == outward::log && x.sup() <= 0)) {
     return r.empty() ? testing::AssertionSuccess()
-                     : testing::AssertionFailure() << "sqrt " << show(x) << " is not empty";
+                     : testing::AssertionFailure() << op.name << " " << show(x) << " is not empty";
   }
   Big exact;
   reference(op.ours, exact, x);

@@ -13,6 +13,7 @@
 #include "estimator/DataWorld.h"
 #include "estimator/EstimatorSupport.h"
 #include "estimator/Sivia.h"
+#include "estimator/Verdict.h"
 #include "interval/Arithmetic.h"
 #include "model/Evaluate.h"
 #include "model/Problem.h"
@@ -169,7 +170,7 @@ TEST(ModelBuiltIn, VerdictsAreTheBuiltInTests) {
   for (const Counting rule : {Counting::Exactly, Counting::AtMost}) {
     for (int q = 0; q <= 7; ++q) {
       SCOPED_TRACE("q " + std::to_string(q) + (rule == Counting::AtMost ? " at most" : ""));
-      const Rule under = rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
+      const Rule under = ruleOf(rule);
       runSivia(PlotFrame(), est::makeBox(0, 0.001, 0, 0.001), q, ModeNone);
       ModelTest<NearestArithmetic> test(p, q, rule);
       ModelTest<OutwardArithmetic> outward(p, q, rule);

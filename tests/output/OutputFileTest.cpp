@@ -145,28 +145,9 @@ Attempt attempt(const Row& row, const targets::Scratch& scratch, int out,
 // The attempt as nobody, in a child process.
 Attempt attemptAsNobody(const Row& row, const targets::Scratch& scratch, int out,
                         const OutputSystem& system) {
-  int channel[2];
-  if (::pipe(channel) != 0) {
-    return {};
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(channel[0]);
-    const std::string text = targets::becomeNobody() ? attempt(row, scratch, out, system).text()
-                                                     : "0 0 0 0 could not become nobody";
-    [[maybe_unused]] const ssize_t n = ::write(channel[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(channel[0]);
-  ::waitpid(pid, nullptr, 0);
-  return Attempt::parse(text);
+  return Attempt::parse(otheruser::inChildAs(
+      otheruser::kNobody, [&] { return attempt(row, scratch, out, system).text(); },
+      "0 0 0 0 could not become nobody"));
 }
 
 class Target : public testing::TestWithParam<std::tuple<Row, Disk>> {};

@@ -70,6 +70,35 @@ TEST(MeasurementPlotTest, WidenedRectanglesInColourThenBlackAxes) {
   EXPECT_EQ(canvas.Pen.width(), 1);
 }
 
+// A problem's bars are three pixels wide about the column of their time
+// wherever the time falls in its pixel, however narrow the world's eps:
+// 700 pixels over [0, 10], so t = 1 + 0.13 j / 70 walks through the fractions
+// of columns 70 and 71. The values' rows are drawBox's for the widened values.
+TEST(MeasurementPlotTest, BarsOfAProblemAreOfOneWidth) {
+  trace::TracedSurface traced(700, 700);
+  const PlotFrame frame(traced.surface(), 0, 10, 0, 10);
+  constexpr int kBars = 9;
+  box values(kBars, true);
+  box times(kBars, true);
+  for (int i = 1; i <= kBars; ++i) {
+    values.item(i) = Interval(2, 3);
+    times.item(i) = Interval(1 + (i - 1) * 0.13 / 70);
+  }
+  frame.drawMeasurementBars(values, times, 0x0000FF, 0.004);
+  const FrameMapping m = frame.placement();
+  const std::vector<trace::Paint> bars = trace::paints(traced.takeLines());
+  ASSERT_EQ(bars.size(), std::size_t{kBars});
+  for (int i = 1; i <= kBars; ++i) {
+    const trace::Paint& bar = bars[static_cast<std::size_t>(i - 1)];
+    SCOPED_TRACE("bar " + std::to_string(i));
+    EXPECT_EQ(bar.brush, 0x0000FF);
+    EXPECT_EQ(bar.pen, 0x0000FF);
+    const int column = m.columnPixel(times.item(i).inf());
+    EXPECT_EQ(bar.corners, (std::vector<long long>{column - 1, m.rowPixel(2 - 0.004), column + 2,
+                                                   m.rowPixel(3 + 0.004, -1)}));
+  }
+}
+
 // An axis through an origin outside the view maps outside the client area
 // and is passed on unclamped.
 TEST(MeasurementPlotTest, AxesOutsideTheViewAreNotClamped) {

@@ -46,18 +46,19 @@ std::string drain(int fd) {
   return text;
 }
 
-// Runs the binary with its standard output as asked: captured through a
-// pipe, closed, or onto the given file; childSetup runs in the child before
-// the exec (limits, signals).
+// Runs the binary (or the copy at program) with its standard output as
+// asked: captured through a pipe, closed, or onto the given file; childSetup
+// runs in the child before the exec (limits, signals, another user).
 BinaryRun runBinary(const std::vector<std::string>& args, targets::Stdout out,
                     const std::string& fullDevice = {},
-                    const std::function<void()>& childSetup = {}) {
+                    const std::function<void()>& childSetup = {},
+                    const std::string& program = SIVIA_RENDER_BINARY) {
   int outPipe[2];
   int errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
     return {};
   }
-  std::vector<std::string> argv = {SIVIA_RENDER_BINARY};
+  std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
   for (std::string& arg : argv) {
@@ -137,15 +138,21 @@ TEST_P(BinaryTarget, StatusMessageAndNothingElseChanged) {
   if (row.second != nullptr) {
     args.insert(args.end(), {"--output", scratch / row.second});
   }
+  std::optional<otheruser::Reachable> copy;
   std::function<void()> asNobody;
   if (targets::writesAsNobody(row)) {
-    asNobody = [] {
-      if (!targets::becomeNobody()) {
+    copy.emplace(SIVIA_RENDER_BINARY);
+    if (const std::string why = copy->unreachableBy(otheruser::kNobody); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    asNobody = [folder = copy->folder()] {
+      if (::chdir(folder.c_str()) != 0 || !otheruser::become(otheruser::kNobody)) {
         ::_exit(126);
       }
     };
   }
-  const BinaryRun run = runBinary(args, row.out, scratch / "full", asNobody);
+  const BinaryRun run = runBinary(args, row.out, scratch / "full", asNobody,
+                                  copy ? copy->program() : SIVIA_RENDER_BINARY);
 
   switch (row.outcome) {
     case Outcome::Replaced:

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -41,7 +42,7 @@
 #include "platform/TraceCanvas.h"
 #include "results/BoxExport.h"
 #include "support/CommaLocale.h"
-#include "support/OutputTargets.h"
+#include "support/OtherUser.h"
 #include "support/Trace.h"
 
 namespace {
@@ -645,18 +646,39 @@ struct Process {
   QByteArray err;
 };
 
-Process runBinary(const QStringList& args, const QProcessEnvironment& extra = QProcessEnvironment(),
-                  const QStringList& unset = {}, QStringList wrapper = {});
+// How the binary starts: through a wrapper (prlimit), and as another user
+// when a copy is given: that copy, through setpriv, in the copy's folder.
+struct Launch {
+  QStringList wrapper;
+  const otheruser::Reachable* copy = nullptr;
+  uid_t user = otheruser::kNobody;
+};
 
-// Root writes into read-only folders: as root, the run is nobody's.
+Process runBinary(const QStringList& args, const QProcessEnvironment& extra = QProcessEnvironment(),
+                  const QStringList& unset = {}, const Launch& launch = {});
+
+// Root writes into read-only folders: as root, the run is nobody's, in a
+// folder nobody can reach.
 TEST_F(WriteFailure, ReadOnlyFolderKeepsTheOldPicture) {
-  const QString folder = path(QStringLiteral("folder"));
-  writeFile(QStringLiteral("folder/kept.png"), "kept");
   const bool root = ::geteuid() == 0;
+  std::optional<otheruser::Reachable> copy;
+  QString folder = path(QStringLiteral("folder"));
   if (root) {
-    for (const QString& name : {dir_.path(), folder, folder + QStringLiteral("/kept.png")}) {
-      ASSERT_EQ(::chown(QFile::encodeName(name).constData(), targets::kNobody, targets::kNobody),
-                0);
+    copy.emplace(SIVIA_RENDER_BINARY);
+    if (const std::string why = copy->unreachableBy(otheruser::kNobody); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    folder = QString::fromStdString(copy->folder()) + QStringLiteral("/folder");
+    ASSERT_TRUE(QDir().mkdir(folder));
+  }
+  {
+    QFile kept(folder + QStringLiteral("/kept.png"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly) && kept.write("kept") == 4);
+  }
+  if (root) {
+    for (const QString& name : {folder, folder + QStringLiteral("/kept.png")}) {
+      ASSERT_EQ(
+          ::chown(QFile::encodeName(name).constData(), otheruser::kNobody, otheruser::kNobody), 0);
     }
   }
   ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
@@ -664,10 +686,7 @@ TEST_F(WriteFailure, ReadOnlyFolderKeepsTheOldPicture) {
   int status = -1;
   std::string err;
   if (root) {
-    const Process run =
-        runBinary(args, {}, {},
-                  {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
-                   QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")});
+    const Process run = runBinary(args, {}, {}, {{}, &*copy});
     status = run.status;
     err = run.err.toStdString();
   } else {
@@ -1278,10 +1297,9 @@ TEST(RenderInfo, VersionIsTheProjectVersion) {
 // --- the executable ---------------------------------------------------------
 
 // Runs the built binary with no display of any kind in its environment,
-// and the variables of extra, through the command wrapper when one is given
-// (prlimit, setpriv).
+// and the variables of extra, started as launch says.
 Process runBinary(const QStringList& args, const QProcessEnvironment& extra,
-                  const QStringList& unset, QStringList wrapper) {
+                  const QStringList& unset, const Launch& launch) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     env.remove(QString::fromLatin1(name));
@@ -1294,12 +1312,18 @@ Process runBinary(const QStringList& args, const QProcessEnvironment& extra,
   }
   QProcess process;
   process.setProcessEnvironment(env);
-  if (wrapper.isEmpty()) {
-    process.start(QStringLiteral(SIVIA_RENDER_BINARY), args);
+  QStringList command = launch.wrapper;
+  if (launch.copy != nullptr) {
+    const QString user = QString::number(launch.user);
+    command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
+                          QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups")}
+              << command << QString::fromStdString(launch.copy->program());
+    process.setWorkingDirectory(QString::fromStdString(launch.copy->folder()));
   } else {
-    const QString program = wrapper.takeFirst();
-    process.start(program, wrapper << QStringLiteral(SIVIA_RENDER_BINARY) << args);
+    command << QStringLiteral(SIVIA_RENDER_BINARY);
   }
+  const QString program = command.takeFirst();
+  process.start(program, command << args);
   Process result;
   if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
     result.err = "did not run: " + process.errorString().toUtf8() + process.readAllStandardError();
@@ -1327,7 +1351,7 @@ TEST_F(RenderTest, BinaryWritesPictureAndTraceWithoutDisplay) {
 // with those that started, the same picture, said once on standard error.
 struct ThreadLimitCase {
   const char* name;
-  bool needsRoot;  // to run as a user of its own, whose processes it counts
+  uid_t user;  // 0: this one; else a user of its own, whose processes it counts
   std::vector<const char*> wrapper;
 };
 
@@ -1337,11 +1361,9 @@ void PrintTo(const ThreadLimitCase& c, std::ostream* os) {
 
 const ThreadLimitCase kThreadLimits[] = {
     // 256 stacks of 8 MiB do not fit in 1.2 GB of address space.
-    {"MemoryLimit", false, {"prlimit", "--as=1200000000", "--stack=8388608", "--"}},
+    {"MemoryLimit", 0, {"prlimit", "--as=1200000000", "--stack=8388608", "--"}},
     // A user id that nothing else runs as: three processes or threads in all.
-    {"ProcessLimit",
-     true,
-     {"setpriv", "--reuid=64991", "--regid=64991", "--clear-groups", "prlimit", "--nproc=3", "--"}},
+    {"ProcessLimit", 64991, {"prlimit", "--nproc=3", "--"}},
 };
 
 class ThreadLimit : public RenderTest, public testing::WithParamInterface<ThreadLimitCase> {};
@@ -1349,33 +1371,40 @@ class ThreadLimit : public RenderTest, public testing::WithParamInterface<Thread
 TEST_P(ThreadLimit, DrawsTheSamePictureWithTheThreadsThatStarted) {
   const ThreadLimitCase& c = GetParam();
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  if (!c.needsRoot) {
+  if (c.user == 0) {
     GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
   }
 #endif
-  if (c.needsRoot && ::geteuid() != 0) {
-    GTEST_SKIP() << "needs root to run as a user of its own";
+  std::optional<otheruser::Reachable> copy;
+  if (c.user != 0) {
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "needs root to run as a user of its own";
+    }
+    copy.emplace(SIVIA_RENDER_BINARY);
+    if (const std::string why = copy->unreachableBy(c.user); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
   }
   const QStringList run =
       arguments({"--view", "data", "--outliers", "2", "--size", "240x160", "--threads", "256"});
   const QString expected = path(QStringLiteral("expected.png"));
   ASSERT_EQ(runRender(QStringList(run) << QStringLiteral("--output") << expected).status,
             kRenderOk);
-  // The limited user writes into a folder of its own.
-  const QString folder = path(QStringLiteral("limited"));
+  // The limited user writes into a folder of its own, where it can reach it.
+  const QString folder =
+      (copy ? QString::fromStdString(copy->folder()) : dir_.path()) + QStringLiteral("/limited");
   ASSERT_TRUE(QDir().mkdir(folder));
   const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                    QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
                    QFile::ExeOther;
   ASSERT_TRUE(QFile::setPermissions(folder, all));
-  ASSERT_TRUE(QFile::setPermissions(dir_.path(), all));
   const QString png = folder + QStringLiteral("/limited.png");
-  QStringList wrapper;
+  Launch launch{{}, copy ? &*copy : nullptr, c.user};
   for (const char* word : c.wrapper) {
-    wrapper << QString::fromLatin1(word);
+    launch.wrapper << QString::fromLatin1(word);
   }
   const Process limited =
-      runBinary(QStringList(run) << QStringLiteral("--output") << png, {}, {}, wrapper);
+      runBinary(QStringList(run) << QStringLiteral("--output") << png, {}, {}, launch);
   ASSERT_EQ(limited.status, kRenderOk) << limited.err.toStdString();
   EXPECT_TRUE(limited.err.startsWith("sivia-render: could start only ") &&
               limited.err.count('\n') == 1 && limited.err.contains(" of 256 drawing threads"))

@@ -124,6 +124,30 @@ TEST(SummaryTest, CountsOfOneAreSingular) {
   }
 }
 
+// A count of one test reads in the singular where the summary and the
+// certification say how many tests: "stopped after 1 test", "1 test, ...".
+TEST(SummaryTest, OneTestIsSingular) {
+  RunRecord record;
+  record.prior = {0, 1, 0, 1};
+  record.boxes.push_back({BoxClass::Boundary, record.prior, 0, false, 0, 0});
+  record.stoppedAfter = 1;
+  EXPECT_NE(summaryText(record, summarize(record)).find("stopped after 1 test: "),
+            std::string::npos);
+  record.stoppedAfter = 2;
+  EXPECT_NE(summaryText(record, summarize(record)).find("stopped after 2 tests: "),
+            std::string::npos);
+
+  Certification c;
+  c.boxes.assign(record.boxes.size(), Check::Confirmed);
+  c.feasible.undecided = 1;
+  c.infeasible.confirmed = 2;
+  const std::string text = certificationText(record, c);
+  EXPECT_NE(text.find("certified feasible: 1 test, 0 confirmed, 1 undecided, 0 contradicted\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("certified infeasible: 2 tests, 2 confirmed,"), std::string::npos) << text;
+}
+
 std::vector<std::string> split(const std::string& line, char separator) {
   std::vector<std::string> fields;
   std::size_t start = 0;

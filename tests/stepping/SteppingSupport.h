@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "estimator/Request.h"
+#include "estimator/RunDefaults.h"
 #include "model/Problem.h"
 #include "problemfile/ProblemFile.h"
 
@@ -25,12 +26,11 @@ inline RunRequest exampleRequest(const char* file, View view, int q, Rounding ro
   }
   const ProblemFile& f = read.value();
   RunRequest request = requestFor(view, q);
-  request.problem = std::make_shared<const Problem>(f.problem);
-  const Prior& p = f.problem.prior;
-  request.prior = {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper};
-  request.rule = f.defaults.rule == Counting::AtMost ? Rule::AtMost : Rule::Exactly;
   request.rounding = rounding;
   request.resolution = resolution;
+  request = withProblemDefaults(std::move(request), f.defaults, f.problem.prior,
+                                {.q = true, .resolution = true, .rounding = true});
+  request.problem = std::make_shared<const Problem>(f.problem);
   return request;
 }
 

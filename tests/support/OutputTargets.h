@@ -9,7 +9,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -25,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/OtherUser.h"
 
 namespace targets {
 
@@ -47,8 +48,6 @@ enum class Runs {
   Unprivileged,  // permission checks bind no root: as root, both as nobody
   AgainstRoot,   // root prepares, nobody writes: needs root
 };
-
-inline constexpr uid_t kNobody = 65534;
 
 struct Row {
   const char* name;
@@ -151,12 +150,6 @@ inline bool writesAsNobody(const Row& row) {
   return ::geteuid() == 0 && (row.runs == Runs::Unprivileged || row.runs == Runs::AgainstRoot);
 }
 
-// In a child process: becomes nobody for good. False when refused.
-inline bool becomeNobody() {
-  return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-         ::setresuid(kNobody, kNobody, kNobody) == 0;
-}
-
 // The row's message for a failure, with the scratch folder in its reason.
 inline std::string expectedMessage(const Row& row, const std::string& scratch,
                                    const std::string& targetName) {
@@ -199,7 +192,7 @@ class Scratch {
     const std::string command = "cd '" + path_ + "' && " + script;
     const pid_t pid = ::fork();
     if (pid == 0) {
-      if (asNobody && !becomeNobody()) {
+      if (asNobody && !otheruser::become(otheruser::kNobody)) {
         ::_exit(126);
       }
       ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -308,7 +301,7 @@ inline const char* skipReason(const Row& row) {
 // of the first step that failed, 0 when all went well.
 inline int prepare(const Scratch& scratch, const Row& row) {
   const bool nobody = writesAsNobody(row) && row.runs == Runs::Unprivileged;
-  if (nobody && ::chown(scratch.path().c_str(), kNobody, kNobody) != 0) {
+  if (nobody && ::chown(scratch.path().c_str(), otheruser::kNobody, otheruser::kNobody) != 0) {
     return -1;
   }
   if (row.runs == Runs::AgainstRoot && ::chmod(scratch.path().c_str(), 0755) != 0) {
