@@ -73,11 +73,11 @@ class BuiltInTest {
   // measurement k (from 0) as it is counted.
   template <class Visit>
   [[nodiscard]] TriBool check(const Interval& p1, const Interval& p2, Visit&& visit) noexcept {
-    load(p1, p2);
+    const Interval r = scale(p2);
     long long nCertain = 0;
     long long nPossible = 0;
     for (std::size_t k = 0; k < kMeasurements; ++k) {
-      const Interval y = at(k);
+      const Interval y = at(p1, p2, r, k);
       TriBool v;
       if constexpr (kNearest) {
         v = inside(y, lower_[k]);
@@ -99,8 +99,7 @@ class BuiltInTest {
 
   // The enclosure of the prediction at measurement k (from 0) over the box.
   [[nodiscard]] Interval prediction(const Interval& p1, const Interval& p2, std::size_t k) {
-    load(p1, p2);
-    return at(k);
+    return at(p1, p2, scale(p2), k);
   }
 
   // The program is evaluated on no box.
@@ -110,27 +109,26 @@ class BuiltInTest {
   static constexpr bool kNearest = std::is_same_v<Arithmetic, NearestArithmetic>;
 
   // 1 / sqrt(6.283 p2), which does not depend on t.
-  void load(const Interval& p1, const Interval& p2) noexcept {
-    x1_ = p1;
-    x2_ = p2;
+  [[nodiscard]] static Interval scale(const Interval& p2) noexcept {
     if constexpr (kNearest) {
-      r_ = Interval(1.0) / sqrt(Interval(6.283) * x2_);
+      return Interval(1.0) / sqrt(Interval(6.283) * p2);
     } else {
       static const Interval twoPi = outward::enclose("6.283");
-      r_ = outward::div(Interval(1.0), outward::sqrt(outward::mul(twoPi, x2_)));
+      return outward::div(Interval(1.0), outward::sqrt(outward::mul(twoPi, p2)));
     }
   }
 
-  // The prediction at t = k + 1; the operand order is binding, since
-  // interval arithmetic is neither associative nor symmetric in its special
-  // cases.
-  [[nodiscard]] Interval at(std::size_t k) const noexcept {
+  // The prediction at t = k + 1, r being scale(p2); the operand order is
+  // binding, since interval arithmetic is neither associative nor symmetric
+  // in its special cases.
+  [[nodiscard]] static Interval at(const Interval& p1, const Interval& p2, const Interval& r,
+                                   std::size_t k) noexcept {
     const Interval t(static_cast<double>(k + 1));
     if constexpr (kNearest) {
-      return r_ * exp(Interval(-0.5) * sqr(t - x1_) / x2_);
+      return r * exp(Interval(-0.5) * sqr(t - p1) / p2);
     } else {
-      const Interval m = outward::mul(Interval(-0.5), outward::sqr(outward::sub(t, x1_)));
-      return outward::mul(r_, outward::exp(outward::div(m, x2_)));
+      const Interval m = outward::mul(Interval(-0.5), outward::sqr(outward::sub(t, p1)));
+      return outward::mul(r, outward::exp(outward::div(m, p2)));
     }
   }
 
@@ -138,9 +136,6 @@ class BuiltInTest {
   std::array<Interval, kMeasurements> upper_{};  // outward: its upper bound's enclosure
   long long nRequired_;
   Counting rule_;
-  Interval x1_;
-  Interval x2_;
-  Interval r_;
 };
 
 // f(test) with the inclusion test of a run of problem with q outliers under

@@ -1,6 +1,5 @@
 #include "estimator/Sivia.h"
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -122,31 +121,36 @@ class Hooks final : public PavingSink {
   const RunOutputs& outputs_;
 };
 
-// Every event to each of a few sinks, in the order they were added.
-class Sinks final : public PavingSink {
+// A run's sinks in the order they hear each event: the caller's hooks, the
+// painter, the record. Each is final, so the paver's calls are direct.
+class RunSinks final : public PavingSink {
  public:
-  void add(PavingSink& sink) noexcept { sinks_[count_++] = &sink; }
+  RunSinks(Hooks* hooks, Painter& painter, Recorder* recorder) noexcept
+      : hooks_(hooks), painter_(painter), recorder_(recorder) {}
 
   void testing(std::uint64_t n, const box& x, int depth) override {
-    for (std::size_t i = 0; i < count_; ++i) {
-      sinks_[i]->testing(n, x, depth);
+    if (hooks_ != nullptr) {
+      hooks_->testing(n, x, depth);
     }
   }
   void tested(const box& x, int depth, TriBool v, std::size_t decision) override {
-    for (std::size_t i = 0; i < count_; ++i) {
-      sinks_[i]->tested(x, depth, v, decision);
+    painter_.tested(x, depth, v, decision);
+    if (recorder_ != nullptr) {
+      recorder_->tested(x, depth, v, decision);
     }
   }
   void settled(const box& x, BoxClass cls, int depth, bool wholePrior, std::size_t firstDecision,
                std::size_t endDecision) override {
-    for (std::size_t i = 0; i < count_; ++i) {
-      sinks_[i]->settled(x, cls, depth, wholePrior, firstDecision, endDecision);
+    painter_.settled(x, cls, depth, wholePrior, firstDecision, endDecision);
+    if (recorder_ != nullptr) {
+      recorder_->settled(x, cls, depth, wholePrior, firstDecision, endDecision);
     }
   }
 
  private:
-  std::array<PavingSink*, 3> sinks_{};
-  std::size_t count_ = 0;
+  Hooks* hooks_;
+  Painter& painter_;
+  Recorder* recorder_;
 };
 
 // A run stopped after k tests is everything the run draws before its
@@ -169,20 +173,20 @@ class Sinks final : public PavingSink {
 //
 // What one paving reads, handed down the recursion so that nothing of a
 // run outlives it. Test is a callable on a box: a BoxTest, or the run's
-// test, called directly.
-template <class Test>
+// test, called directly; Sink a PavingSink of a final type.
+template <class Test, class Sink>
 struct Paving {
   Test test;
   double resolution = kResolution;
-  PavingSink& sink;
+  Sink& sink;
   std::optional<std::uint64_t> limit;  // none: never stops
   std::uint64_t tests = 0;             // tests started
   std::size_t decisions = 0;           // tests that decided their box
   bool stopped = false;
 };
 
-template <class Test>
-TriBool pave(const box& X, Paving<Test>& p, int depth) {
+template <class Test, class Sink>
+TriBool pave(const box& X, Paving<Test, Sink>& p, int depth) {
   // A box that the doubles cannot split is boundary, as one below the
   // resolution: neither is tested.
   const int side = X.maxWidth() < p.resolution ? 0 : sideToSplit(X, p.resolution);
@@ -241,17 +245,16 @@ struct Paved {
   bool stopped = false;
 };
 
-template <class Test>
-Paved paveWith(const box& X, Test test, double resolution, PavingSink& sink,
+template <class Test, class Sink>
+Paved paveWith(const box& X, Test test, double resolution, Sink& sink,
                std::optional<std::uint64_t> limit = std::nullopt) {
-  Paving<Test> p{test, resolution, sink, limit};
+  Paving<Test, Sink> p{test, resolution, sink, limit};
   const TriBool v = pave(X, p, 0);
   return {v, p.tests, p.decisions, p.stopped};
 }
 
 // The paving of the request's problem with the run's inclusion test.
-Paved paveRequest(const box& prior, const RunRequest& request, PavingSink& sink,
-                  RunRecord* record) {
+Paved paveRequest(const box& prior, const RunRequest& request, RunSinks& sink, RunRecord* record) {
   return withRunTest(*request.problem, request.q, request.rule, request.rounding, [&](auto& test) {
     const Paved paved = paveWith(
         prior, [&](const box& X) { return test(X); }, request.resolution, sink, request.stopAfter);
@@ -388,14 +391,13 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
     Painter painter(gMode, curves);
     std::optional<Recorder> recorder;
     std::optional<Hooks> hooks;
-    Sinks sinks;
     if (outputs.beforeTest || outputs.testing) {
-      sinks.add(hooks.emplace(outputs));
+      hooks.emplace(outputs);
     }
-    sinks.add(painter);
     if (record != nullptr) {
-      sinks.add(recorder.emplace(*record));
+      recorder.emplace(*record);
     }
+    RunSinks sinks(hooks ? &*hooks : nullptr, painter, recorder ? &*recorder : nullptr);
     const Paved paved = paveRequest(prior, request, sinks, record);
     stopped = paved.stopped;
     if (stopped) {
