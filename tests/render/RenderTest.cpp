@@ -43,6 +43,7 @@
 #include "results/BoxExport.h"
 #include "support/CommaLocale.h"
 #include "support/OtherUser.h"
+#include "support/PdfDate.h"
 #include "support/Trace.h"
 
 namespace {
@@ -1589,13 +1590,18 @@ class LocaleTest : public RenderTest, public testing::WithParamInterface<LocaleR
       const bool picture =
           !file.endsWith(QStringLiteral(".csv")) && !file.endsWith(QStringLiteral(".txt")) &&
           !file.endsWith(QStringLiteral(".json")) && !file.endsWith(QStringLiteral(".svg"));
-      result.push_back(
-          name + std::string(": ") +
-          (!QFile::exists(file) ? std::string("missing")
-           : picture ? QCryptographicHash::hash(fileContents(file), QCryptographicHash::Sha256)
-                           .toHex()
-                           .toStdString()
-                     : timeless(fileContents(file))));
+      std::string shown = "missing";
+      if (QFile::exists(file)) {
+        // A PDF records when it was made: two runs a second apart differ there.
+        const QByteArray bytes = file.endsWith(QStringLiteral(".pdf"))
+                                     ? pictures::withoutCreationDate(fileContents(file))
+                                     : fileContents(file);
+        shown =
+            picture
+                ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString()
+                : timeless(bytes);
+      }
+      result.push_back(name + std::string(": ") + shown);
       QFile::remove(file);
     }
     return result;

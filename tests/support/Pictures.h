@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "support/PdfDate.h"
+
 namespace pictures {
 
 // What no canvas paints: a pixel left so shows through.
@@ -101,15 +103,6 @@ inline bool havePoppler() {
   return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
          !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
          !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
-}
-
-// The PDF without its creation date, the one thing that differs between
-// two writings of the same page.
-inline QByteArray withoutCreationDate(QByteArray pdf) {
-  static const QRegularExpression date(QStringLiteral("/CreationDate \\(D:[0-9Z+'\\-]*\\)"));
-  QString text = QString::fromLatin1(pdf);
-  text.replace(date, QStringLiteral("/CreationDate ()"));
-  return text.toLatin1();
 }
 
 }  // namespace pictures
