@@ -56,7 +56,7 @@ std::vector<QRect> stepOutlines(const RunRequest& request, const TestFacts& next
     outlines.push_back(widened(box) & picture);
     return outlines;
   }
-  const FrameMapping m = mappingOf(dataWorldOf(request.problem.get()).frame, request.size);
+  const FrameMapping m = mappingOf(dataWorldOf(*request.problem).frame, request.size);
   for (const MeasurementFacts& f : next.measurements) {
     if (std::isnan(f.predictedInf) || std::isnan(f.predictedSup) || std::isnan(f.t)) {
       continue;

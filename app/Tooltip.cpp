@@ -5,7 +5,6 @@
 #include <cmath>
 #include <span>
 
-#include "estimator/BuiltInModel.h"
 #include "estimator/Sivia.h"
 #include "estimator/Verdict.h"
 #include "model/Problem.h"
@@ -47,9 +46,7 @@ QString wholePriorText(const PictureInfo& info, const SettledBox& prior) {
         .arg(q)
         .arg(domain);
   }
-  const Problem* problem = info.record.problem.get();
-  const auto n =
-      problem != nullptr ? static_cast<long long>(problem->measurements.size()) : kMeasurementCount;
+  const auto n = static_cast<long long>(info.record.problem->measurements.size());
   if (prior.cls == BoxClass::Infeasible && info.record.rule == Rule::Exactly && q > n) {
     return QStringLiteral(
                "The whole prior was found infeasible at once: with %1 no parameter vector "

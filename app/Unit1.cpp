@@ -227,18 +227,15 @@ void TForm1::DataClick(QObject* /*sender*/) {
 // read, so a rejected text still leaves them so.
 std::optional<RunRequest> TForm1::requestFromText(View view) {
   hideControls();
-  if (problem_ == nullptr) {
-    setPrior(gPrior);
-  } else {
-    const Prior& p = problem_->prior;
-    setPrior(gPrior, {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper});
-  }
+  const std::shared_ptr<const Problem>& problem = problem_ ? problem_ : sharedBuiltInProblem();
+  const Prior& p = problem->prior;
+  setPrior(gPrior, {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper});
   RunRequest request;
   request.view = view;
   request.q = StrToInt(Edit1->text().toStdString());
   request.prior = boundsOf(gPrior);
   settings_.applyTo(request);
-  request.problem = problem_;
+  request.problem = problem;
   request.threads = curveThreads_;
   request.size = {ClientWidth(), ClientHeight()};
   // As the renderer would refuse it: a problem's q counts its measurements,
@@ -276,7 +273,7 @@ void TForm1::showRun(const RunRequest& request) {
   shown.picture.view = request.view;
   shown.picture.size = QSize(request.size.width, request.size.height);
   shown.picture.frame =
-      request.view == View::Parameters ? request.prior : dataWorldOf(request.problem.get()).frame;
+      request.view == View::Parameters ? request.prior : dataWorldOf(*request.problem).frame;
   settings_.zoom().showRun(request);
 }
 

@@ -54,9 +54,6 @@ double zoomedResolution(double resolution, const BoxBounds& shown, const BoxBoun
 }
 
 BoxBounds wholePrior(const RunRequest& request) {
-  if (request.problem == nullptr) {
-    return kPrior;
-  }
   const Prior& p = request.problem->prior;
   return {p.p1Lower, p.p1Upper, p.p2Lower, p.p2Upper};
 }

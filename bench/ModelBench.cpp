@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "estimator/Curve.h"
+#include "estimator/BuiltInTest.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
 #include "interval/Box.h"
@@ -103,11 +103,11 @@ void BM_ModelCurve(benchmark::State& state) {
   DoubleEvaluator doubles(problem.model);
   std::vector<double> t(kCurveSamples);
   for (int l = 0; l < kCurveSamples; ++l) {
-    t[l] = ModelCurve::time(l);
+    t[l] = kBuiltInCurves.time(l);
   }
   std::vector<double> y(t.size());
   constexpr int kCurves = 64;
-  const char* const labels[] = {"built-in ModelCurve", "program, per sample", "program, blocks"};
+  const char* const labels[] = {"built-in curves", "program, per sample", "program, blocks"};
   state.SetLabel(labels[state.range(0)]);
   for (auto _ : state) {
     double sum = 0;
@@ -115,9 +115,9 @@ void BM_ModelCurve(benchmark::State& state) {
       const double c1 = -2 + 10.0 * c / kCurves;
       const double c2 = 0.01 + 3.0 * c / kCurves;
       if (state.range(0) == 0) {
-        const ModelCurve curve(c1, c2);
-        for (int l = 0; l < kCurveSamples; ++l) {
-          sum += curve.point(l).y;
+        kBuiltInCurves.values(c1, c2, 0, kCurveSamples, y.data());
+        for (const double v : y) {
+          sum += v;
         }
       } else if (state.range(0) == 1) {
         doubles.load(c1, c2);

@@ -18,12 +18,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "bench/HandDigits.h"
 #include "certify/Certify.h"
-#include "estimator/Curve.h"
+#include "estimator/BuiltInTest.h"
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
 #include "estimator/Sivia.h"
@@ -107,12 +108,15 @@ const Paving& paving(int q) {
 std::int64_t sampleArithmetic(const Paving& paving) {
   const FrameMapping mapping(Interval(-1, 8), Interval(-2, 4), kWidth, kHeight);
   std::int64_t sum = 0;
+  std::array<double, 256> y;
   for (const Paving::Midpoint& m : paving.accepted) {
-    const ModelCurve curve(m.c1, m.c2);
-    for (int l = 0; l < kCurveSamples; ++l) {
-      const ModelCurve::Point point = curve.point(l);
-      const PixelArea dot = mapping.dot(point.t, point.y, 1);
-      sum += std::int64_t{dot.x1} + dot.y1 + dot.x2 + dot.y2;
+    for (int first = 0; first < kCurveSamples; first += static_cast<int>(y.size())) {
+      const int count = std::min(static_cast<int>(y.size()), kCurveSamples - first);
+      kBuiltInCurves.values(m.c1, m.c2, first, first + count, y.data());
+      for (int i = 0; i < count; ++i) {
+        const PixelArea dot = mapping.dot(kBuiltInCurves.time(first + i), y[i], 1);
+        sum += std::int64_t{dot.x1} + dot.y1 + dot.x2 + dot.y2;
+      }
     }
   }
   return sum;
@@ -146,7 +150,8 @@ void BM_FramePlacement(benchmark::State& state) {
   PlotFrame frame;
   frame.xRange = Interval(-1, 8);
   frame.yRange = Interval(-2, 4);
-  const ModelCurve curve(2.5, 0.6);
+  std::vector<double> y(kCurveSamples);
+  kBuiltInCurves.values(2.5, 0.6, 0, kCurveSamples, y.data());
   double floatsOnly = 0;
   double placed = 0;
   bool placedFirst = false;
@@ -154,20 +159,20 @@ void BM_FramePlacement(benchmark::State& state) {
     const auto runFloats = [&] {
       floatsOnly += secondsOf([&] {
         for (int l = 0; l < kCurveSamples; ++l) {
-          const ModelCurve::Point p = curve.point(l);
           int width = kWidth;  // read afresh at every call, as from the surface
           benchmark::DoNotOptimize(width);
-          benchmark::DoNotOptimize(floatsOnlyDot(frame, width, kHeight, p.t, p.y));
+          benchmark::DoNotOptimize(
+              floatsOnlyDot(frame, width, kHeight, kBuiltInCurves.time(l), y[l]));
         }
       });
     };
     const auto runPlaced = [&] {
       placed += secondsOf([&] {
         for (int l = 0; l < kCurveSamples; ++l) {
-          const ModelCurve::Point p = curve.point(l);
           int width = kWidth;
           benchmark::DoNotOptimize(width);
-          benchmark::DoNotOptimize(frame.placement(width, kHeight).dot(p.t, p.y, 1));
+          benchmark::DoNotOptimize(
+              frame.placement(width, kHeight).dot(kBuiltInCurves.time(l), y[l], 1));
         }
       });
     };
@@ -729,7 +734,9 @@ void BM_ProgramAgainstBuiltIn(benchmark::State& state) {
   RunRequest builtIn = requestFor(view, q);
   builtIn.threads = static_cast<int>(state.range(2));
   RunRequest program = builtIn;
-  program.problem = std::make_shared<const Problem>(builtInProblem());
+  Problem own = builtInProblem();
+  own.builtIn = false;  // its parts as a problem of one's own: paved by the program
+  program.problem = std::make_shared<const Problem>(std::move(own));
   double builtInSeconds = 0;
   double programSeconds = 0;
   bool programFirst = false;

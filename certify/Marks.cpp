@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "estimator/Curve.h"
+#include "estimator/BuiltInTest.h"
 #include "estimator/DataWorld.h"
 #include "estimator/Paint.h"
 #include "model/Problem.h"
@@ -11,7 +11,7 @@
 
 std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
                             const RunRecord& record, const Certification& certification) {
-  const PlotFrame frame = viewFrame(view, form, prior, record.problem.get());
+  const PlotFrame frame = viewFrame(view, form, prior, *record.problem);
   std::size_t drawn = 0;
   if (view == View::Parameters) {
     const Colours mark = paintOf(Paint::Unconfirmed);
@@ -30,10 +30,8 @@ std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
   // the same samples through the same frame cover that curve exactly. The
   // brush fills what a dot's pen leaves inside it.
   const Colours mark = paintOf(Paint::UnconfirmedCurves);
-  std::optional<ProblemCurves> curves;
-  if (record.problem) {
-    curves.emplace(record.problem->model, dataWorldOf(record.problem.get()));
-  }
+  std::optional<ProblemCurves> own;
+  const CurveFamily& curves = curvesOf(*record.problem, own);
   for (std::size_t i = 0; i < record.decisions.size(); ++i) {
     const Decision& d = record.decisions[i];
     if (!isUnconfirmedCurve(d, certification.decisions[i])) {
@@ -42,18 +40,8 @@ std::size_t drawUnconfirmed(View view, DrawingSurface& form, const box& prior,
     if (drawn == 0) {
       form.Canvas().Brush.setColor(mark.brush);
     }
-    if (curves) {
-      frame.drawCurve(*curves, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
-                      Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), mark.pen);
-      ++drawn;
-      continue;
-    }
-    const ModelCurve curve(Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
-                           Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid());
-    for (int l = 0; l < kCurveSamples; ++l) {
-      const ModelCurve::Point p = curve.point(l);
-      frame.drawPoint(p.t, p.y, mark.pen, 1);
-    }
+    frame.drawCurve(curves, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
+                    Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), mark.pen);
     ++drawn;
   }
   return drawn;

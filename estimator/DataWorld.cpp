@@ -6,11 +6,10 @@
 #include <limits>
 #include <memory>
 
-#include "estimator/Curve.h"
 #include "model/Problem.h"
 
 bool hasBuiltInMeasurements(const Problem& problem) {
-  static const Problem builtIn = builtInProblem();
+  const Problem& builtIn = *sharedBuiltInProblem();
   const auto same = [](const Measurement& a, const Measurement& b) {
     return a.t.text == b.t.text && a.lower.text == b.lower.text && a.upper.text == b.upper.text;
   };
@@ -33,11 +32,11 @@ Extent widened(Extent e) {
 
 }  // namespace
 
-DataWorld dataWorldOf(const Problem* problem) {
-  if (problem == nullptr || hasBuiltInMeasurements(*problem)) {
+DataWorld dataWorldOf(const Problem& problem) {
+  if (hasBuiltInMeasurements(problem)) {
     return {};
   }
-  const std::vector<Measurement>& m = problem->measurements;
+  const std::vector<Measurement>& m = problem.measurements;
   Extent t{m.front().t.nearest, m.front().t.nearest};
   Extent y{0, 0};
   for (const Measurement& k : m) {

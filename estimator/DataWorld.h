@@ -5,13 +5,15 @@
 #include <memory>
 #include <vector>
 
-#include "estimator/Curve.h"
 #include "estimator/Request.h"
 #include "model/Evaluate.h"
 #include "model/Program.h"
 #include "plot/CurveFamily.h"
 
 struct Problem;
+
+// Samples of a curve: t = 0, 0.001, ..., 10 in the built-in world.
+inline constexpr int kCurveSamples = 10001;
 
 // The data view's world: t over [-1, 8], y over [-2, 4].
 inline constexpr BoxBounds kDataFrame{-1, 8, -2, 4};
@@ -28,11 +30,11 @@ struct DataWorld {
 // Whether the problem's measurements are the built-in six, text for text.
 [[nodiscard]] bool hasBuiltInMeasurements(const Problem& problem);
 
-// The built-in world for none or for the built-in measurements. Otherwise
-// the bounding box of the measurements widened by a tenth of its width on
+// The built-in world for the built-in measurements. Otherwise the bounding
+// box of the measurements widened by a tenth of its width on
 // every side (an extent of 0 counts as 1), y always holding 0 so that the
 // axes show; the samples over the measured times widened the same way.
-[[nodiscard]] DataWorld dataWorldOf(const Problem* problem);
+[[nodiscard]] DataWorld dataWorldOf(const Problem& problem);
 
 // The curves of a problem's model in doubles at the world's samples: not a
 // number where the model is undefined, which the frame does not draw.

@@ -5,14 +5,13 @@
 #include <optional>
 
 #include "interval/Outward.h"
+#include "model/Problem.h"
 #include "model/RunSettings.h"
 #include "platform/Names.h"
 
 // One run as it is asked for: what the window, the renderer, the picture
 // writer and the figure's title all take, so that a picture and the run it
 // frames cannot disagree. Plain values only; no Qt.
-
-struct Problem;
 
 // Which of the two runs.
 enum class View { Parameters, Data };
@@ -67,14 +66,14 @@ struct RunRequest {
   BoxBounds prior = kPrior;
   Rule rule = Rule::Exactly;
   double resolution = kResolution;
-  Rounding rounding = Rounding::Nearest;  // Outward: the run paves with testBoxOutward
+  Rounding rounding = Rounding::Nearest;  // of the inclusion test
   // Threads that draw the data view's curves on a canvas that takes batches
   // of dots; 0 for one per core that the process may run on.
   int threads = 0;
   PixelSize size;  // of the plain picture: the plot of a figure
-  // The model, measurements and prior to pave; none for the built-in
-  // problem on its own code path. With one, prior holds the problem's.
-  std::shared_ptr<const Problem> problem;
+  // The model, measurements and prior to pave; never null. A problem's
+  // prior is where prior starts: zoom narrows it.
+  std::shared_ptr<const Problem> problem = sharedBuiltInProblem();
   // Stop the run after this many tests: it draws, records and reports
   // what it has settled by then (see the paver's stop). None: the whole run.
   std::optional<std::uint64_t> stopAfter;

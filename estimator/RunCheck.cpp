@@ -64,10 +64,10 @@ Result<void, RunRefusal> checkRun(const RunRequest& request) {
     return RunRefusal{"resolution " + numberText(eps) + " out of range", kResolutionAccepted};
   }
   const BoxBounds& prior = request.prior;
-  if (std::optional<RunRefusal> refused = priorRefusal(prior, request.problem == nullptr)) {
+  if (std::optional<RunRefusal> refused = priorRefusal(prior, request.problem->builtIn)) {
     return *refused;
   }
-  if (request.problem != nullptr) {
+  if (!request.problem->builtIn) {
     const auto n = static_cast<long long>(request.problem->measurements.size());
     if (!outlierCountInRange(request.q, n)) {
       return RunRefusal{"outlier count " + std::to_string(request.q) + " out of range for " +

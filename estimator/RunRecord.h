@@ -76,8 +76,8 @@ class RunRecord {
   int mode = 0;                  // what the run drew: ModeNone, ModeParameters or ModeData
   double resolution = 0;
   Rule rule = Rule::Exactly;
-  Rounding rounding = Rounding::Nearest;   // the inclusion test's arithmetic
-  std::shared_ptr<const Problem> problem;  // none: the built-in problem
+  Rounding rounding = Rounding::Nearest;  // the inclusion test's arithmetic
+  std::shared_ptr<const Problem> problem = sharedBuiltInProblem();  // never null
 
   std::vector<SettledBox> boxes;    // in paint order
   std::vector<Decision> decisions;  // every deciding test, in test order

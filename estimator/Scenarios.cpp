@@ -8,7 +8,7 @@ void setPrior(box& prior, const BoxBounds& bounds) {
   prior.item(2) = Interval(bounds.p2Inf, bounds.p2Sup);
 }
 
-PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior, const Problem* problem) {
+PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior, const Problem& problem) {
   if (view == View::Parameters) {
     return {form, prior.item(1).inf(), prior.item(1).sup(), prior.item(2).inf(),
             prior.item(2).sup()};
@@ -19,7 +19,7 @@ PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior, const Pro
 
 void runView(DrawingSurface& form, const RunRequest& request, const RunOutputs& outputs) {
   const box prior = boxOf(request.prior);
-  const PlotFrame frame = viewFrame(request.view, form, prior, request.problem.get());
+  const PlotFrame frame = viewFrame(request.view, form, prior, *request.problem);
   if (request.view == View::Parameters) {
     frame.drawBox(prior, clWhite, clWhite, bsSolid);
     runSivia(frame, request, ModeParameters, outputs);
@@ -32,7 +32,7 @@ void runView(DrawingSurface& form, const RunRequest& request, const RunOutputs& 
 void redrawView(DrawingSurface& form, const RunRequest& request, const RunRecord& whole,
                 const StepIndex& index, std::uint64_t k) {
   const box prior = boxOf(request.prior);
-  const PlotFrame frame = viewFrame(request.view, form, prior, request.problem.get());
+  const PlotFrame frame = viewFrame(request.view, form, prior, *request.problem);
   if (request.view == View::Parameters) {
     frame.drawBox(prior, clWhite, clWhite, bsSolid);
     redrawStopped(frame, request, ModeParameters, whole, index, k);
@@ -45,7 +45,7 @@ void redrawView(DrawingSurface& form, const RunRequest& request, const RunRecord
 void redrawViewOnward(DrawingSurface& form, const RunRequest& request, const RunRecord& whole,
                       const StepIndex& index, std::uint64_t from, std::uint64_t k) {
   const box prior = boxOf(request.prior);
-  const PlotFrame frame = viewFrame(request.view, form, prior, request.problem.get());
+  const PlotFrame frame = viewFrame(request.view, form, prior, *request.problem);
   redrawStopped(frame, request, request.view == View::Parameters ? ModeParameters : ModeData, whole,
                 index, k, from);
 }

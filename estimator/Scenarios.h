@@ -15,10 +15,10 @@
 void setPrior(box& prior, const BoxBounds& bounds = kPrior);
 
 // The frame that the view draws through on the form: the prior for the
-// parameter view, the problem's data world (kDataFrame for none) for the
+// parameter view, the problem's data world for the
 // data view.
 [[nodiscard]] PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior,
-                                  const Problem* problem = nullptr);
+                                  const Problem& problem);
 
 // The run that request asks for on the form, reporting to outputs: what the
 // window, the renderer and the picture writer draw, and what the tests take

@@ -1,18 +1,14 @@
 #include "estimator/Sivia.h"
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <optional>
 
-#include "estimator/BuiltInModel.h"
 #include "estimator/BuiltInTest.h"
-#include "estimator/Curve.h"
 #include "estimator/DataWorld.h"
 #include "estimator/Paint.h"
+#include "estimator/PavingSink.h"
 #include "estimator/Verdict.h"
-#include "interval/Arithmetic.h"
-#include "interval/Outward.h"
 #include "model/Problem.h"
 #include "model/Rounding.h"
 #include "model/Verdict.h"
@@ -25,166 +21,137 @@ int gMode = ModeNone;
 
 namespace {
 
-// The model curve of the parameter vector (c1, c2), sampled over t in
-// [0, 10]: one drawPoint per sample, or the same dots through the frame's
-// overlay engine.
-void drawCurve(double c1, double c2) {
-  gFrame.drawCurve(kModelCurves, c1, c2, paintOf(Paint::Curves).pen);
-}
-
-struct Stop;
-TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& family,
-                    RunRecord* record, Stop* stop);
-
-// The paving of the request's prior, with the curves of a data view through
-// the frame's overlay engine where the canvas paints batches: all on the
-// canvas when it returns.
-TriBool paveDrawingCurves(const box& prior, const RunRequest& request, const RunOutputs& outputs,
-                          Stop* stop) {
-  // A problem's curves are its model's, sampled over its data world.
-  std::optional<ProblemCurves> problemCurves;
-  if (gMode == ModeData && request.problem) {
-    problemCurves.emplace(request.problem->model, dataWorldOf(request.problem.get()),
-                          CurveOverlay::threadsFor(request.threads) + 1);
-  }
-  const CurveFamily& family =
-      problemCurves ? static_cast<const CurveFamily&>(*problemCurves) : kModelCurves;
-  if (gMode == ModeData) {
-    const int wanted = CurveOverlay::threadsFor(request.threads);
-    const CurveOverlay* engine = gFrame.beginCurves(family, paintOf(Paint::Curves).pen, wanted);
-    if (engine != nullptr && engine->threads() < wanted && outputs.threadsShort) {
-      outputs.threadsShort(engine->threads(), wanted, engine->threadError());
-    }
-  }
-  const TriBool v = paveRequest(prior, request, family, outputs.record, stop);
-  gFrame.endCurves();
-  return v;
-}
-
-void writeMeasurements() {
-  for (int k = 1; k <= kMeasurementCount; ++k) {
-    gData.item(k) = nearestMeasurement(k);
-  }
-}
-
-// The run's verdict on the counts of one box; an accepted box draws its
-// midpoint's curve in the data view.
-TriBool decide(const box& X, Rule rule, MeasurementCounts counts) {
-  const TriBool v = verdictOf(counts.nCertain, counts.nPossible, gOutliers, rule);
-  if (v == TriTrue && gMode == ModeData) {
-    drawCurve(X.item(1).mid(), X.item(2).mid());
-  }
-  return v;
-}
-
-void drawMeasurementPlot(const Problem* problem) {
-  const TColor colour = paintOf(Paint::Measurements).brush;
-  if (problem != nullptr && !hasBuiltInMeasurements(*problem)) {
-    const int n = static_cast<int>(problem->measurements.size());
-    box values(n, true);
-    box times(n, true);
-    for (int k = 1; k <= n; ++k) {
-      const Measurement& m = problem->measurements[k - 1];
-      values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
-      times.item(k) = Interval(m.t.nearest);
-    }
-    gFrame.drawMeasurementBars(values, times, colour, dataWorldOf(problem).eps);
-    return;
-  }
-  box times(kMeasurementCount, true);
-  for (int k = 1; k <= kMeasurementCount; ++k) {
-    times.item(k) = Interval(static_cast<double>(k));
-  }
-  gFrame.drawMeasurements(gData, times, colour, 0.02);
-}
-
-}  // namespace
-
-TriBool testBox(const box& X) {
-  return testBox(X, Rule::Exactly);
-}
-
-TriBool testBox(const box& X, Rule rule) {
-  return decide(X, rule,
-                countNearest(X, gData, [](int, const Interval&, const Interval&, TriBool) {}));
-}
-
-OutwardPrediction::OutwardPrediction(const box& X) : x1_(X.item(1)), x2_(X.item(2)) {
-  static const Interval twoPi = outward::enclose(kTwoPi.text);
-  // The same operations in the same order as testBox; 1, k and -0.5 are
-  // doubles, so their points are exact.
-  r_ = outward::div(Interval(1.0), outward::sqrt(outward::mul(twoPi, x2_)));
-}
-
-Interval OutwardPrediction::at(int k) const {
-  const Interval d = outward::sub(Interval(static_cast<double>(k)), x1_);
-  const Interval q = outward::sqr(d);
-  const Interval m = outward::mul(Interval(kMinusHalf.value), q);
-  const Interval z = outward::div(m, x2_);
-  const Interval e = outward::exp(z);
-  return outward::mul(r_, e);
-}
-
-const EnclosedSet& enclosedMeasurements() {
-  static const EnclosedSet set = [] {
-    EnclosedSet s;
-    for (int k = 0; k < kMeasurementCount; ++k) {
-      s[k] = {outward::enclose(kMeasurements[k].lower.text),
-              outward::enclose(kMeasurements[k].upper.text)};
-    }
-    return s;
-  }();
-  return set;
-}
-
-TriBool testBoxOutward(const box& X, Rule rule) {
-  return decide(X, rule,
-                countOutward(X, [](int, const Interval&, const EnclosedMeasurement&, TriBool) {}));
-}
-
-namespace {
-
-// A box of the parameter view, in the colours of what it is.
-void paint(const box& b, Paint what) {
-  const Colours c = paintOf(what);
-  gFrame.drawBox(b, c.brush, c.pen, bsSolid);
-}
-
-void settle(RunRecord& record, const box& x, BoxClass cls, int depth, std::size_t firstDecision,
-            std::size_t endDecision) {
-  if (record.keepBoxes) {
-    record.boxes.push_back({cls, boundsOf(x), depth, false, firstDecision, endDecision});
-  }
-}
-
-// A box that the paving is done with, decided or below the resolution.
-void recordExamined(RunRecord& record, const box& x, int depth, bool settled) {
-  record.maxDepth = depth > record.maxDepth ? depth : record.maxDepth;
-  if (settled) {
-    record.settledArea += x.item(1).width() * x.item(2).width();
-  }
-}
-
-void recordBoundary(RunRecord& record, const box& x, int depth) {
-  settle(record, x, BoxClass::Boundary, depth, 0, 0);
-  recordExamined(record, x, depth, true);
-}
-
-void recordTest(RunRecord& record, const box& x, int depth, TriBool v) {
-  ++record.tests;
-  const bool decided = v != TriMaybe;
-  if (decided && record.keepBoxes) {
-    record.decisions.push_back({boundsOf(x), v});
-  }
-  recordExamined(record, x, depth, decided);
-  if (record.progress && record.tests % RunRecord::kProgressTests == 0) {
-    record.progress(record);
-  }
-}
-
 BoxClass classOf(TriBool v) {
   return v == TriTrue ? BoxClass::Feasible : BoxClass::Infeasible;
 }
+
+// Draws a run from its events: in the parameter view every settled box in
+// the colours of its class, in the data view the curve of every box found
+// feasible. The live run, the stopped one, its steps and its animation all
+// draw through it, so they draw the same calls.
+class Painter final : public PavingSink {
+ public:
+  // curves: where the data view's curves are sampled.
+  Painter(int mode, const CurveFamily& curves) noexcept : mode_(mode), curves_(curves) {}
+
+  void tested(const box& x, int, TriBool v, std::size_t) override {
+    if (v == TriTrue && mode_ == ModeData) {
+      drawCurve(x.item(1).mid(), x.item(2).mid());
+    }
+  }
+
+  void settled(const box& x, BoxClass cls, int, bool wholePrior, std::size_t,
+               std::size_t) override {
+    if (mode_ != ModeParameters) {
+      return;
+    }
+    const Paint what = cls == BoxClass::Boundary ? Paint::Boundary
+                       : cls == BoxClass::Feasible
+                           ? (wholePrior ? Paint::WholeFeasible : Paint::Feasible)
+                       : wholePrior ? Paint::WholeInfeasible
+                                    : Paint::Infeasible;
+    const Colours c = paintOf(what);
+    gFrame.drawBox(x, c.brush, c.pen, bsSolid);
+  }
+
+  void drawCurve(double c1, double c2) const {
+    gFrame.drawCurve(curves_, c1, c2, paintOf(Paint::Curves).pen);
+  }
+
+ private:
+  int mode_;
+  const CurveFamily& curves_;
+};
+
+// Keeps the run in its record: the counts and the settled area always, the
+// boxes and decisions unless the record keeps none; tells its progress.
+class Recorder final : public PavingSink {
+ public:
+  explicit Recorder(RunRecord& record) noexcept : record_(record) {}
+
+  void tested(const box& x, int depth, TriBool v, std::size_t) override {
+    ++record_.tests;
+    const bool decided = v != TriMaybe;
+    if (decided && record_.keepBoxes) {
+      record_.decisions.push_back({boundsOf(x), v});
+    }
+    examined(x, depth, decided);
+    if (record_.progress && record_.tests % RunRecord::kProgressTests == 0) {
+      record_.progress(record_);
+    }
+  }
+
+  void settled(const box& x, BoxClass cls, int depth, bool wholePrior, std::size_t firstDecision,
+               std::size_t endDecision) override {
+    if (record_.keepBoxes) {
+      record_.boxes.push_back({cls, boundsOf(x), depth, wholePrior, firstDecision, endDecision});
+    }
+    if (cls == BoxClass::Boundary) {
+      examined(x, depth, true);  // a decided box was examined by its test
+    }
+  }
+
+ private:
+  // A box that the paving is done with, decided or below the resolution.
+  void examined(const box& x, int depth, bool settled) {
+    record_.maxDepth = depth > record_.maxDepth ? depth : record_.maxDepth;
+    if (settled) {
+      record_.settledArea += x.item(1).width() * x.item(2).width();
+    }
+  }
+
+  RunRecord& record_;
+};
+
+// The caller's hooks as each test is about to start.
+class Hooks final : public PavingSink {
+ public:
+  explicit Hooks(const RunOutputs& outputs) noexcept : outputs_(outputs) {}
+
+  void testing(std::uint64_t n, const box& x, int depth) override {
+    if (outputs_.beforeTest) {
+      outputs_.beforeTest(n);
+    }
+    if (outputs_.testing) {
+      outputs_.testing(n, x, depth);
+    }
+  }
+
+ private:
+  const RunOutputs& outputs_;
+};
+
+// A run's sinks in the order they hear each event: the caller's hooks, the
+// painter, the record. Each is final, so the paver's calls are direct.
+class RunSinks final : public PavingSink {
+ public:
+  RunSinks(Hooks* hooks, Painter& painter, Recorder* recorder) noexcept
+      : hooks_(hooks), painter_(painter), recorder_(recorder) {}
+
+  void testing(std::uint64_t n, const box& x, int depth) override {
+    if (hooks_ != nullptr) {
+      hooks_->testing(n, x, depth);
+    }
+  }
+  void tested(const box& x, int depth, TriBool v, std::size_t decision) override {
+    painter_.tested(x, depth, v, decision);
+    if (recorder_ != nullptr) {
+      recorder_->tested(x, depth, v, decision);
+    }
+  }
+  void settled(const box& x, BoxClass cls, int depth, bool wholePrior, std::size_t firstDecision,
+               std::size_t endDecision) override {
+    painter_.settled(x, cls, depth, wholePrior, firstDecision, endDecision);
+    if (recorder_ != nullptr) {
+      recorder_->settled(x, cls, depth, wholePrior, firstDecision, endDecision);
+    }
+  }
+
+ private:
+  Hooks* hooks_;
+  Painter& painter_;
+  Recorder* recorder_;
+};
 
 // A run stopped after k tests is everything the run draws before its
 // (k+1)-th test would start, and the record of that much:
@@ -203,165 +170,176 @@ BoxClass classOf(TriBool v) {
 // With k at or past the number of tests nothing is forgone: the whole run,
 // byte for byte. When the (k+1)-th test would start, the paving stops
 // testing and drawing and unwinds without painting.
-struct Stop {
-  std::optional<std::uint64_t> limit;   // none: never stops, only counts for the hooks
-  const RunOutputs* outputs = nullptr;  // its beforeTest and testing, if set
-  std::uint64_t tests = 0;
-  bool stopped = false;
-
-  // Whether the test of X, depth bisections below the prior, may start.
-  bool admit(const box& X, int depth) {
-    if (limit && tests >= *limit) {
-      stopped = true;
-      return false;
-    }
-    if (outputs != nullptr && outputs->beforeTest) {
-      outputs->beforeTest(tests);
-    }
-    if (outputs != nullptr && outputs->testing) {
-      outputs->testing(tests, X, depth);
-    }
-    ++tests;
-    return true;
-  }
-};
-
-// What one paving reads besides the module state, handed down the recursion
-// so that nothing of a run outlives it. Test is a callable on a box: a
-// BoxTest, or the run's test under its rule, called directly.
-template <class Test>
+//
+// What one paving reads, handed down the recursion so that nothing of a
+// run outlives it. Test is a callable on a box: a BoxTest, or the run's
+// test, called directly; Sink a PavingSink of a final type.
+template <class Test, class Sink>
 struct Paving {
   Test test;
   double resolution = kResolution;
-  RunRecord* record = nullptr;  // receives every settled box; null: nobody records
-  Stop* stop = nullptr;         // null: the whole run, uncounted
-
-  [[nodiscard]] bool stopped() const noexcept { return stop != nullptr && stop->stopped; }
+  Sink& sink;
+  std::optional<std::uint64_t> limit;  // none: never stops
+  std::uint64_t tests = 0;             // tests started
+  std::size_t decisions = 0;           // tests that decided their box
+  bool stopped = false;
 };
 
-template <class Test>
-TriBool pave(const box& X, const Paving<Test>& p, int depth) {
-  RunRecord* const record = p.record;
+template <class Test, class Sink>
+TriBool pave(const box& X, Paving<Test, Sink>& p, int depth) {
   // A box that the doubles cannot split is boundary, as one below the
   // resolution: neither is tested.
   const int side = X.maxWidth() < p.resolution ? 0 : sideToSplit(X, p.resolution);
   if (side == 0) {
-    if (gMode == ModeParameters) {
-      paint(X, Paint::Boundary);
-    }
-    if (record != nullptr) {
-      recordBoundary(*record, X, depth);
-    }
+    p.sink.settled(X, BoxClass::Boundary, depth, false, 0, 0);
     return TriMaybe;
   }
-  if (p.stop != nullptr && !p.stop->admit(X, depth)) {
-    return TriMaybe;  // unwound by every caller, which paints nothing more
+  if (p.limit && p.tests >= *p.limit) {
+    p.stopped = true;
+    return TriMaybe;  // unwound by every caller, which settles nothing more
   }
+  p.sink.testing(p.tests++, X, depth);
   const TriBool v = p.test(X);
-  if (record != nullptr) {
-    recordTest(*record, X, depth, v);
-  }
+  p.sink.tested(X, depth, v, p.decisions);
   if (v == TriTrue || v == TriFalse) {
-    return v;  // a decided box is painted by its caller
+    ++p.decisions;
+    return v;  // a decided box is settled by its caller
   }
   box left(2, true);
   box right(2, true);
   bisectAt(X, left, right, side);
-  // Where each half's deciding tests begin in the record: a depth-first
-  // paving keeps those of one subtree together.
-  const std::size_t first = record != nullptr ? record->decisions.size() : 0;
+  // Where each half's deciding tests begin: a depth-first paving keeps
+  // those of one subtree together.
+  const std::size_t first = p.decisions;
   const TriBool vl = pave(left, p, depth + 1);
-  if (p.stopped()) {
+  if (p.stopped) {
     return TriMaybe;
   }
-  const std::size_t middle = record != nullptr ? record->decisions.size() : 0;
+  const std::size_t middle = p.decisions;
   const TriBool vr = pave(right, p, depth + 1);
-  if (p.stopped()) {
+  if (p.stopped) {
     return TriMaybe;
   }
   if (vl == vr) {
     return vl;
   }
-  if (gMode == ModeParameters) {
-    if (vl == TriTrue) {
-      paint(left, Paint::Feasible);
+  // Feasible halves first, then infeasible ones, each left before right.
+  const std::size_t end = p.decisions;
+  for (const TriBool verdict : {TriTrue, TriFalse}) {
+    if (vl == verdict) {
+      p.sink.settled(left, classOf(verdict), depth + 1, false, first, middle);
     }
-    if (vr == TriTrue) {
-      paint(right, Paint::Feasible);
-    }
-    if (vl == TriFalse) {
-      paint(left, Paint::Infeasible);
-    }
-    if (vr == TriFalse) {
-      paint(right, Paint::Infeasible);
-    }
-  }
-  if (record != nullptr) {
-    // The order in which the parameter view paints them.
-    const std::size_t end = record->decisions.size();
-    if (vl == TriTrue) {
-      settle(*record, left, BoxClass::Feasible, depth + 1, first, middle);
-    }
-    if (vr == TriTrue) {
-      settle(*record, right, BoxClass::Feasible, depth + 1, middle, end);
-    }
-    if (vl == TriFalse) {
-      settle(*record, left, BoxClass::Infeasible, depth + 1, first, middle);
-    }
-    if (vr == TriFalse) {
-      settle(*record, right, BoxClass::Infeasible, depth + 1, middle, end);
+    if (vr == verdict) {
+      p.sink.settled(right, classOf(verdict), depth + 1, false, middle, end);
     }
   }
   return TriMaybe;
 }
 
-template <class Test>
-TriBool paveWith(const box& X, Test test, double resolution, RunRecord* record,
-                 Stop* stop = nullptr) {
-  return pave(X, Paving<Test>{test, resolution, record, stop}, 0);
+// How a paving ended: its verdict, its tests and deciding tests, whether a
+// limit stopped it.
+struct Paved {
+  TriBool verdict = TriMaybe;
+  std::uint64_t tests = 0;
+  std::size_t decisions = 0;
+  bool stopped = false;
+};
+
+template <class Test, class Sink>
+Paved paveWith(const box& X, Test test, double resolution, Sink& sink,
+               std::optional<std::uint64_t> limit = std::nullopt) {
+  Paving<Test, Sink> p{test, resolution, sink, limit};
+  const TriBool v = pave(X, p, 0);
+  return {v, p.tests, p.decisions, p.stopped};
 }
 
-// The paving of a problem: its model's program under the request's
-// rounding; in the data view every feasible box draws its midpoint's curve.
-template <class Arithmetic>
-TriBool paveProblem(const box& prior, const RunRequest& request, const CurveFamily& curves,
-                    RunRecord* record, Stop* stop) {
-  const Problem& problem = *request.problem;
-  ModelTest<Arithmetic> test(problem, request.q, countingOf(request.rule));
-  const TriBool v = paveWith(
-      prior,
-      [&](const box& X) {
-        const TriBool verdict = test(X);
-        if (verdict == TriTrue && gMode == ModeData) {
-          gFrame.drawCurve(curves, X.item(1).mid(), X.item(2).mid(), paintOf(Paint::Curves).pen);
-        }
-        return verdict;
-      },
-      request.resolution, record, stop);
-  if (record != nullptr) {
-    record->programEvaluations = test.evaluations();
-  }
-  return v;
+// The paving of the request's problem with the run's inclusion test.
+Paved paveRequest(const box& prior, const RunRequest& request, RunSinks& sink, RunRecord* record) {
+  return withRunTest(*request.problem, request.q, request.rule, request.rounding, [&](auto& test) {
+    const Paved paved = paveWith(
+        prior, [&](const box& X) { return test(X); }, request.resolution, sink, request.stopAfter);
+    if (record != nullptr) {
+      record->programEvaluations = test.evaluations();
+    }
+    return paved;
+  });
 }
 
-TriBool paveRequest(const box& prior, const RunRequest& request, const CurveFamily& family,
-                    RunRecord* record, Stop* stop) {
-  if (request.problem) {
-    return request.rounding == Rounding::Outward
-               ? paveProblem<OutwardArithmetic>(prior, request, family, record, stop)
-               : paveProblem<NearestArithmetic>(prior, request, family, record, stop);
+// Each measurement as a bar at its time.
+void drawMeasurementPlot(const Problem& problem) {
+  const int n = static_cast<int>(problem.measurements.size());
+  box values(n, true);
+  box times(n, true);
+  for (int k = 1; k <= n; ++k) {
+    const Measurement& m = problem.measurements[k - 1];
+    values.item(k) = Interval(m.lower.nearest, m.upper.nearest);
+    times.item(k) = Interval(m.t.nearest);
   }
-  const Rule rule = request.rule;
-  if (request.rounding == Rounding::Outward) {
-    return paveWith(
-        prior, [rule](const box& X) { return testBoxOutward(X, rule); }, request.resolution, record,
-        stop);
+  const TColor colour = paintOf(Paint::Measurements).brush;
+  // The built-in six as they have always been drawn, 0.02 wide in t;
+  // other measurements as bars of one width in pixels.
+  if (hasBuiltInMeasurements(problem)) {
+    gFrame.drawMeasurements(values, times, colour, dataWorldOf(problem).eps);
+  } else {
+    gFrame.drawMeasurementBars(values, times, colour, dataWorldOf(problem).eps);
   }
-  return paveWith(
-      prior, [rule](const box& X) { return testBox(X, rule); }, request.resolution, record, stop);
+}
+
+// gData, the built-in problem's measurements to nearest.
+void writeMeasurements() {
+  const std::vector<Measurement>& m = sharedBuiltInProblem()->measurements;
+  for (int k = 1; k <= kMeasurementCount; ++k) {
+    gData.item(k) = Interval(m[k - 1].lower.nearest, m[k - 1].upper.nearest);
+  }
+}
+
+// The run's frame, q and mode in the module state, and gData written.
+void loadModuleState(const PlotFrame& frame, const RunRequest& request, int mode) {
+  gFrame = frame;
+  gOutliers = request.q;
+  gMode = mode;
+  writeMeasurements();
+}
+
+// Where a data view's curves go while fn draws: through the frame's overlay
+// engine where the canvas paints batches, all on the canvas when it returns.
+template <class Draw>
+void withCurves(const RunRequest& request, const RunOutputs* outputs, Draw&& draw) {
+  if (gMode != ModeData) {
+    draw(static_cast<const CurveFamily&>(kBuiltInCurves));
+    return;
+  }
+  const int wanted = CurveOverlay::threadsFor(request.threads);
+  std::optional<ProblemCurves> own;
+  const CurveFamily& curves = curvesOf(*request.problem, own, wanted + 1);
+  const CurveOverlay* engine = gFrame.beginCurves(curves, paintOf(Paint::Curves).pen, wanted);
+  if (outputs != nullptr && engine != nullptr && engine->threads() < wanted &&
+      outputs->threadsShort) {
+    outputs->threadsShort(engine->threads(), wanted, engine->threadError());
+  }
+  draw(curves);
+  gFrame.endCurves();
 }
 
 }  // namespace
+
+TriBool testBox(const box& X) {
+  return testBox(X, Rule::Exactly);
+}
+
+TriBool testBox(const box& X, Rule rule) {
+  BuiltInTest<NearestArithmetic> test(gData, gOutliers, countingOf(rule));
+  const TriBool v = test(X);
+  Painter(gMode, kBuiltInCurves).tested(X, 0, v, 0);
+  return v;
+}
+
+TriBool testBoxOutward(const box& X, Rule rule) {
+  BuiltInTest<OutwardArithmetic> test(*sharedBuiltInProblem(), gOutliers, countingOf(rule));
+  const TriBool v = test(X);
+  Painter(gMode, kBuiltInCurves).tested(X, 0, v, 0);
+  return v;
+}
 
 int sideToSplit(const box& X, double resolution) {
   int side = 0;
@@ -381,7 +359,9 @@ int sideToSplit(const box& X, double resolution) {
 }
 
 TriBool sivia(const box& X, BoxTest test) {
-  return paveWith(X, test, kResolution, nullptr);
+  // The test draws its own curves in the data view.
+  Painter painter(gMode == ModeParameters ? ModeParameters : ModeNone, kBuiltInCurves);
+  return paveWith(X, test, kResolution, painter).verdict;
 }
 
 namespace {
@@ -390,9 +370,7 @@ namespace {
 void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, int mode,
            const RunOutputs& outputs) {
   const auto start = std::chrono::steady_clock::now();
-  gFrame = frame;
-  gOutliers = request.q;
-  gMode = mode;
+  loadModuleState(frame, request, mode);
   RunRecord* const record = outputs.record;
   if (record != nullptr) {
     record->clear();
@@ -405,36 +383,35 @@ void runOn(const PlotFrame& frame, const box& prior, const RunRequest& request, 
     record->rounding = request.rounding;
     record->problem = request.problem;
   }
-  writeMeasurements();
   if (gMode == ModeData) {
-    drawMeasurementPlot(request.problem.get());
+    drawMeasurementPlot(*request.problem);
   }
-  // Counted only when a stop or a caller asks: the default run has none.
-  std::optional<Stop> stop;
-  if (request.stopAfter || outputs.beforeTest || outputs.testing) {
-    stop.emplace(Stop{request.stopAfter, &outputs});
-  }
-  const TriBool v = paveDrawingCurves(prior, request, outputs, stop ? &*stop : nullptr);
-  if (stop && stop->stopped) {
+  bool stopped = false;
+  withCurves(request, &outputs, [&](const CurveFamily& curves) {
+    Painter painter(gMode, curves);
+    std::optional<Recorder> recorder;
+    std::optional<Hooks> hooks;
+    if (outputs.beforeTest || outputs.testing) {
+      hooks.emplace(outputs);
+    }
     if (record != nullptr) {
-      record->stoppedAfter = stop->tests;
-      record->seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      recorder.emplace(*record);
     }
-    return;  // nothing after the paving: it comes after the (k+1)-th test
-  }
-  if (gMode == ModeParameters) {
-    if (v == TriTrue) {
-      paint(prior, Paint::WholeFeasible);
-    } else if (v == TriFalse) {
-      paint(prior, Paint::WholeInfeasible);
+    RunSinks sinks(hooks ? &*hooks : nullptr, painter, recorder ? &*recorder : nullptr);
+    const Paved paved = paveRequest(prior, request, sinks, record);
+    stopped = paved.stopped;
+    if (stopped) {
+      if (record != nullptr) {
+        record->stoppedAfter = paved.tests;
+      }
+      return;  // nothing after the paving: it comes after the (k+1)-th test
     }
-  }
-  if (record != nullptr && record->keepBoxes && v != TriMaybe) {
-    record->boxes.push_back({classOf(v), boundsOf(prior), 0, true, 0, record->decisions.size()});
-  }
-  if (gMode == ModeData) {
-    drawMeasurementPlot(request.problem.get());
+    if (paved.verdict != TriMaybe) {
+      sinks.settled(prior, classOf(paved.verdict), 0, true, 0, paved.decisions);
+    }
+  });
+  if (gMode == ModeData && !stopped) {
+    drawMeasurementPlot(*request.problem);
   }
   if (record != nullptr) {
     record->seconds =
@@ -470,10 +447,7 @@ RunOutputs indexingInto(RunRecord& record, StepIndex& index) {
 void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
                    const RunRecord& whole, const StepIndex& index, std::uint64_t k,
                    std::optional<std::uint64_t> from) {
-  gFrame = frame;
-  gOutliers = request.q;
-  gMode = mode;
-  writeMeasurements();
+  loadModuleState(frame, request, mode);
   // Where the run stopped after n tests ends in the whole record.
   struct Cut {
     std::size_t boxes;
@@ -490,50 +464,31 @@ void redrawStopped(const PlotFrame& frame, const RunRequest& request, int mode,
   if (start.whole) {
     return;  // the whole run is drawn already
   }
-  if (gMode == ModeData) {
-    const Problem* problem = request.problem.get();
-    if (!from) {
-      drawMeasurementPlot(problem);
-    }
-    // The run's curve family, as paveDrawingCurves takes it.
-    std::optional<ProblemCurves> problemCurves;
-    if (problem != nullptr) {
-      problemCurves.emplace(problem->model, dataWorldOf(problem),
-                            CurveOverlay::threadsFor(request.threads) + 1);
-    }
-    const CurveFamily& family =
-        problemCurves ? static_cast<const CurveFamily&>(*problemCurves) : kModelCurves;
-    static_cast<void>(
-        gFrame.beginCurves(family, clGray, CurveOverlay::threadsFor(request.threads)));
-    // Every accepted test drew its box's midpoint curve, in test order.
-    for (std::size_t i = start.decisions; i < end.decisions; ++i) {
-      const Decision& d = whole.decisions[i];
-      if (d.verdict == TriTrue) {
-        gFrame.drawCurve(family, Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
-                         Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid(), clGray);
+  const Problem& problem = *request.problem;
+  if (gMode == ModeData && !from) {
+    drawMeasurementPlot(problem);
+  }
+  // The record's events again, through the painter of the run.
+  withCurves(request, nullptr, [&](const CurveFamily& curves) {
+    Painter painter(gMode, curves);
+    if (gMode == ModeData) {
+      for (std::size_t i = start.decisions; i < end.decisions; ++i) {
+        const Decision& d = whole.decisions[i];
+        if (d.verdict == TriTrue) {
+          painter.drawCurve(Interval(d.bounds.p1Inf, d.bounds.p1Sup).mid(),
+                            Interval(d.bounds.p2Inf, d.bounds.p2Sup).mid());
+        }
       }
+      return;
     }
-    gFrame.endCurves();
-    if (end.whole) {
-      drawMeasurementPlot(problem);
+    box x(2, true);
+    for (std::size_t i = start.boxes; i < end.boxes; ++i) {
+      const SettledBox& b = whole.boxes[i];
+      x = boxOf(b.bounds);
+      painter.settled(x, b.cls, b.depth, b.wholePrior, b.firstDecision, b.endDecision);
     }
-    return;
-  }
-  if (gMode != ModeParameters) {
-    return;
-  }
-  for (std::size_t i = start.boxes; i < end.boxes; ++i) {
-    const SettledBox& b = whole.boxes[i];
-    const box x = boxOf(b.bounds);
-    if (b.wholePrior) {
-      const bool feasible = b.cls == BoxClass::Feasible;
-      gFrame.drawBox(x, feasible ? clRed : clBlue, feasible ? clPurple : clOlive, bsSolid);
-    } else if (b.cls == BoxClass::Feasible) {
-      gFrame.drawBox(x, clGray, clBlack, bsSolid);
-    } else if (b.cls == BoxClass::Infeasible) {
-      gFrame.drawBox(x, clSilver, clWhite, bsSolid);
-    } else {
-      gFrame.drawBox(x, clWhite, clWhite, bsSolid);
-    }
+  });
+  if (gMode == ModeData && end.whole) {
+    drawMeasurementPlot(problem);
   }
 }

@@ -17,6 +17,9 @@ inline constexpr int ModeNone = 0;        // pave and record, draw nothing
 inline constexpr int ModeParameters = 1;  // paint the paving of the parameter plane
 inline constexpr int ModeData = 2;        // draw the measurements and the feasible curves
 
+// The built-in problem's measurements, gData's components.
+inline constexpr int kMeasurementCount = 6;
+
 // Module state, rewritten at the start of every run.
 extern PlotFrame gFrame;  // all drawing of a run goes through it
 extern box gData;         // six measurements; component k was taken at time k
@@ -31,24 +34,11 @@ extern int gMode;         // any value other than the two modes draws nothing
 // test is also the paver's default BoxTest.
 [[nodiscard]] TriBool testBox(const box& X, Rule rule);
 
-// The model's prediction at time k over a parameter box (p1, p2), with the
-// operations of testBox in its order, every bound rounded outward and 6.283
-// enclosed: it holds y(k; p1, p2) for every real (p1, p2) of the box.
-class OutwardPrediction {
- public:
-  explicit OutwardPrediction(const box& X);
-  [[nodiscard]] Interval at(int k) const;
-
- private:
-  Interval x1_;
-  Interval x2_;
-  Interval r_;  // 1 / sqrt(6.283 p2), which does not depend on k
-};
-
-// testBox with every bound rounded outward, the constants and measurement
-// bounds enclosed from their decimals, and no marker value: TriTrue only when
-// every parameter vector of the box fits for the real numbers, TriFalse only
-// when none does. In ModeData an accepted box draws the same curve.
+// testBox with every bound rounded outward, the constants and the built-in
+// measurements' bounds enclosed from their decimals, and no marker value:
+// TriTrue only when every parameter vector of the box fits for the real
+// numbers, TriFalse only when none does. In ModeData an accepted box draws
+// the same curve.
 [[nodiscard]] TriBool testBoxOutward(const box& X, Rule rule = Rule::Exactly);
 
 // The side the paver bisects X along, resolution being the run's: its widest

@@ -198,7 +198,7 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
     figure.frame.x = {QStringLiteral("p1"), prior.p1Inf, prior.p1Sup};
     figure.frame.y = {QStringLiteral("p2"), prior.p2Inf, prior.p2Sup};
   } else {
-    const BoxBounds world = dataWorldOf(request.problem.get()).frame;
+    const BoxBounds world = dataWorldOf(*request.problem).frame;
     figure.frame.x = {QStringLiteral("t"), world.p1Inf, world.p1Sup};
     figure.frame.y = {QStringLiteral("y"), world.p2Inf, world.p2Sup};
   }
@@ -207,7 +207,7 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
           .arg(viewName(view), QString::number(request.q).replace(u'-', QChar(0x2212)),
                QLatin1StringView(ruleWords(request.rule)) + QStringLiteral(" q outliers"),
                QString::fromStdString(numberText(request.resolution)));
-  if (request.problem) {
+  if (!request.problem->builtIn) {
     figure.frame.title =
         QStringLiteral("y = %1 \u00B7 ").arg(titlePart(request.problem->model.text)) +
         figure.frame.title;
@@ -234,7 +234,7 @@ PictureRequest viewPicture(const RunRequest& request, PictureFormat format, bool
   picture.size = QSize(request.size.width, request.size.height);
   picture.title =
       QStringLiteral("sivia: %1, q = %2").arg(viewName(request.view), QString::number(request.q));
-  if (request.problem && !request.problem->name.empty()) {
+  if (!request.problem->name.empty()) {
     picture.title += QStringLiteral(", ") + QString::fromStdString(request.problem->name);
   }
   if (figure) {

@@ -198,7 +198,13 @@ Problem builtInProblem() {
     (void)makeMeasurement(kBuiltIn[k].t, kBuiltIn[k].lower, kBuiltIn[k].upper, m[k]);
   }
   Result<Program> model = parseModel(kBuiltInModel);
-  return {std::move(model).value(), std::move(m), {-2, 8, 0.01, 3}, {}};
+  return {std::move(model).value(), std::move(m), {-2, 8, 0.01, 3}, {}, true};
+}
+
+const std::shared_ptr<const Problem>& sharedBuiltInProblem() {
+  static const std::shared_ptr<const Problem> problem =
+      std::make_shared<const Problem>(builtInProblem());
+  return problem;
 }
 
 Result<Problem> makeProblem(Program model, std::vector<Measurement> measurements,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,14 +38,20 @@ struct Problem {
   // What its author calls it, one line of text; empty for a problem without
   // a name (the built-in one, or one put together from the command line).
   std::string name;
+  // Set by builtInProblem() alone: the problem a run has when it is given
+  // none. Its outputs name no problem and no model, and it is paved by the
+  // built-in test written out by hand, which gives the program's bits.
+  bool builtIn = false;
 };
 
 // The model of the built-in problem in its own operation order.
 inline constexpr std::string_view kBuiltInModel = "(1/sqrt(6.283*p2)) * exp((-0.5*sqr(t-p1))/p2)";
 
 // The built-in problem: its model, its six measurements at t = 1..6 and the
-// prior [-2, 8] x [0.01, 3].
+// prior [-2, 8] x [0.01, 3]; no name, builtIn set.
 [[nodiscard]] Problem builtInProblem();
+// One built-in problem shared by every run that is given none.
+[[nodiscard]] const std::shared_ptr<const Problem>& sharedBuiltInProblem();
 
 // A problem from its parts: 1 to kMaxMeasurements measurements and a prior
 // with finite bounds, each of its widths above 0.

@@ -2,7 +2,7 @@
 
 // Curves drawn as dots at samples that they all share: sample l of
 // 0..samples()-1 lies at time(l) on every curve, and each curve is given by
-// two parameters. The model's curves (estimator/Curve.h) are one.
+// two parameters. A problem's curves (estimator/DataWorld.h) are one.
 class CurveFamily {
  public:
   [[nodiscard]] virtual int samples() const noexcept = 0;

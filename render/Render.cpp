@@ -319,7 +319,7 @@ struct RenderRun {
         if (!certification) {
           // On a line of its own, after the paving's.
           progress.finish();
-          certification = certify(record, builtInMeasurements(), progress.certifying());
+          certification = certify(record, progress.certifying());
           progress.finish();
         }
         return &*certification;

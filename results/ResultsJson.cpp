@@ -98,7 +98,7 @@ QJsonObject parametersObject(const RunRecord& record) {
   }
   // A problem of one's own says what it was: the model and the measurements
   // as their texts, so that the file reads back to the same numbers.
-  if (record.problem) {
+  if (!record.problem->builtIn) {
     QJsonArray measurements;
     for (const Measurement& m : record.problem->measurements) {
       measurements.append(QJsonArray{QString::fromStdString(m.t.text),

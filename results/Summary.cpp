@@ -182,10 +182,10 @@ std::string summaryText(const RunRecord& record, const RunSummary& summary,
       ruleName(record.rule), exact(record.resolution).c_str(),
       record.rounding == Rounding::Outward ? ", rounded outward" : "", exact(p.p1Inf).c_str(),
       exact(p.p1Sup).c_str(), exact(p.p2Inf).c_str(), exact(p.p2Sup).c_str());
-  if (record.problem && !record.problem->name.empty()) {
+  if (!record.problem->name.empty()) {
     text += "problem: " + record.problem->name + '\n';
   }
-  if (record.problem) {
+  if (!record.problem->builtIn) {
     // Not through format, whose line a long model would overflow.
     text += "model: y = " + record.problem->model.text + ", " +
             counted(static_cast<long long>(record.problem->measurements.size()), "measurement") +

@@ -448,7 +448,8 @@ class FormProblemTest : public QObject {
     QTest::keyClick(&*form, StepKeys::kToStart.key(), StepKeys::kToStart.keyboardModifiers());
     QVERIFY(form->stepping().active());
     const RunRequest& stepped = form->stepping().request();
-    QVERIFY(stepped.problem == form->problem());
+    // The window holds no problem of its own for the built-in one.
+    QVERIFY(stepped.problem == (form->problem() ? form->problem() : sharedBuiltInProblem()));
     QVERIFY(stepped.prior == wholePrior(stepped));
   }
 

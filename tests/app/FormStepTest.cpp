@@ -551,8 +551,8 @@ class FormStepTest : public QObject {
                                  .arg(q)
                                  .arg(n)),
                qPrintable(text));
-      const TriBool follows =
-          verdictOf(inside, n - outside, q, rule == 0 ? Rule::Exactly : Rule::AtMost);
+      const TriBool follows = countVerdict(inside, n - outside, n - q,
+                                           rule == 0 ? Counting::Exactly : Counting::AtMost);
       QCOMPARE(follows == TriTrue, verdict == QStringLiteral("feasible"));
       QCOMPARE(follows == TriFalse, verdict == QStringLiteral("infeasible"));
     }

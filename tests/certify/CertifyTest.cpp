@@ -1,17 +1,50 @@
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "certify/Certify.h"
+#include "certify/ModelMpfi.h"
 #include "estimator/EstimatorSupport.h"
 #include "interval/Arithmetic.h"
+#include "model/Problem.h"
 
 namespace {
+
+// The rigorous enclosure of prediction k (1 to 6) over the box, as the
+// certification computes it for the built-in problem.
+std::array<double, 2> rigorousPrediction(const BoxBounds& x, int k) {
+  const Problem problem = builtInProblem();
+  MpfiEvaluator evaluator(problem.model, kCertifyPrecision);
+  evaluator.load(x.p1Inf, x.p1Sup, x.p2Inf, x.p2Sup);
+  const MpfiEnclosure y = evaluator.at(static_cast<double>(k));
+  return {y.lower, y.upper};
+}
+
+// The built-in problem with measurement 1 written as [lower, upper] and
+// every other as [-1, 10], which holds every prediction of the fixtures.
+std::shared_ptr<const Problem> tightProblem(const std::string& lower, const std::string& upper) {
+  Problem problem = builtInProblem();
+  EXPECT_TRUE(makeMeasurement("1", lower, upper, problem.measurements[0]));
+  for (std::size_t k = 1; k < 6; ++k) {
+    EXPECT_TRUE(makeMeasurement(std::to_string(k + 1), "-1", "10", problem.measurements[k]));
+  }
+  problem.builtIn = false;
+  return std::make_shared<const Problem>(std::move(problem));
+}
+
+// The certification's verdict on one box of the problem's run.
+TriBool rigorousVerdict(const Problem& problem, const box& x) {
+  MpfiModelTest test(problem, 0, Counting::Exactly, kCertifyPrecision);
+  return test(x.item(1).inf(), x.item(1).sup(), x.item(2).inf(), x.item(2).sup());
+}
 
 // Rounding to nearest decides every box of the default runs as the rigorous
 // arithmetic does, under both rules.
@@ -35,9 +68,8 @@ TEST(CertifyTest, EveryVerdictOfTheDefaultRunsIsConfirmed) {
 // enclosure's width here).
 TEST(CertifyTest, PredictionEnclosesTheModelAtSampledPoints) {
   const BoxBounds x{1.5, 2.25, 0.4, 0.9};
-  RigorousTest test(builtInMeasurements(), 0, Rule::Exactly);
   for (int k = 1; k <= 6; ++k) {
-    const auto [lower, upper] = test.prediction(x, k);
+    const auto [lower, upper] = rigorousPrediction(x, k);
     for (int i = 0; i <= 4; ++i) {
       for (int j = 0; j <= 4; ++j) {
         const double p1 = x.p1Inf + (x.p1Sup - x.p1Inf) * i / 4;
@@ -72,14 +104,9 @@ TEST(CertifyTest, BoundWithinAnUlpOfAPredictionIsNotConfirmed) {
   const Interval nearest = nearestPrediction(x, 1);
   const std::string upper = shortest(nearest.sup());
   const std::string lower = shortest(nearest.inf() - 0.1);
-  MeasurementSet tight = builtInMeasurements();
-  tight[0] = {lower.c_str(), upper.c_str()};
-  for (int k = 2; k <= 6; ++k) {
-    tight[k - 1] = {"-1", "10"};  // every other prediction certainly inside
-  }
+  const std::shared_ptr<const Problem> tight = tightProblem(lower, upper);
 
-  RigorousTest rigorous(tight, 0, Rule::Exactly);
-  const auto [rigorousInf, rigorousSup] = rigorous.prediction(boundsOf(x), 1);
+  const auto [rigorousInf, rigorousSup] = rigorousPrediction(boundsOf(x), 1);
   ASSERT_GT(rigorousSup, nearest.sup()) << "the fixture needs outward rounding to reach beyond";
   ASSERT_LE(rigorousSup, std::nextafter(std::nextafter(nearest.sup(), 1.0), 1.0))
       << "within an ulp or two";
@@ -92,14 +119,15 @@ TEST(CertifyTest, BoundWithinAnUlpOfAPredictionIsNotConfirmed) {
     gData.item(k) = Interval(-1, 10);
   }
   ASSERT_EQ(testBox(x), TriTrue);
-  EXPECT_EQ(rigorous.verdict(boundsOf(x)), TriMaybe);
+  EXPECT_EQ(rigorousVerdict(*tight, x), TriMaybe);
 
   // The same through the certification of a record.
   RunRecord record;
+  record.problem = tight;
   record.outliers = 0;
   record.decisions.push_back({boundsOf(x), TriTrue});
   record.boxes.push_back({BoxClass::Feasible, boundsOf(x), 0, true, 0, 1});
-  const Certification c = certify(record, tight);
+  const Certification c = certify(record);
   EXPECT_EQ(c.feasible.undecided, 1u);
   EXPECT_EQ(c.boxes[0], Check::Undecided);
   EXPECT_FALSE(c.allConfirmed());
@@ -114,8 +142,7 @@ TEST(CertifyTest, BoundWithinAnUlpOfAPredictionIsNotConfirmed) {
 TEST(CertifyTest, LowerBoundWithinAnUlpOfAPredictionIsNotConfirmed) {
   const box x = est::makeBox(1.5, 1.625, 0.5, 0.5625);
   const Interval nearest = nearestPrediction(x, 1);
-  RigorousTest enclosing(builtInMeasurements(), 0, Rule::Exactly);
-  const double a = enclosing.prediction(boundsOf(x), 1)[0];
+  const double a = rigorousPrediction(boundsOf(x), 1)[0];
   const double next = std::nextafter(a, 1.0);
   ASSERT_LT(a, nearest.inf()) << "the fixture needs outward rounding to reach below";
   char between[64];
@@ -126,11 +153,7 @@ TEST(CertifyTest, LowerBoundWithinAnUlpOfAPredictionIsNotConfirmed) {
   ASSERT_TRUE(std::string(between) != shortest(a) && std::string(between) != shortest(next))
       << "the text must lie strictly between the two doubles";
   const std::string upper = shortest(nearest.sup() + 0.1);
-  MeasurementSet tight = builtInMeasurements();
-  tight[0] = {between, upper.c_str()};
-  for (int k = 2; k <= 6; ++k) {
-    tight[k - 1] = {"-1", "10"};
-  }
+  const std::shared_ptr<const Problem> tight = tightProblem(between, upper);
 
   est::loadState(PlotFrame(), 0, 0);
   gData.item(1) = Interval(lowerDouble, std::strtod(upper.c_str(), nullptr));
@@ -138,14 +161,14 @@ TEST(CertifyTest, LowerBoundWithinAnUlpOfAPredictionIsNotConfirmed) {
     gData.item(k) = Interval(-1, 10);
   }
   ASSERT_EQ(testBox(x), TriTrue);
-  RigorousTest rigorous(tight, 0, Rule::Exactly);
-  EXPECT_EQ(rigorous.verdict(boundsOf(x)), TriMaybe);
+  EXPECT_EQ(rigorousVerdict(*tight, x), TriMaybe);
 
   RunRecord record;
+  record.problem = tight;
   record.outliers = 0;
   record.decisions.push_back({boundsOf(x), TriTrue});
   record.boxes.push_back({BoxClass::Feasible, boundsOf(x), 0, true, 0, 1});
-  const Certification c = certify(record, tight);
+  const Certification c = certify(record);
   EXPECT_EQ(c.feasible.undecided, 1u);
   EXPECT_EQ(c.boxes[0], Check::Undecided);
   EXPECT_FALSE(c.allConfirmed());
@@ -185,11 +208,10 @@ TEST(CertifyTest, ProgressCountsUpToEveryDecision) {
   const RunRecord record = est::recordedPaving(4);
   ASSERT_GT(record.decisions.size(), 3 * kCertifyProgressDecisions);
   std::vector<std::size_t> told;
-  const Certification c =
-      certify(record, builtInMeasurements(), [&](std::size_t checked, std::size_t total) {
-        EXPECT_EQ(total, record.decisions.size());
-        told.push_back(checked);
-      });
+  const Certification c = certify(record, [&](std::size_t checked, std::size_t total) {
+    EXPECT_EQ(total, record.decisions.size());
+    told.push_back(checked);
+  });
   ASSERT_EQ(told.size(), record.decisions.size() / kCertifyProgressDecisions + 1);
   for (std::size_t i = 0; i + 1 < told.size(); ++i) {
     EXPECT_EQ(told[i], (i + 1) * kCertifyProgressDecisions);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "certify/Marks.h"
-#include "estimator/Curve.h"
+#include "estimator/DataWorld.h"
 #include "estimator/EstimatorSupport.h"
 #include "support/Trace.h"
 

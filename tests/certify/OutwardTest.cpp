@@ -12,8 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "certify/Certify.h"
+#include "certify/ModelMpfi.h"
+#include "estimator/BuiltInTest.h"
 #include "estimator/EstimatorSupport.h"
+#include "estimator/Verdict.h"
 #include "interval/Outward.h"
+#include "model/Problem.h"
 
 namespace {
 
@@ -95,12 +99,18 @@ std::vector<BoxBounds> allBoxes() {
 // bits, read back outward to doubles: an outward bound can be inside it
 // only by cutting into the exact range.
 TEST(OutwardTest, PredictionHoldsTheModelAt200Bits) {
-  RigorousTest exact(builtInMeasurements(), 0, Rule::Exactly, 200);
+  const Problem problem = builtInProblem();
+  MpfiEvaluator exact(problem.model, 200);
+  BuiltInTest<OutwardArithmetic> test(problem, 0, Counting::Exactly);
   for (const BoxBounds& b : allBoxes()) {
-    const OutwardPrediction prediction(boxOf(b));
+    const Interval p1(b.p1Inf, b.p1Sup);
+    const Interval p2(b.p2Inf, b.p2Sup);
+    exact.load(b.p1Inf, b.p1Sup, b.p2Inf, b.p2Sup);
     for (int k = 1; k <= 6; ++k) {
-      const Interval y = prediction.at(k);
-      const auto [lower, upper] = exact.prediction(b, k);
+      const Interval y = test.prediction(p1, p2, static_cast<std::size_t>(k - 1));
+      const MpfiEnclosure at = exact.at(static_cast<double>(k));
+      const double lower = at.lower;
+      const double upper = at.upper;
       ASSERT_TRUE(y.inf() <= lower && upper <= y.sup())
           << "k " << k << " over " << show(b) << ": [" << y.inf() << ", " << y.sup() << "] misses ["
           << lower << ", " << upper << "]";
@@ -114,14 +124,16 @@ TEST(OutwardTest, EveryVerdictIsTheRigorousOne) {
   const std::vector<BoxBounds> boxes = allBoxes();
   for (const Rule rule : {Rule::Exactly, Rule::AtMost}) {
     for (int q = 0; q <= 6; ++q) {
-      RigorousTest exact(builtInMeasurements(), q, rule, 200);
+      const Problem problem = builtInProblem();
+      MpfiModelTest exact(problem, q, countingOf(rule), 200);
       runSivia(PlotFrame(), est::makeBox(0, 0.001, 0, 0.001), q, ModeNone);
       std::size_t decided = 0;
       for (const BoxBounds& b : boxes) {
         const TriBool v = testBoxOutward(boxOf(b), rule);
         if (v != TriMaybe) {
           ++decided;
-          ASSERT_EQ(exact.verdict(b), v) << "q " << q << " over " << show(b);
+          ASSERT_EQ(exact(b.p1Inf, b.p1Sup, b.p2Inf, b.p2Sup), v)
+              << "q " << q << " over " << show(b);
         }
       }
       EXPECT_GT(decided, 0u) << "q " << q;

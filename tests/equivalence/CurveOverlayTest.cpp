@@ -29,7 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "EstimatorSupport.h"
-#include "estimator/Curve.h"
+#include "estimator/BuiltInTest.h"
 #include "platform/Surface.h"
 #include "plot/CurveOverlay.h"
 
@@ -201,7 +201,7 @@ std::vector<int> threadCounts() {
 std::optional<CurveOverlay> openOn(OffscreenSurface& surface, double x1, double x2, double y1,
                                    double y2, int threads, const ThreadStarter& start = {}) {
   return CurveOverlay::open(surface.Canvas(), PlotFrame(surface, x1, x2, y1, y2).placement(),
-                            kModelCurves, clGray, threads, start);
+                            kBuiltInCurves, clGray, threads, start);
 }
 
 struct Midpoint {
@@ -214,11 +214,11 @@ const std::vector<Midpoint> kCurves = {{1.5, 0.3},  {4.0, 0.02}, {4.0, 0.02}, {7
                                        {-1.0, 2.0}, {3.0, 0.5},  {12.0, 1.0}, {0.2, 0.011}};
 
 void drawPerCall(const PlotFrame& frame, const std::vector<Midpoint>& curves) {
+  std::vector<double> y(kCurveSamples);
   for (const Midpoint& m : curves) {
-    const ModelCurve curve(m.c1, m.c2);
+    kBuiltInCurves.values(m.c1, m.c2, 0, kCurveSamples, y.data());
     for (int l = 0; l < kCurveSamples; ++l) {
-      const ModelCurve::Point p = curve.point(l);
-      frame.drawPoint(p.t, p.y, clGray, 1);
+      frame.drawPoint(kBuiltInCurves.time(l), y[static_cast<std::size_t>(l)], clGray, 1);
     }
   }
 }
@@ -443,7 +443,7 @@ void drawBetween(const PlotFrame& frame, Between between) {
       frame.drawPoint(4, 0.5, clRed, 3);
       break;
     case Between::OtherColour:
-      frame.drawCurve(kModelCurves, 4.0, 0.3, clRed);
+      frame.drawCurve(kBuiltInCurves, 4.0, 0.3, clRed);
       break;
   }
 }
@@ -457,7 +457,7 @@ TEST_P(FrameCurves, OtherCallsComeAfterTheCurvesBefore) {
   OffscreenSurface referenceSurface(reference, kWidth, kHeight);
   const PlotFrame plain(referenceSurface, -1, 8, -2, 4);
   for (std::size_t i = 0; i < kCurves.size(); ++i) {
-    plain.drawCurve(kModelCurves, kCurves[i].c1, kCurves[i].c2, clGray);
+    plain.drawCurve(kBuiltInCurves, kCurves[i].c1, kCurves[i].c2, clGray);
     if (i == kCurves.size() / 2) {
       drawBetween(plain, GetParam().between);
     }
@@ -466,9 +466,9 @@ TEST_P(FrameCurves, OtherCallsComeAfterTheCurvesBefore) {
   BatchStamps canvas(kWidth, kHeight);
   OffscreenSurface surface(canvas, kWidth, kHeight);
   PlotFrame frame(surface, -1, 8, -2, 4);
-  ASSERT_NE(frame.beginCurves(kModelCurves, clGray, 3), nullptr);
+  ASSERT_NE(frame.beginCurves(kBuiltInCurves, clGray, 3), nullptr);
   for (std::size_t i = 0; i < kCurves.size(); ++i) {
-    frame.drawCurve(kModelCurves, kCurves[i].c1, kCurves[i].c2, clGray);
+    frame.drawCurve(kBuiltInCurves, kCurves[i].c1, kCurves[i].c2, clGray);
     if (i == kCurves.size() / 2) {
       drawBetween(frame, GetParam().between);
     }
@@ -491,8 +491,8 @@ TEST(CurveOverlay, FrameOnACanvasThatTakesCallsOneByOneHasNoEngine) {
   PerCallStamps canvas(10, 10);
   OffscreenSurface surface(canvas, 10, 10);
   PlotFrame frame(surface, -1, 8, -2, 4);
-  EXPECT_EQ(frame.beginCurves(kModelCurves, clGray, 4), nullptr);
-  frame.drawCurve(kModelCurves, 4.0, 0.3, clGray);
+  EXPECT_EQ(frame.beginCurves(kBuiltInCurves, clGray, 4), nullptr);
+  frame.drawCurve(kBuiltInCurves, 4.0, 0.3, clGray);
   EXPECT_EQ(canvas.ellipses, kCurveSamples);
   frame.endCurves();
 }

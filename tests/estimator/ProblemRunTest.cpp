@@ -51,7 +51,11 @@ Traced tracedRun(const RunRequest& request) {
 // nearest draws the built-in run's calls and records its boxes; the record
 // shows that the program decided them.
 TEST(ProblemRunTest, BuiltInModelThroughTheProgramDrawsTheBuiltInRun) {
-  const auto problem = std::make_shared<const Problem>(builtInProblem());
+  // The built-in problem's parts as a problem of one's own: its program
+  // decides, not the built-in test.
+  Problem own = builtInProblem();
+  own.builtIn = false;
+  const auto problem = std::make_shared<const Problem>(std::move(own));
   struct Case {
     View view;
     int q;
@@ -85,6 +89,7 @@ TEST(ProblemRunTest, BuiltInModelThroughTheProgramDrawsTheBuiltInRun) {
     EXPECT_EQ(actual.record.programEvaluations, actual.record.tests);
     EXPECT_EQ(expected.record.programEvaluations, 0U);
     EXPECT_EQ(actual.record.problem, problem);
+    EXPECT_TRUE(expected.record.problem->builtIn);
   }
 }
 
@@ -109,7 +114,7 @@ TEST(ProblemRunTest, DataWorldFramesTheMeasurementsAndHoldsZero) {
   };
   for (const Case& c : cases) {
     const auto problem = problemOf("p1 + p2*t", c.measurements, {0, 1, 0, 1});
-    const DataWorld world = dataWorldOf(problem.get());
+    const DataWorld world = dataWorldOf(*problem);
     EXPECT_DOUBLE_EQ(world.frame.p1Inf, c.frame.p1Inf);
     EXPECT_DOUBLE_EQ(world.frame.p1Sup, c.frame.p1Sup);
     EXPECT_DOUBLE_EQ(world.frame.p2Inf, c.frame.p2Inf);
@@ -118,7 +123,7 @@ TEST(ProblemRunTest, DataWorldFramesTheMeasurementsAndHoldsZero) {
     EXPECT_DOUBLE_EQ(world.first + 10000 * world.step, world.frame.p1Sup);
   }
   // The built-in measurements keep the built-in world.
-  const DataWorld builtIn = dataWorldOf(std::make_shared<const Problem>(builtInProblem()).get());
+  const DataWorld builtIn = dataWorldOf(builtInProblem());
   EXPECT_EQ(builtIn.frame, kDataFrame);
   EXPECT_EQ(builtIn.step, 0.001);
 }
@@ -211,7 +216,7 @@ TEST(ProblemRunTest, DataViewSkipsSamplesThatAreNotFinite) {
     feasible += d.verdict == TriTrue ? 1 : 0;
   }
   ASSERT_GT(feasible, 0U);
-  const DataWorld world = dataWorldOf(problem.get());
+  const DataWorld world = dataWorldOf(*problem);
   std::size_t defined = 0;
   for (int l = 0; l < 10001; ++l) {
     defined += world.first + l * world.step >= 2 ? 1 : 0;

@@ -1,14 +1,16 @@
 // The document's model written as an expression, run by the program, gives
 // exactly the paving's intervals and verdicts, under either rounding.
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "estimator/BuiltInModel.h"
-#include "estimator/Curve.h"
+#include "estimator/BuiltInTest.h"
+#include "estimator/DataWorld.h"
 #include "estimator/EstimatorSupport.h"
 #include "estimator/Sivia.h"
 #include "estimator/Verdict.h"
@@ -70,29 +72,41 @@ std::vector<box> randomBoxes(int count, bool p2Positive) {
 TEST(ModelBuiltIn, MeasurementsAreThePavingsMeasurements) {
   est::loadState(PlotFrame(), 0, 0);
   const Problem p = builtInProblem();
+  const char* const texts[6][2] = {{"0", "0.2"},   {"0.3", "2"}, {"0.3", "2"},
+                                   {"0.1", "0.2"}, {"0.4", "2"}, {"-1", "0.1"}};
   ASSERT_EQ(p.measurements.size(), 6u);
+  EXPECT_TRUE(p.builtIn);
+  EXPECT_TRUE(p.name.empty());
   for (int k = 1; k <= 6; ++k) {
     SCOPED_TRACE("measurement " + std::to_string(k));
     const Measurement& m = p.measurements[k - 1];
     EXPECT_EQ(m.t.nearest, k);
-    EXPECT_EQ(m.lower.text, kMeasurements[k - 1].lower.text);
-    EXPECT_EQ(m.upper.text, kMeasurements[k - 1].upper.text);
+    EXPECT_EQ(m.lower.text, texts[k - 1][0]);
+    EXPECT_EQ(m.upper.text, texts[k - 1][1]);
     EXPECT_TRUE(sameFields(Interval(m.lower.nearest, m.upper.nearest), gData.item(k)));
   }
 }
 
+// The program's intervals are the built-in test's, which are the
+// operations written out one by one.
 void predictionsAreTheBuiltInIntervals(const Program& program) {
+  const Problem builtIn = builtInProblem();
   IntervalEvaluator<NearestArithmetic> nearest(program);
   IntervalEvaluator<OutwardArithmetic> outward(program);
+  BuiltInTest<NearestArithmetic> fastNearest(builtIn, 0, Counting::Exactly);
+  BuiltInTest<OutwardArithmetic> fastOutward(builtIn, 0, Counting::Exactly);
   for (const box& x : randomBoxes(20000, false)) {
     nearest.load(x.item(1), x.item(2));
     outward.load(x.item(1), x.item(2));
-    const OutwardPrediction builtInOutward(x);
     for (int k = 1; k <= 6; ++k) {
       const Interval t(static_cast<double>(k));
-      ASSERT_TRUE(sameFields(nearest.at(t).value, builtInPrediction(x.item(1), x.item(2), k)))
+      const Interval want = builtInPrediction(x.item(1), x.item(2), k);
+      const auto i = static_cast<std::size_t>(k - 1);
+      ASSERT_TRUE(sameFields(fastNearest.prediction(x.item(1), x.item(2), i), want))
+          << "built-in test, k " << k << " on " << fields(x.item(1)) << " x " << fields(x.item(2));
+      ASSERT_TRUE(sameFields(nearest.at(t).value, want))
           << "nearest, k " << k << " on " << fields(x.item(1)) << " x " << fields(x.item(2));
-      ASSERT_TRUE(sameFields(outward.at(t).value, builtInOutward.at(k)))
+      ASSERT_TRUE(sameFields(outward.at(t).value, fastOutward.prediction(x.item(1), x.item(2), i)))
           << "outward, k " << k << " on " << fields(x.item(1)) << " x " << fields(x.item(2));
     }
   }
@@ -111,24 +125,26 @@ TEST(ModelBuiltIn, PredictionsAreTheBuiltInIntervals) {
 
 // The data view's curves: the program's doubles are the built-in curve's.
 TEST(ModelBuiltIn, CurvesAreTheBuiltInCurves) {
-  const Problem p = builtInProblem();
-  DoubleEvaluator doubles(p.model);
-  std::vector<double> t(kCurveSamples);
-  for (int l = 0; l < kCurveSamples; ++l) {
-    t[l] = ModelCurve::time(l);
-  }
-  std::vector<double> y(t.size());
+  Problem p = builtInProblem();
+  p.builtIn = false;
+  std::optional<ProblemCurves> own;
+  const CurveFamily& program = curvesOf(p, own);
+  ASSERT_TRUE(own.has_value()) << "not the program's curves";
+  ASSERT_EQ(program.samples(), kBuiltInCurves.samples());
+  std::vector<double> want(kCurveSamples);
+  std::vector<double> got(kCurveSamples);
   std::mt19937_64 rng(4);
   std::uniform_real_distribution<double> p1(-2, 8);
   std::uniform_real_distribution<double> p2(0.01, 3);
   for (int i = 0; i < 50; ++i) {
-    const double c1 = p1(rng);
-    const double c2 = p2(rng);
-    const ModelCurve curve(c1, c2);
-    doubles.load(c1, c2);
-    doubles.curve(t.data(), y.data(), t.size());
+    // Far out in the built-in priors too.
+    const double c1 = i % 10 == 9 ? 1e6 - p1(rng) : p1(rng);
+    const double c2 = i % 10 == 8 ? 1e6 - p2(rng) : p2(rng);
+    kBuiltInCurves.values(c1, c2, 0, kCurveSamples, want.data());
+    program.values(c1, c2, 0, kCurveSamples, got.data());
     for (int l = 0; l < kCurveSamples; ++l) {
-      ASSERT_EQ(y[l], curve.point(l).y) << "sample " << l << " of (" << c1 << ", " << c2 << ")";
+      ASSERT_EQ(program.time(l), kBuiltInCurves.time(l)) << "sample " << l;
+      ASSERT_EQ(got[l], want[l]) << "sample " << l << " of (" << c1 << ", " << c2 << ")";
     }
   }
 }

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "SteppingSupport.h"
-#include "estimator/BuiltInModel.h"
 #include "estimator/Verdict.h"
 #include "interval/Box.h"
 #include "interval/Outward.h"
@@ -74,18 +73,9 @@ struct ReadMeasurement {
 std::vector<ReadMeasurement> measurementsOf(const RunRequest& request) {
   std::vector<ReadMeasurement> read;
   const bool outward = request.rounding == Rounding::Outward;
-  if (request.problem) {
-    for (const Measurement& m : request.problem->measurements) {
-      read.push_back({m.t.nearest, outward ? m.lower.down : m.lower.nearest,
-                      outward ? m.upper.up : m.upper.nearest});
-    }
-    return read;
-  }
-  for (int k = 1; k <= kMeasurementCount; ++k) {
-    const BuiltInMeasurement& m = kMeasurements[k - 1];
-    read.push_back({static_cast<double>(k),
-                    outward ? outward::enclose(m.lower.text).inf() : m.lower.value,
-                    outward ? outward::enclose(m.upper.text).sup() : m.upper.value});
+  for (const Measurement& m : request.problem->measurements) {
+    read.push_back({m.t.nearest, outward ? m.lower.down : m.lower.nearest,
+                    outward ? m.upper.up : m.upper.nearest});
   }
   return read;
 }
