@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "estimator/DataWorld.h"
-#include "plot/Mapping.h"
+#include "plot/WorldRect.h"
 
 namespace {
 
@@ -15,10 +15,6 @@ constexpr int kMinimumSide = 7;
 // Around a measurement's bar, which stays visible inside.
 constexpr int kBarHalfWidth = 4;
 constexpr int kPenWidth = 2;
-
-FrameMapping mappingOf(const BoxBounds& f, PixelSize size) {
-  return {Interval(f.p1Inf, f.p1Sup), Interval(f.p2Inf, f.p2Sup), size.width, size.height};
-}
 
 // At least kMinimumSide on each side, about its centre.
 QRect widened(QRect r) {
@@ -38,6 +34,7 @@ QRect widened(QRect r) {
 std::vector<QRect> stepOutlines(const RunRequest& request, const TestFacts& next) {
   std::vector<QRect> outlines;
   const QRect picture(0, 0, request.size.width, request.size.height);
+  const FrameMapping m = mappingOf(viewWorld(request), request.size.width, request.size.height);
   if (request.view == View::Parameters) {
     // A history without the box's facts leaves its bounds empty.
     const BoxBounds& b = next.bounds;
@@ -46,7 +43,6 @@ std::vector<QRect> stepOutlines(const RunRequest& request, const TestFacts& next
     }
     // The pixels that drawBox paints for the box: its Rectangle call leaves
     // out the far column and row.
-    const FrameMapping m = mappingOf(request.prior, request.size);
     const int x1 = m.columnPixel(b.p1Inf);
     const int x2 = m.columnPixel(b.p1Sup, 1);
     const int y1 = m.rowPixel(b.p2Inf);
@@ -56,7 +52,6 @@ std::vector<QRect> stepOutlines(const RunRequest& request, const TestFacts& next
     outlines.push_back(widened(box) & picture);
     return outlines;
   }
-  const FrameMapping m = mappingOf(dataWorldOf(*request.problem).frame, request.size);
   for (const MeasurementFacts& f : next.measurements) {
     if (std::isnan(f.predictedInf) || std::isnan(f.predictedSup) || std::isnan(f.t)) {
       continue;

@@ -104,9 +104,7 @@ QString pictureTooltip(const PictureInfo& info, QPoint pixel) {
       pixel.y() >= info.size.height()) {
     return {};
   }
-  const BoxBounds& f = info.frame;
-  const FrameMapping mapping(Interval(f.p1Inf, f.p1Sup), Interval(f.p2Inf, f.p2Sup),
-                             info.size.width(), info.size.height());
+  const FrameMapping mapping = mappingOf(info.frame, info.size.width(), info.size.height());
   const double x = mapping.xAt(pixel.x());
   const double y = mapping.yAt(pixel.y());
   if (info.view == View::Data) {

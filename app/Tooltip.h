@@ -8,6 +8,7 @@
 
 #include "estimator/RunRecord.h"
 #include "estimator/Scenarios.h"
+#include "plot/WorldRect.h"
 
 // What the picture on the window shows, kept from the run that drew it, so
 // that hovering can tell what lies under the pointer.
@@ -15,7 +16,7 @@ struct PictureInfo {
   bool drawn = false;  // no run yet: nothing to tell
   View view = View::Parameters;
   QSize size;        // the client size the run drew on
-  BoxBounds frame;   // the world ranges: p1 (or t) first, then p2 (or y)
+  WorldRect frame;   // p1 (or t) across, p2 (or y) up
   RunRecord record;  // the parameter view's boxes
   // How many of the record's first boxes the picture shows: a stepped run
   // keeps its whole record and shows those settled so far.

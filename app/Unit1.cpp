@@ -272,8 +272,7 @@ void TForm1::showRun(const RunRequest& request) {
   shown.picture.drawn = true;
   shown.picture.view = request.view;
   shown.picture.size = QSize(request.size.width, request.size.height);
-  shown.picture.frame =
-      request.view == View::Parameters ? request.prior : dataWorldOf(*request.problem).frame;
+  shown.picture.frame = viewWorld(request);
   settings_.zoom().showRun(request);
 }
 

@@ -5,13 +5,13 @@
 
 #include "model/Problem.h"
 #include "platform/NumberText.h"
-#include "plot/Mapping.h"
+#include "plot/WorldRect.h"
 
 bool isZoomDrag(QPoint press, QPoint release) {
   return (release - press).manhattanLength() >= QApplication::startDragDistance();
 }
 
-std::optional<BoxBounds> zoomedPrior(const BoxBounds& frame, QSize picture, QPoint from,
+std::optional<BoxBounds> zoomedPrior(const WorldRect& frame, QSize picture, QPoint from,
                                      QPoint to) {
   if (picture.isEmpty()) {
     return std::nullopt;
@@ -25,16 +25,15 @@ std::optional<BoxBounds> zoomedPrior(const BoxBounds& frame, QSize picture, QPoi
   if (from.x() == to.x() || from.y() == to.y()) {
     return std::nullopt;
   }
-  const FrameMapping mapping(Interval(frame.p1Inf, frame.p1Sup), Interval(frame.p2Inf, frame.p2Sup),
-                             picture.width(), picture.height());
+  const FrameMapping mapping = mappingOf(frame, picture.width(), picture.height());
   // Rows grow downwards, p2 upwards.
   BoxBounds zoomed{mapping.xAt(std::min(from.x(), to.x())), mapping.xAt(std::max(from.x(), to.x())),
                    mapping.yAt(std::max(from.y(), to.y())),
                    mapping.yAt(std::min(from.y(), to.y()))};
-  zoomed.p1Inf = std::max(zoomed.p1Inf, frame.p1Inf);
-  zoomed.p1Sup = std::min(zoomed.p1Sup, frame.p1Sup);
-  zoomed.p2Inf = std::max(zoomed.p2Inf, frame.p2Inf);
-  zoomed.p2Sup = std::min(zoomed.p2Sup, frame.p2Sup);
+  zoomed.p1Inf = std::max(zoomed.p1Inf, frame.xMin);
+  zoomed.p1Sup = std::min(zoomed.p1Sup, frame.xMax);
+  zoomed.p2Inf = std::max(zoomed.p2Inf, frame.yMin);
+  zoomed.p2Sup = std::min(zoomed.p2Sup, frame.yMax);
   // A frame too narrow for its pixels can map two of them to one bound.
   if (!(zoomed.p1Inf < zoomed.p1Sup) || !(zoomed.p2Inf < zoomed.p2Sup)) {
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "estimator/Request.h"
+#include "plot/WorldRect.h"
 
 // Zooming into the parameter view: a rectangle dragged on its picture is
 // paved as the prior of a new run. The geometry and the resolution, apart
@@ -18,7 +19,7 @@
 // picture of that size framing frame (p1 across, p2 up, as the parameter
 // view maps it), each pixel first clamped to the picture and the rectangle
 // to frame. None when the two pixels share a column or a row.
-[[nodiscard]] std::optional<BoxBounds> zoomedPrior(const BoxBounds& frame, QSize picture,
+[[nodiscard]] std::optional<BoxBounds> zoomedPrior(const WorldRect& frame, QSize picture,
                                                    QPoint from, QPoint to);
 
 // The resolution that paves zoomed, a part of shown, as a run at resolution

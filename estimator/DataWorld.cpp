@@ -54,6 +54,14 @@ DataWorld dataWorldOf(const Problem& problem) {
   return world;
 }
 
+WorldRect viewWorld(const RunRequest& request) {
+  if (request.view == View::Parameters) {
+    const BoxBounds& p = request.prior;
+    return {p.p1Inf, p.p1Sup, p.p2Inf, p.p2Sup};
+  }
+  return dataWorldOf(*request.problem).frame;
+}
+
 ProblemCurves::ProblemCurves(const Program& model, const DataWorld& world, int evaluators)
     : model_(&model),
       times_(kCurveSamples),

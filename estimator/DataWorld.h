@@ -9,6 +9,7 @@
 #include "model/Evaluate.h"
 #include "model/Program.h"
 #include "plot/CurveFamily.h"
+#include "plot/WorldRect.h"
 
 struct Problem;
 
@@ -16,12 +17,12 @@ struct Problem;
 inline constexpr int kCurveSamples = 10001;
 
 // The data view's world: t over [-1, 8], y over [-2, 4].
-inline constexpr BoxBounds kDataFrame{-1, 8, -2, 4};
+inline constexpr WorldRect kDataFrame{-1, 8, -2, 4};
 
 // Where the data view draws a problem: its frame (t first, then y) and the
 // times of the curves' samples, first + l * step for l = 0..kCurveSamples-1.
 struct DataWorld {
-  BoxBounds frame = kDataFrame;
+  WorldRect frame = kDataFrame;
   double first = 0;
   double step = 0.001;  // t = 0, 0.001, ..., 10
   double eps = 0.02;    // half the width of a measurement's bar
@@ -35,6 +36,11 @@ struct DataWorld {
 // every side (an extent of 0 counts as 1), y always holding 0 so that the
 // axes show; the samples over the measured times widened the same way.
 [[nodiscard]] DataWorld dataWorldOf(const Problem& problem);
+
+// The world rectangle the request's view frames: the prior for the
+// parameter view (p1 across, p2 up), the problem's data world for the data
+// view.
+[[nodiscard]] WorldRect viewWorld(const RunRequest& request);
 
 // The curves of a problem's model in doubles at the world's samples: not a
 // number where the model is undefined, which the frame does not draw.

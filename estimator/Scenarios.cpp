@@ -13,8 +13,7 @@ PlotFrame viewFrame(View view, DrawingSurface& form, const box& prior, const Pro
     return {form, prior.item(1).inf(), prior.item(1).sup(), prior.item(2).inf(),
             prior.item(2).sup()};
   }
-  const BoxBounds f = dataWorldOf(problem).frame;
-  return {form, f.p1Inf, f.p1Sup, f.p2Inf, f.p2Sup};
+  return {form, dataWorldOf(problem).frame};
 }
 
 void runView(DrawingSurface& form, const RunRequest& request, const RunOutputs& outputs) {

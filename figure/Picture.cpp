@@ -193,15 +193,12 @@ FigureRequest viewFigure(const RunRequest& request, const FigureRun& run) {
   FigureRequest figure;
   figure.view = view;
   figure.frame.plot = QSize(request.size.width, request.size.height);
-  if (view == View::Parameters) {
-    const BoxBounds& prior = request.prior;
-    figure.frame.x = {QStringLiteral("p1"), prior.p1Inf, prior.p1Sup};
-    figure.frame.y = {QStringLiteral("p2"), prior.p2Inf, prior.p2Sup};
-  } else {
-    const BoxBounds world = dataWorldOf(*request.problem).frame;
-    figure.frame.x = {QStringLiteral("t"), world.p1Inf, world.p1Sup};
-    figure.frame.y = {QStringLiteral("y"), world.p2Inf, world.p2Sup};
-  }
+  const WorldRect world = viewWorld(request);
+  const bool parameters = view == View::Parameters;
+  figure.frame.x = {parameters ? QStringLiteral("p1") : QStringLiteral("t"), world.xMin,
+                    world.xMax};
+  figure.frame.y = {parameters ? QStringLiteral("p2") : QStringLiteral("y"), world.yMin,
+                    world.yMax};
   figure.frame.title =
       QStringLiteral("\u201C%1\u201D, q = %2 \u00B7 rule: %3 \u00B7 resolution %4")
           .arg(viewName(view), QString::number(request.q).replace(u'-', QChar(0x2212)),

@@ -8,6 +8,7 @@
 #include "platform/Surface.h"
 #include "plot/CurveFamily.h"
 #include "plot/Mapping.h"
+#include "plot/WorldRect.h"
 
 class CurveOverlay;
 
@@ -22,6 +23,8 @@ class PlotFrame {
   PlotFrame() noexcept = default;
   // x and y bounds each put in order by hull construction.
   PlotFrame(DrawingSurface& form, double x1, double x2, double y1, double y2) noexcept;
+  PlotFrame(DrawingSurface& form, const WorldRect& world) noexcept
+      : PlotFrame(form, world.xMin, world.xMax, world.yMin, world.yMax) {}
 
   // Paints the whole client area white (brush and pen white).
   void clear() const;

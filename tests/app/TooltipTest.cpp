@@ -270,7 +270,8 @@ class TooltipTest : public QObject {
     info.size = QSize(100, 50);
     info.frame = {p1Inf, p1Sup, 0.5, 0.50005};
     info.record.resolution = 0.0001;
-    info.record.boxes.push_back({BoxClass::Boundary, info.frame, 30, false, 0, 0});
+    info.record.boxes.push_back(
+        {BoxClass::Boundary, {p1Inf, p1Sup, 0.5, 0.50005}, 30, false, 0, 0});
     const QString text = pictureTooltip(info, QPoint(49, 24));
     QVERIFY2(text.contains(u'\n' + why + QStringLiteral(": p1 in [")), qPrintable(text));
   }
@@ -431,7 +432,7 @@ class TooltipTest : public QObject {
       PictureInfo one;
       one.drawn = true;
       one.size = QSize(1, 1);
-      one.frame = s.bounds;
+      one.frame = {s.bounds.p1Inf, s.bounds.p1Sup, s.bounds.p2Inf, s.bounds.p2Sup};
       one.record.boxes = {s};
       const QString tooltip = pictureTooltip(one, QPoint(0, 0));
       const QRegularExpressionMatch match = named.match(tooltip);

@@ -102,7 +102,7 @@ Measurement measurement(const char* t, const char* lower, const char* upper) {
 TEST(ProblemRunTest, DataWorldFramesTheMeasurementsAndHoldsZero) {
   struct Case {
     std::vector<Measurement> measurements;
-    BoxBounds frame;
+    WorldRect frame;
   };
   const Case cases[] = {
       // t over [1, 3], y over [0, 5] (0 added): a tenth of each width more.
@@ -115,12 +115,12 @@ TEST(ProblemRunTest, DataWorldFramesTheMeasurementsAndHoldsZero) {
   for (const Case& c : cases) {
     const auto problem = problemOf("p1 + p2*t", c.measurements, {0, 1, 0, 1});
     const DataWorld world = dataWorldOf(*problem);
-    EXPECT_DOUBLE_EQ(world.frame.p1Inf, c.frame.p1Inf);
-    EXPECT_DOUBLE_EQ(world.frame.p1Sup, c.frame.p1Sup);
-    EXPECT_DOUBLE_EQ(world.frame.p2Inf, c.frame.p2Inf);
-    EXPECT_DOUBLE_EQ(world.frame.p2Sup, c.frame.p2Sup);
-    EXPECT_EQ(world.first, world.frame.p1Inf);
-    EXPECT_DOUBLE_EQ(world.first + 10000 * world.step, world.frame.p1Sup);
+    EXPECT_DOUBLE_EQ(world.frame.xMin, c.frame.xMin);
+    EXPECT_DOUBLE_EQ(world.frame.xMax, c.frame.xMax);
+    EXPECT_DOUBLE_EQ(world.frame.yMin, c.frame.yMin);
+    EXPECT_DOUBLE_EQ(world.frame.yMax, c.frame.yMax);
+    EXPECT_EQ(world.first, world.frame.xMin);
+    EXPECT_DOUBLE_EQ(world.first + 10000 * world.step, world.frame.xMax);
   }
   // The built-in measurements keep the built-in world.
   const DataWorld builtIn = dataWorldOf(builtInProblem());
@@ -224,8 +224,8 @@ TEST(ProblemRunTest, DataViewSkipsSamplesThatAreNotFinite) {
   ASSERT_GT(defined, 0U);
   ASSERT_LT(defined, 10001U);
   EXPECT_EQ(canvas.ellipses, feasible * defined);
-  EXPECT_EQ(gFrame.xRange.inf(), world.frame.p1Inf);
-  EXPECT_EQ(gFrame.yRange.sup(), world.frame.p2Sup);
+  EXPECT_EQ(gFrame.xRange.inf(), world.frame.xMin);
+  EXPECT_EQ(gFrame.yRange.sup(), world.frame.yMax);
 }
 
 // Far from 0 a side one double wide is still wider than the resolution, and
