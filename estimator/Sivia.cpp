@@ -12,7 +12,6 @@
 #include "model/Problem.h"
 #include "model/Rounding.h"
 #include "model/Verdict.h"
-#include "plot/CurveOverlay.h"
 
 PlotFrame gFrame;
 box gData(kMeasurementCount, true);
@@ -301,24 +300,22 @@ void loadModuleState(const PlotFrame& frame, const RunRequest& request, int mode
   writeMeasurements();
 }
 
-// Where a data view's curves go while fn draws: through the frame's overlay
-// engine where the canvas paints batches, all on the canvas when it returns.
+// The data view's curves that draw hands to the frame are on the canvas when
+// it returns, drawn on the request's threads.
 template <class Draw>
 void withCurves(const RunRequest& request, const RunOutputs* outputs, Draw&& draw) {
   if (gMode != ModeData) {
     draw(static_cast<const CurveFamily&>(kBuiltInCurves));
     return;
   }
-  const int wanted = CurveOverlay::threadsFor(request.threads);
   std::optional<ProblemCurves> own;
-  const CurveFamily& curves = curvesOf(*request.problem, own, wanted + 1);
-  const CurveOverlay* engine = gFrame.beginCurves(curves, paintOf(Paint::Curves).pen, wanted);
-  if (outputs != nullptr && engine != nullptr && engine->threads() < wanted &&
-      outputs->threadsShort) {
-    outputs->threadsShort(engine->threads(), wanted, engine->threadError());
-  }
-  draw(curves);
-  gFrame.endCurves();
+  // One evaluator more than the frame's threads, for the calling thread.
+  const CurveFamily& curves =
+      curvesOf(*request.problem, own, PlotFrame::curveThreads(request.threads) + 1);
+  static const PlotFrame::ThreadsShort kNoReport;
+  gFrame.drawCurves(
+      curves, paintOf(Paint::Curves).pen, request.threads, [&] { draw(curves); },
+      outputs != nullptr ? outputs->threadsShort : kNoReport);
 }
 
 }  // namespace

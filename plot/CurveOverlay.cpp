@@ -55,7 +55,7 @@
 //
 // Mapping. drawPoint maps with factors from the client size at each call;
 // the engine takes a snapshot of the mapping once (the frame's FrameMapping
-// at the size of beginCurves), which gives the same floats: a run holds the
+// at the size when drawCurves began), which gives the same floats: a run holds the
 // user-interface thread, so nothing resizes the surface meanwhile.
 //
 // Threads. The calling thread collects curves into rounds and publishes

@@ -19,7 +19,7 @@ using ThreadStarter = std::function<std::jthread(std::function<void()>)>;
 // up on a canvas that paints batches pixel for pixel as drawPoint would have
 // drawn them one sample at a time, dots of radius 1 in one colour, computed
 // and painted on several threads. Why that holds is set out at the head of
-// CurveOverlay.cpp. A plot frame runs it between beginCurves and endCurves.
+// CurveOverlay.cpp. A plot frame runs it for the length of drawCurves.
 class CurveOverlay {
  public:
   // The threads that a requested count draws with: the count when positive,

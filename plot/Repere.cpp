@@ -80,14 +80,35 @@ void PlotFrame::drawCurve(const CurveFamily& family, double c1, double c2, TColo
   }
 }
 
-const CurveOverlay* PlotFrame::beginCurves(const CurveFamily& family, TColor color, int threads) {
+int PlotFrame::curveThreads(int requested) noexcept {
+  return CurveOverlay::threadsFor(requested);
+}
+
+bool PlotFrame::drawCurves(const CurveFamily& family, TColor color, int threads,
+                           const std::function<void()>& draw, const ThreadsShort& threadsShort) {
+  const int wanted = curveThreads(threads);
+  beginCurves(family, color, wanted);
+  const bool batched = curves_ != nullptr;
+  try {
+    if (batched && curves_->threads() < wanted && threadsShort) {
+      threadsShort(curves_->threads(), wanted, curves_->threadError());
+    }
+    draw();
+  } catch (...) {  // the family may not outlive the call: its curves are dropped
+    curves_.reset();
+    throw;
+  }
+  endCurves();
+  return batched;
+}
+
+void PlotFrame::beginCurves(const CurveFamily& family, TColor color, int threads) {
   endCurves();
   std::optional<CurveOverlay> engine =
       CurveOverlay::open(form->Canvas(), placement(), family, color, threads);
   if (engine) {
     curves_ = std::make_shared<CurveOverlay>(std::move(*engine));
   }
-  return curves_.get();
 }
 
 void PlotFrame::endCurves() {

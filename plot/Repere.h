@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <system_error>
 
 #include "interval/Box.h"
 #include "interval/Interval.h"
@@ -48,17 +50,25 @@ class PlotFrame {
 
   // The curve (c1, c2) of the family: drawPoint(time(l), value, color, 1)
   // for each sample l in turn whose value is finite, or the same dots through the engine that
-  // beginCurves started for that family and colour.
+  // drawCurves runs for that family and colour.
   void drawCurve(const CurveFamily& family, double c1, double c2, TColor color) const;
-  // From here to endCurves, on a canvas that paints batches, the curves of
-  // the family in that colour go to an overlay engine on threads threads
-  // (CurveOverlay::threadsFor), with the mapping of the client size now;
-  // every other drawing call of the frame, and of its copies, first lets
-  // the engine finish. Returns the engine, or null when the canvas takes
-  // its calls one by one.
-  const CurveOverlay* beginCurves(const CurveFamily& family, TColor color, int threads);
-  // Every curve handed in is on the canvas, and the engine is gone.
-  void endCurves();
+
+  // The threads that drawCurves draws on for a requested count: the count
+  // when positive, else one per core that the process may run on. The
+  // family's values() may run on that many threads at once.
+  [[nodiscard]] static int curveThreads(int requested) noexcept;
+  // Told when fewer threads than curveThreads(threads) could be started,
+  // and why not; the picture is the same.
+  using ThreadsShort = std::function<void(int started, int wanted, std::error_code why)>;
+  // Runs draw; the curves of the family in that colour that it hands to
+  // drawCurve of this frame or its copies are on the canvas when it
+  // returns, as drawn one sample at a time. On a canvas that paints
+  // batches they go to an overlay engine on curveThreads(threads) threads,
+  // with the mapping of the client size now, and every other drawing call
+  // first lets the engine finish. Returns whether an engine drew them
+  // (false on a canvas that takes its calls one by one).
+  bool drawCurves(const CurveFamily& family, TColor color, int threads,
+                  const std::function<void()>& draw, const ThreadsShort& threadsShort = {});
 
   // Where the primitives put world points for a client area of width x
   // height pixels, and for the current client size.
@@ -83,6 +93,9 @@ class PlotFrame {
   DrawingSurface* form = nullptr;
 
  private:
+  void beginCurves(const CurveFamily& family, TColor color, int threads);
+  // Every curve handed in is on the canvas, and the engine is gone.
+  void endCurves();
   void finishCurves() const;
   // Both axes in black through the world origin.
   void drawAxes() const;

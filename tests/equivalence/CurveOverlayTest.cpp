@@ -418,9 +418,8 @@ TEST(CurveOverlay, ThreadCountDefaultsToTheCores) {
 
 // ---- through the frame -----------------------------------------------------
 
-// What a frame draws between beginCurves and endCurves besides the curves
-// of its engine: each of its other drawing calls comes after the curves
-// handed in before it, as one call per sample would have it.
+// What a frame draws during drawCurves besides the curves of its engine: each of its other drawing
+// calls comes after the curves handed in before it, as one call per sample would have it.
 enum class Between { Nothing, Box, Point, OtherColour };
 
 struct BetweenCase {
@@ -466,14 +465,15 @@ TEST_P(FrameCurves, OtherCallsComeAfterTheCurvesBefore) {
   BatchStamps canvas(kWidth, kHeight);
   OffscreenSurface surface(canvas, kWidth, kHeight);
   PlotFrame frame(surface, -1, 8, -2, 4);
-  ASSERT_NE(frame.beginCurves(kBuiltInCurves, clGray, 3), nullptr);
-  for (std::size_t i = 0; i < kCurves.size(); ++i) {
-    frame.drawCurve(kBuiltInCurves, kCurves[i].c1, kCurves[i].c2, clGray);
-    if (i == kCurves.size() / 2) {
-      drawBetween(frame, GetParam().between);
+  const bool batched = frame.drawCurves(kBuiltInCurves, clGray, 3, [&] {
+    for (std::size_t i = 0; i < kCurves.size(); ++i) {
+      frame.drawCurve(kBuiltInCurves, kCurves[i].c1, kCurves[i].c2, clGray);
+      if (i == kCurves.size() / 2) {
+        drawBetween(frame, GetParam().between);
+      }
     }
-  }
-  frame.endCurves();
+  });
+  EXPECT_TRUE(batched);
   EXPECT_EQ(difference(canvas.picture, reference.picture), "");
   EXPECT_GT(canvas.batchedCalls, 0);
   EXPECT_FALSE(canvas.brokeTheRules());
@@ -491,10 +491,16 @@ TEST(CurveOverlay, FrameOnACanvasThatTakesCallsOneByOneHasNoEngine) {
   PerCallStamps canvas(10, 10);
   OffscreenSurface surface(canvas, 10, 10);
   PlotFrame frame(surface, -1, 8, -2, 4);
-  EXPECT_EQ(frame.beginCurves(kBuiltInCurves, clGray, 4), nullptr);
-  frame.drawCurve(kBuiltInCurves, 4.0, 0.3, clGray);
-  EXPECT_EQ(canvas.ellipses, kCurveSamples);
-  frame.endCurves();
+  bool told = false;
+  const bool batched = frame.drawCurves(
+      kBuiltInCurves, clGray, 4,
+      [&] {
+        frame.drawCurve(kBuiltInCurves, 4.0, 0.3, clGray);
+        EXPECT_EQ(canvas.ellipses, kCurveSamples);
+      },
+      [&](int, int, std::error_code) { told = true; });
+  EXPECT_FALSE(batched);
+  EXPECT_FALSE(told);
 }
 
 // ---- whole data-view runs --------------------------------------------------
