@@ -67,8 +67,8 @@ struct RunRequest {
   Rule rule = Rule::Exactly;
   double resolution = kResolution;
   Rounding rounding = Rounding::Nearest;  // of the inclusion test
-  // Threads that draw the data view's curves on a canvas that takes batches
-  // of dots; 0 for one per core that the process may run on.
+  // Threads that the data view's curves may be drawn on; 0 for one per core
+  // that the process may run on.
   int threads = 0;
   PixelSize size;  // of the plain picture: the plot of a figure
   // The model, measurements and prior to pave; never null. A problem's
