@@ -188,7 +188,7 @@ template <class Test, class Sink>
 TriBool pave(const box& X, Paving<Test, Sink>& p, int depth) {
   // A box that the doubles cannot split is boundary, as one below the
   // resolution: neither is tested.
-  const int side = X.maxWidth() < p.resolution ? 0 : sideToSplit(X, p.resolution);
+  const int side = sideToSplit(X, p.resolution);
   if (side == 0) {
     p.sink.settled(X, BoxClass::Boundary, depth, false, 0, 0);
     return TriMaybe;
@@ -204,8 +204,8 @@ TriBool pave(const box& X, Paving<Test, Sink>& p, int depth) {
     ++p.decisions;
     return v;  // a decided box is settled by its caller
   }
-  box left(2, true);
-  box right(2, true);
+  box left(X.dim, true);
+  box right(X.dim, true);
   bisectAt(X, left, right, side);
   // Where each half's deciding tests begin: a depth-first paving keeps
   // those of one subtree together.
@@ -343,11 +343,14 @@ int sideToSplit(const box& X, double resolution) {
   double widest = 0;
   for (int i = 1; i <= X.dim; ++i) {
     const Interval& x = X.item(i);
-    const double m = x.mid();
     const double w = x.width();
+    if (!(w >= resolution && (side == 0 || w > widest))) {
+      continue;
+    }
     // Far from 0 a side one double wide can be wider than the resolution:
     // its midpoint rounds to an end, or overflows near the largest double.
-    if (x.inf() < m && m < x.sup() && w >= resolution && (side == 0 || w > widest)) {
+    const double m = x.mid();
+    if (x.inf() < m && m < x.sup()) {
       side = i;
       widest = w;
     }
